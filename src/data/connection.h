@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class TDataSet;
+
+// The one link to the database file. Datasets register with it on creation, in order, so
+// that the data module can visit them as a list. Connecting checks that the file is one of
+// ours and that every table dataset finds its table and fields; a file that fails a check
+// is left exactly as it was.
+class TConnection : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint32 kApplicationId = 0x4B535456;  // "KSTV"
+    static constexpr int kSchemaVersion = 1;
+
+    explicit TConnection(QObject* parent = nullptr);
+    ~TConnection() override;
+
+    // Set while disconnected: the database file's path.
+    const QString& DatabasePath() const { return databasePath_; }
+    void setDatabasePath(const QString& path);
+
+    bool Connected() const;
+    void setConnected(bool connected);
+    void Open() { setConnected(true); }
+    void Close() { setConnected(false); }
+
+    // How long a write waits for another copy of the program that holds the file.
+    int BusyTimeoutMs() const { return busyTimeoutMs_; }
+    void setBusyTimeoutMs(int ms) { busyTimeoutMs_ = ms; }
+
+    int DataSetCount() const { return static_cast<int>(dataSets_.size()); }
+    TDataSet* DataSets(int index) const { return dataSets_.at(index); }
+
+    QSqlDatabase database() const;
+
+    void registerDataSet(TDataSet* dataSet);
+    void unregisterDataSet(TDataSet* dataSet);
+
+signals:
+    void connectedChanged(bool connected);
+
+private:
+    void connectToFile();
+    void checkDatabase();
+
+    QString connectionName_;
+    QString databasePath_;
+    int busyTimeoutMs_ = 10000;
+    QList<TDataSet*> dataSets_;
+};

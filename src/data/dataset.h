@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+#include "data/field.h"
+
+class TConnection;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// A static cursor over the records of a table or a query: Open reads every record into
+// memory; the cursor moves over that copy; Post and Delete write through to the database.
+// Movements end a pending insert or edit first (posted if changed, dropped if not).
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    TDataSet(TConnection* connection, QObject* parent = nullptr);
+    ~TDataSet() override;
+
+    TConnection* Connection() const { return connection_; }
+
+    // Marks the datasets that the data module opens, refreshes and clears as a group.
+    int Tag = 0;
+
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    void setActive(bool active);
+    void Open() { setActive(true); }
+    void Close() { setActive(false); }
+    TDataSetState State() const { return state_; }
+
+    // Ends a pending insert or edit (posted if changed), then reads the records again,
+    // keeping the current record where it still exists.
+    void Refresh();
+
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    int MoveBy(int distance);
+
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    // 1-based number of the current record, -1 when there is none.
+    int RecNo() const;
+    void setRecNo(int recNo);
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField* Fields(int index) const { return fields_.at(index).get(); }
+    TField* FindField(const QString& fieldName) const;
+    // Raises EDatabaseError naming the field when there is none of that name.
+    TField* FieldByName(const QString& fieldName) const;
+
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    // Removes the current record; during an insert it cancels instead.
+    void Delete();
+    bool Modified() const { return modified_; }
+    // Asks bound controls to write what they hold into the current record.
+    void UpdateRecord();
+    // Posts a changed pending record, drops an unchanged one.
+    void CheckBrowseMode();
+
+    virtual bool ReadOnly() const { return false; }
+
+    // For grids: the records in cursor order, the pending new one included.
+    int bufferCount() const { return static_cast<int>(rows_.size()); }
+    int bufferIndex() const { return current_; }
+    QVariant bufferValue(int row, int fieldIndex) const;
+    void moveToBufferIndex(int row);
+
+    // Field access for TField.
+    QVariant currentValue(int fieldIndex) const;
+    void setCurrentValue(int fieldIndex, const QVariant& value);
+
+signals:
+    void opened();
+    void closed();
+    // The set of records changed: opened, closed, refreshed, added or removed.
+    void dataChanged();
+    // The current record moved to another record.
+    void scrolled();
+    // A value of the current record changed; field is null when the whole record did.
+    void recordChanged(TField* field);
+    void stateChanged();
+    // Bound controls write their pending text into the record (UpdateRecord).
+    void updateRecordRequested();
+
+protected:
+    struct Row {
+        qint64 rowid = 0;
+        QVector<QVariant> values;
+    };
+
+    // Reads fields and rows from the database; raises EDatabaseError on failure.
+    virtual void openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) = 0;
+    // Writes a new record, returns its rowid and its stored values.
+    virtual Row insertRow(const Row& row);
+    virtual void updateRow(const Row& original, const Row& changed);
+    virtual void deleteRow(const Row& row);
+
+    void checkActive(const char* operation) const;
+    void checkWritable() const;
+    TField* addField(std::vector<std::unique_ptr<TField>>& fields, const QString& name,
+                     TFieldType type, int size = 0);
+
+private:
+    void setState(TDataSetState state);
+    void beginInsert(int position);
+    void setCurrent(int index);
+    void readAll();
+
+    TConnection* connection_;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<Row> rows_;
+    int current_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool modified_ = false;
+    Row editOriginal_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// Errors of the data layer. They are raised where a fault arises and caught only where an
+// event handler is connected (kit/guard.h), which shows them in the standard error report.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// A failing database operation, with the engine's text.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A text that is not a number (or date, or boolean) where one is required.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};

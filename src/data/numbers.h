@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The number text in which amounts are shown: general format, at most 15 significant digits,
+// no thousands separators, no trailing zeros, scientific only below 1E-5 or from 1E15 on.
+QString FloatToStr(double value);
+
+// Reads a number text; any other text, the empty one included, raises EConvertError
+// "'%s' is not a valid floating point value".
+double StrToFloat(const QString& text);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/dataset.h"
+
+// A dataset over one whole table, records in rowid order.
+class TTable : public TDataSet {
+    Q_OBJECT
+public:
+    TTable(TConnection* connection, QObject* parent = nullptr);
+
+    const QString& TableName() const { return tableName_; }
+    void setTableName(const QString& name) { tableName_ = name; }
+
+    // Persistent fields: when any are declared the dataset exposes exactly those, and
+    // opening fails with an error naming a column the table lacks.
+    void addPersistentField(const QString& componentName, const QString& fieldName,
+                            TFieldType type, int size = 0);
+
+    // Raises EDatabaseError when the table or a persistent field's column is missing.
+    void CheckSchema() const;
+
+protected:
+    void openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) override;
+    Row insertRow(const Row& row) override;
+    void updateRow(const Row& original, const Row& changed) override;
+    void deleteRow(const Row& row) override;
+
+private:
+    struct FieldDef {
+        QString componentName;
+        QString fieldName;
+        TFieldType type;
+        int size;
+    };
+    struct Column {
+        QString name;
+        QString declaredType;
+    };
+    QList<Column> tableColumns() const;
+    QString quotedName() const;
+    QString columnList() const;
+    Row readRow(qint64 rowid) const;
+
+    QString tableName_;
+    QList<FieldDef> persistent_;
+    QStringList fieldNames_;
+};
