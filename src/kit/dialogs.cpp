@@ -1,0 +1,147 @@
+#include "kit/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace Dialogs {
+namespace {
+
+QMessageBox::StandardButton toStandard(Answer answer) {
+    switch (answer) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon toQt(Icon icon) {
+    switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQt(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok: return QMessageBox::Ok;
+    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+class QtProvider final : public Provider {
+public:
+    Answer message(const Request& request) override {
+        QMessageBox box(toQt(request.icon), request.caption, request.text, toQt(request.buttons),
+                        QApplication::activeWindow());
+        const auto defaultButton = toStandard(request.defaultAnswer);
+        if (box.standardButtons() & defaultButton)
+            box.setDefaultButton(defaultButton);
+        switch (box.exec()) {
+        case QMessageBox::Ok: return Answer::Ok;
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Cancel: return Answer::Cancel;
+        default:
+            // Escape or the close box: the answer that does nothing.
+            return request.buttons == Buttons::YesNo ? Answer::No
+                   : request.buttons == Buttons::OkCancel ? Answer::Cancel
+                                                          : Answer::Ok;
+        }
+    }
+
+    void about(const Request& request) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(request.caption);
+        box.setText(request.text);
+        if (!request.appIcon.isNull())
+            box.setIconPixmap(request.appIcon.pixmap(64, 64));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+
+    QString openFile(const Request& request) override {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.caption,
+                                            request.fileName, request.filter);
+    }
+};
+
+QtProvider& qtProvider() {
+    static QtProvider instance;
+    return instance;
+}
+
+Provider* installed = nullptr;
+
+} // namespace
+
+void setProvider(Provider* p) { installed = p; }
+
+Provider& provider() { return installed ? *installed : qtProvider(); }
+
+QString applicationTitle() { return QStringLiteral("Kestrava"); }
+
+Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons,
+               Answer defaultAnswer) {
+    Request request;
+    request.kind = Request::Kind::Message;
+    request.caption = caption;
+    request.text = text;
+    request.icon = icon;
+    request.buttons = buttons;
+    request.defaultAnswer = defaultAnswer;
+    return provider().message(request);
+}
+
+void showMessage(const QString& text) {
+    message(applicationTitle(), text, Icon::None, Buttons::Ok, Answer::Ok);
+}
+
+QString errorReportText(const QString& text) {
+    // Only characters after '.' get a full stop: this keeps '.', '!' and '?' endings as they
+    // are but also covers CJK punctuation such as '。', which sorts after '.'.
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        return text + QLatin1Char('.');
+    return text;
+}
+
+void reportError(const QString& text) {
+    message(applicationTitle(), errorReportText(text), Icon::Error, Buttons::Ok, Answer::Ok);
+}
+
+Answer question(const QString& caption, const QString& text, Answer defaultAnswer) {
+    return message(caption, text, Icon::Question, Buttons::YesNo, defaultAnswer);
+}
+
+void information(const QString& caption, const QString& text) {
+    message(caption, text, Icon::Information, Buttons::Ok, Answer::Ok);
+}
+
+void about(const QString& applicationName, const QIcon& icon) {
+    Request request;
+    request.kind = Request::Kind::About;
+    request.caption = QStringLiteral("关于 %1").arg(applicationName);
+    request.text = applicationName;
+    request.appIcon = icon;
+    provider().about(request);
+}
+
+QString openFile(const QString& caption, const QString& initialFileName, const QString& filter) {
+    Request request;
+    request.kind = Request::Kind::OpenFile;
+    request.caption = caption;
+    request.fileName = initialFileName;
+    request.filter = filter;
+    request.defaultAnswer = Answer::Cancel;
+    return provider().openFile(request);
+}
+
+} // namespace Dialogs

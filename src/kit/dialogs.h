@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// Every message box and file dialog of the program goes through this facade, so tests can
+// install a provider that records what was asked and answers without blocking.
+namespace Dialogs {
+
+enum class Icon { None, Information, Warning, Error, Question };
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct Request {
+    enum class Kind { Message, About, OpenFile };
+    Kind kind = Kind::Message;
+    QString caption;
+    QString text;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    Answer defaultAnswer = Answer::Ok;
+    QString fileName; // initial file name of an open dialog
+    QString filter;
+    QIcon appIcon;    // the application's icon for the About box
+};
+
+class Provider {
+public:
+    virtual ~Provider() = default;
+    virtual Answer message(const Request& request) = 0;
+    virtual void about(const Request& request) = 0;
+    // Empty when the user cancels.
+    virtual QString openFile(const Request& request) = 0;
+};
+
+// nullptr restores the Qt dialogs.
+void setProvider(Provider* provider);
+Provider& provider();
+
+QString applicationTitle();
+
+Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons,
+               Answer defaultAnswer);
+
+// Application-titled box with one OK button and no icon.
+void showMessage(const QString& text);
+
+// The standard error report.
+void reportError(const QString& text);
+QString errorReportText(const QString& text);
+
+Answer question(const QString& caption, const QString& text, Answer defaultAnswer);
+void information(const QString& caption, const QString& text);
+void about(const QString& applicationName, const QIcon& icon);
+QString openFile(const QString& caption, const QString& initialFileName, const QString& filter);
+
+} // namespace Dialogs

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QTableView>
+#include <QVector>
+
+class TStringGridModel;
+
+// A grid of text cells addressed (col, row) from 0. Row 0 and column 0 are fixed (headings
+// and row labels) and stay in view while the body scrolls; they are drawn as the view's
+// headers. A count of 1 drops the fixed row or column for good: growing the grid later
+// shows those cells as ordinary ones.
+class TStringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+    ~TStringGrid() override;
+
+    int ColCount() const;
+    void setColCount(int count);
+    int RowCount() const;
+    void setRowCount(int count);
+
+    int FixedCols() const { return fixedCols_; }
+    void setFixedCols(int count);
+    int FixedRows() const { return fixedRows_; }
+    void setFixedRows(int count);
+
+    // Empty outside the grid; writes outside it are dropped.
+    QString Cells(int col, int row) const;
+    void setCells(int col, int row, const QString& text);
+
+    int ColWidths(int col) const;
+    void setColWidths(int col, int width);
+    int RowHeights(int row) const;
+    void setRowHeights(int row, int height);
+
+    int DefaultColWidth() const { return defaultColWidth_; }
+    void setDefaultColWidth(int width);
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void setDefaultRowHeight(int height);
+
+    // The current cell in grid coordinates; -1 when there is none.
+    int Col() const;
+    int Row() const;
+    void setCurrentCell(int col, int row);
+
+    bool colSizing() const { return colSizing_; }
+    void setColSizing(bool on);
+    bool editing() const { return editing_; }
+    void setEditing(bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TStringGridModel;
+    void resizeCells(int cols, int rows);
+    void applyLayout();
+    void paintCorner(QWidget* corner);
+
+    TStringGridModel* model_;
+    QVector<QVector<QString>> cells_; // [col][row]
+    QVector<int> colWidths_;
+    QVector<int> rowHeights_;
+    int fixedCols_ = 1;
+    int fixedRows_ = 1;
+    int defaultColWidth_ = 60;
+    int defaultRowHeight_ = 18;
+    bool colSizing_ = false;
+    bool editing_ = false;
+    bool layingOut_ = false;
+    QWidget* corner_ = nullptr;
+};

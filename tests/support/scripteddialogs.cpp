@@ -1,0 +1,38 @@
+#include "scripteddialogs.h"
+
+ScriptedDialogs::ScriptedDialogs() {
+    // Remember a provider installed before us so nested doubles unwind cleanly.
+    Dialogs::Provider* current = &Dialogs::provider();
+    Dialogs::setProvider(nullptr);
+    if (current != &Dialogs::provider())
+        previous_ = current;
+    Dialogs::setProvider(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs() { Dialogs::setProvider(previous_); }
+
+QStringList ScriptedDialogs::texts() const {
+    QStringList result;
+    for (const auto& call : calls)
+        result << call.text;
+    return result;
+}
+
+QStringList ScriptedDialogs::captions() const {
+    QStringList result;
+    for (const auto& call : calls)
+        result << call.caption;
+    return result;
+}
+
+Dialogs::Answer ScriptedDialogs::message(const Dialogs::Request& request) {
+    calls.append(request);
+    return answers_.isEmpty() ? request.defaultAnswer : answers_.dequeue();
+}
+
+void ScriptedDialogs::about(const Dialogs::Request& request) { calls.append(request); }
+
+QString ScriptedDialogs::openFile(const Dialogs::Request& request) {
+    calls.append(request);
+    return files_.isEmpty() ? QString() : files_.dequeue();
+}

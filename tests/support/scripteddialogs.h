@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kit/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+// Stands in for the Qt dialogs while it lives: records every request and answers from what
+// the test queued, or with the request's default answer. It never blocks.
+class ScriptedDialogs : public Dialogs::Provider {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    void answerNext(Dialogs::Answer answer) { answers_.enqueue(answer); }
+    // The file name the next open dialog returns; an empty one stands for Cancel.
+    void openFileAnswer(const QString& fileName) { files_.enqueue(fileName); }
+
+    int count() const { return int(calls.size()); }
+    const Dialogs::Request& last() const { return calls.last(); }
+    QStringList texts() const;
+    QStringList captions() const;
+    void clear() { calls.clear(); }
+
+    QList<Dialogs::Request> calls;
+
+    Dialogs::Answer message(const Dialogs::Request& request) override;
+    void about(const Dialogs::Request& request) override;
+    QString openFile(const Dialogs::Request& request) override;
+
+private:
+    QQueue<Dialogs::Answer> answers_;
+    QQueue<QString> files_;
+    Dialogs::Provider* previous_ = nullptr;
+};
