@@ -53,3 +53,17 @@ private:
     int busyTimeoutMs_ = 10000;
     QList<TDataSet*> dataSets_;
 };
+
+// Groups writes: rolled back on destruction unless committed.
+class TTransaction {
+public:
+    explicit TTransaction(TConnection* connection);
+    ~TTransaction();
+    void commit();
+    TTransaction(const TTransaction&) = delete;
+    TTransaction& operator=(const TTransaction&) = delete;
+
+private:
+    TConnection* connection_;
+    bool open_ = false;
+};

@@ -2,15 +2,17 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <memory>
 #include <vector>
 
+#include "data/connection.h"
 #include "data/field.h"
 
-class TConnection;
+
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -120,7 +122,7 @@ private:
     void setCurrent(int index);
     void readAll();
 
-    TConnection* connection_;
+    QPointer<TConnection> connection_;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<Row> rows_;

@@ -19,6 +19,10 @@ public:
     // Raises EDatabaseError when the table or a persistent field's column is missing.
     void CheckSchema() const;
 
+    // Deletes every record of the table in the database; the cursor keeps its copy until
+    // the next Refresh.
+    void EmptyTable();
+
 protected:
     void openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) override;
     Row insertRow(const Row& row) override;

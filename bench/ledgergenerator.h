@@ -1,0 +1,96 @@
+#pragma once
+
+// Builds benchmark ledgers: a fresh database with members, items, accounts and records
+// spread over several years, written in one transaction.
+#include <QDate>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QUuid>
+#include <random>
+#include <sys/resource.h>
+
+#include "data/schema.h"
+
+struct LedgerShape {
+    int incomes = 100000;
+    int payouts = 100000;
+    int bankMovements = 20000;
+    int members = 5;
+    int payoutItems = 30;
+    int incomeItems = 8;
+    int accounts = 10;
+};
+
+inline QString memberName(int i) { return QStringLiteral("成员%1").arg(i); }
+inline QString payoutItemName(int i) { return QStringLiteral("支出项%1").arg(i); }
+inline QString accountText(int i) { return QStringLiteral("银行%1-62220%2").arg(i).arg(i); }
+
+// Writes the ledger into a new database at path (which must not exist yet).
+inline void generateLedger(const QString& path, const LedgerShape& shape) {
+    QFile::remove(path);
+    CreateDatabaseFile(path);
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.open();
+        db.transaction();
+        QSqlQuery q(db);
+        std::mt19937 random(42);
+        const auto run = [&](const QString& sql, const QVariantList& values) {
+            q.prepare(sql);
+            for (const QVariant& v : values) q.addBindValue(v);
+            if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+        };
+        for (int i = 0; i < shape.members; ++i) run("INSERT INTO family_Option (xm) VALUES (?)", {memberName(i)});
+        for (int i = 0; i < shape.payoutItems; ++i)
+            run("INSERT INTO Payout_Option (xiangmu, display) VALUES (?, 1)", {payoutItemName(i)});
+        for (int i = 0; i < shape.incomeItems; ++i)
+            run("INSERT INTO Income_Option (xiangmu, display) VALUES (?, 1)", {QStringLiteral("收入项%1").arg(i)});
+        for (int i = 0; i < shape.accounts; ++i)
+            run("INSERT INTO Bank_Option (yhmc, zh) VALUES (?, ?)",
+                {QStringLiteral("银行%1").arg(i), QStringLiteral("62220%1").arg(i)});
+        const QDate start(2020, 1, 1);
+        const auto date = [&] { return start.addDays(random() % (365 * 7)).toString("yyyy-MM-dd"); };
+        const auto amount = [&] { return double(random() % 100000) / 100.0; };
+        const auto ledger = [&](const char* table, int count, int names, auto nameOf, bool byMember) {
+            q.prepare(QStringLiteral("INSERT INTO %1 (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?,?,?,?,?)")
+                          .arg(QLatin1String(table)));
+            for (int i = 0; i < count; ++i) {
+                const int k = random() % (names + 1);  // now and then a name missing from the lists
+                const QString listed = k == names ? QStringLiteral("未列出") : nameOf(k);
+                q.addBindValue(date());
+                q.addBindValue(byMember ? listed : memberName(random() % shape.members));
+                q.addBindValue(byMember ? QStringLiteral("工资") : listed);
+                q.addBindValue(amount());
+                q.addBindValue(i % 10 == 0 ? QStringLiteral("备注") : QString());
+                if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+            }
+        };
+        ledger("income", shape.incomes, shape.members, memberName, true);
+        ledger("payout", shape.payouts, shape.payoutItems, payoutItemName, false);
+        q.prepare("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES (?,?,?,?,?)");
+        static const QStringList kinds = {QStringLiteral("存入"), QStringLiteral("取出"), QStringLiteral("贷款扣除")};
+        for (int i = 0; i < shape.bankMovements; ++i) {
+            q.addBindValue(date());
+            q.addBindValue(memberName(random() % shape.members));
+            q.addBindValue(accountText(random() % shape.accounts));
+            q.addBindValue(kinds.at(random() % 3));
+            q.addBindValue(amount());
+            if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Peak resident memory of this process so far, in MB.
+inline double peakMemoryMB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}

@@ -1,0 +1,71 @@
+#include "data/query.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "data/connection.h"
+#include "data/errors.h"
+
+TQuery::TQuery(TConnection* connection, QObject* parent) : TDataSet(connection, parent) {}
+
+void TQuery::SQL_Clear() {
+    Close();
+    sql_.clear();
+    parameters_.clear();
+}
+
+void TQuery::SQL_Add(const QString& line) {
+    Close();
+    sql_ << line;
+}
+
+void TQuery::setSQL(const QString& text) {
+    SQL_Clear();
+    sql_ << text;
+}
+
+void TQuery::setParameter(const QString& name, const QVariant& value) { parameters_[name] = value; }
+
+namespace {
+
+TFieldType typeOf(const QSqlField& field) {
+    switch (field.metaType().id()) {
+        case QMetaType::Double:
+            return TFieldType::ftFloat;
+        case QMetaType::Bool:
+            return TFieldType::ftBoolean;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return field.name().compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0
+                       ? TFieldType::ftAutoInc
+                       : TFieldType::ftInteger;
+        default:
+            return TFieldType::ftString;
+    }
+}
+
+}  // namespace
+
+void TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) {
+    QSqlQuery query(Connection()->database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql_.join(QLatin1Char('\n')))) throw EDatabaseError(query.lastError().text());
+    for (auto it = parameters_.constBegin(); it != parameters_.constEnd(); ++it)
+        query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!query.exec()) throw EDatabaseError(query.lastError().text());
+
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) addField(fields, record.fieldName(i), typeOf(record.field(i)));
+    const int count = record.count();
+    qint64 ordinal = 0;
+    while (query.next()) {
+        Row row;
+        row.rowid = ++ordinal;
+        row.values.resize(count);
+        for (int i = 0; i < count; ++i) row.values[i] = fields[i]->fromStorage(query.value(i));
+        rows.push_back(std::move(row));
+    }
+    if (query.lastError().isValid()) throw EDatabaseError(query.lastError().text());
+}

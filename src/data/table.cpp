@@ -1,0 +1,211 @@
+#include "data/table.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "data/connection.h"
+#include "data/errors.h"
+
+namespace {
+
+QString quoted(const QString& identifier) {
+    QString text = identifier;
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+TFieldType typeFromDeclaration(const QString& declared, bool primaryKey, int* size) {
+    const QString type = declared.toUpper();
+    static const QRegularExpression sizePattern(QStringLiteral("\\((\\d+)\\)"));
+    const auto match = sizePattern.match(type);
+    *size = match.hasMatch() ? match.captured(1).toInt() : 0;
+    if (type.startsWith(QLatin1String("INTEGER")) && primaryKey) return TFieldType::ftAutoInc;
+    if (type.contains(QLatin1String("BOOL"))) return TFieldType::ftBoolean;
+    if (type.contains(QLatin1String("DATE"))) return TFieldType::ftDate;
+    if (type.contains(QLatin1String("INT"))) return TFieldType::ftInteger;
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+        type.contains(QLatin1String("DOUB")))
+        return TFieldType::ftFloat;
+    return TFieldType::ftString;
+}
+
+void execOrThrow(QSqlQuery& query) {
+    if (!query.exec()) throw EDatabaseError(query.lastError().text());
+}
+
+// Equal texts of one column share one string, which keeps a large ledger small in memory.
+class StringPool {
+public:
+    QVariant intern(const QVariant& value) {
+        if (value.typeId() != QMetaType::QString || pool_.size() > kLimit) return value;
+        const QString text = value.toString();
+        auto it = pool_.constFind(text);
+        if (it == pool_.constEnd()) it = pool_.insert(text, text);
+        return it.value();
+    }
+
+private:
+    static constexpr int kLimit = 20000;
+    QHash<QString, QString> pool_;
+};
+
+}  // namespace
+
+TTable::TTable(TConnection* connection, QObject* parent) : TDataSet(connection, parent) {}
+
+void TTable::addPersistentField(const QString& componentName, const QString& fieldName,
+                                TFieldType type, int size) {
+    persistent_.append({componentName, fieldName, type, size});
+}
+
+QString TTable::quotedName() const { return quoted(tableName_); }
+
+QList<TTable::Column> TTable::tableColumns() const {
+    QSqlQuery query(Connection()->database());
+    query.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));
+    query.addBindValue(tableName_);
+    execOrThrow(query);
+    QList<Column> columns;
+    while (query.next())
+        columns.append({query.value(0).toString(),
+                        query.value(1).toString() + (query.value(2).toInt() ? QStringLiteral(" PK")
+                                                                            : QString())});
+    if (columns.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table '%1' not found in the database").arg(tableName_));
+    return columns;
+}
+
+void TTable::CheckSchema() const {
+    const QList<Column> columns = tableColumns();
+    for (const FieldDef& def : persistent_) {
+        const bool found = std::any_of(columns.begin(), columns.end(), [&](const Column& c) {
+            return c.name.compare(def.fieldName, Qt::CaseInsensitive) == 0;
+        });
+        if (!found)
+            throw EDatabaseError(QStringLiteral("%1: column '%2' not found in table '%3'")
+                                     .arg(objectName(), def.fieldName, tableName_));
+    }
+}
+
+QString TTable::columnList() const {
+    QStringList names;
+    for (const QString& name : fieldNames_) names << quoted(name);
+    return names.join(QLatin1String(", "));
+}
+
+void TTable::openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) {
+    CheckSchema();
+    fieldNames_.clear();
+    if (!persistent_.isEmpty()) {
+        for (const FieldDef& def : persistent_) {
+            TField* field = addField(fields, def.fieldName, def.type, def.size);
+            field->setName(def.componentName);
+            fieldNames_ << def.fieldName;
+        }
+    } else {
+        for (const Column& column : tableColumns()) {
+            int size = 0;
+            const bool pk = column.declaredType.endsWith(QLatin1String(" PK"));
+            addField(fields, column.name, typeFromDeclaration(column.declaredType, pk, &size), size);
+            fieldNames_ << column.name;
+        }
+    }
+    QSqlQuery query(Connection()->database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(), quotedName()));
+    execOrThrow(query);
+    const int count = static_cast<int>(fields.size());
+    std::vector<StringPool> pools(count);
+    while (query.next()) {
+        Row row;
+        row.rowid = query.value(0).toLongLong();
+        row.values.resize(count);
+        for (int i = 0; i < count; ++i)
+            row.values[i] = pools[i].intern(fields[i]->fromStorage(query.value(i + 1)));
+        rows.push_back(std::move(row));
+    }
+    if (query.lastError().isValid()) throw EDatabaseError(query.lastError().text());
+}
+
+namespace {
+
+QVariant toStorage(const TField& field, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return QVariant(QMetaType(QMetaType::QString));
+    if (field.DataType() == TFieldType::ftBoolean) return value.toBool() ? 1 : 0;
+    return value;
+}
+
+}  // namespace
+
+TTable::Row TTable::readRow(qint64 rowid) const {
+    QSqlQuery query(Connection()->database());
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnList(), quotedName()));
+    query.addBindValue(rowid);
+    execOrThrow(query);
+    Row row;
+    row.rowid = rowid;
+    if (!query.next()) return row;
+    row.values.resize(FieldCount());
+    for (int i = 0; i < FieldCount(); ++i) row.values[i] = Fields(i)->fromStorage(query.value(i));
+    return row;
+}
+
+TTable::Row TTable::insertRow(const Row& row) {
+    // Only filled fields are named, so the table's defaults apply to the others.
+    QStringList columns, marks;
+    QVariantList values;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const QVariant& value = row.values.value(i);
+        if (Fields(i)->ReadOnly() || !value.isValid() || value.isNull()) continue;
+        columns << quoted(Fields(i)->FieldName());
+        marks << QStringLiteral("?");
+        values << toStorage(*Fields(i), value);
+    }
+    QSqlQuery query(Connection()->database());
+    if (columns.isEmpty())
+        query.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName()));
+    else
+        query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quotedName(), columns.join(QLatin1String(", ")),
+                               marks.join(QLatin1String(", "))));
+    for (const QVariant& value : values) query.addBindValue(value);
+    execOrThrow(query);
+    return readRow(query.lastInsertId().toLongLong());
+}
+
+void TTable::updateRow(const Row& original, const Row& changed) {
+    QStringList assignments;
+    QVariantList values;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (Fields(i)->ReadOnly()) continue;
+        assignments << quoted(Fields(i)->FieldName()) + QStringLiteral(" = ?");
+        values << toStorage(*Fields(i), changed.values.value(i));
+    }
+    QSqlQuery query(Connection()->database());
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                      .arg(quotedName(), assignments.join(QLatin1String(", "))));
+    for (const QVariant& value : values) query.addBindValue(value);
+    query.addBindValue(original.rowid);
+    execOrThrow(query);
+    if (query.numRowsAffected() != 1)
+        throw EDatabaseError(QStringLiteral(
+            "The record was not found: it has been deleted in the meantime (%1)").arg(tableName_));
+}
+
+void TTable::deleteRow(const Row& row) {
+    QSqlQuery query(Connection()->database());
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName()));
+    query.addBindValue(row.rowid);
+    execOrThrow(query);
+    if (query.numRowsAffected() != 1)
+        throw EDatabaseError(QStringLiteral(
+            "The record was not found: it has been deleted in the meantime (%1)").arg(tableName_));
+}
+
+void TTable::EmptyTable() {
+    QSqlQuery query(Connection()->database());
+    query.prepare(QStringLiteral("DELETE FROM %1").arg(quotedName()));
+    execOrThrow(query);
+}

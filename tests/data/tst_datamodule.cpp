@@ -1,0 +1,187 @@
+// The data module: opening the database file (and refusing bad ones untouched), the group
+// operations on its tables, and the database's own rules.
+#include <QCryptographicHash>
+#include <QtTest>
+
+#include "data/errors.h"
+#include "data/frmdata.h"
+#include "data/numbers.h"
+#include "support/testdatabase.h"
+
+namespace {
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "missing";
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList datasetNames(TdataFm& dm) {
+    QStringList names;
+    for (int i = 0; i < dm.Connect_Data->DataSetCount(); ++i) names << dm.Connect_Data->DataSets(i)->objectName();
+    return names;
+}
+
+}  // namespace
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensEveryTableAndNoQuery() {
+        TestDatabase db;
+        TdataFm* dm = db.openDataModule();
+        const QStringList names = datasetNames(*dm);
+        QCOMPARE(names.size(), 23);
+        QCOMPARE(names.mid(0, 8), QStringList({"Tbl_Income", "Tbl_Payout", "Tbl_Bank", "Tbl_Income_Option",
+                                               "Tbl_Payout_option", "Tbl_family_option", "Tbl_Bank_Option",
+                                               "Tbl_Debt_Option"}));
+        QCOMPARE(names.at(8), QString("Qry_income_stat_renyuan"));
+        QCOMPARE(names.last(), QString("QryBankList"));
+        for (int i = 0; i < names.size(); ++i) {
+            TDataSet* set = dm->Connect_Data->DataSets(i);
+            QCOMPARE(set->Active(), i < 8);
+            QCOMPARE(set->Tag, i < 8 ? 1 : 0);
+        }
+        QCOMPARE(dm->Tbl_Income->FieldByName("jine")->Alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QVERIFY(dm->Tbl_family_option->FindField("gzdw"));  // no persistent fields: every column
+    }
+
+    void badFilesTakeTheFailurePathUntouched_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing" << "Could not find file";
+        QTest::newRow("empty file") << "empty" << "is not a Kestrava database";
+        QTest::newRow("text file") << "text" << "not a database";
+        QTest::newRow("random bytes") << "random" << "not a database";
+        QTest::newRow("truncated") << "truncated" << "";
+        QTest::newRow("another program's database") << "foreign" << "is not a Kestrava database";
+        QTest::newRow("a table missing") << "noTable" << "Table 'bank' not found";
+        QTest::newRow("a column missing") << "noColumn" << "column 'jine' not found in table 'payout'";
+    }
+    void badFilesTakeTheFailurePathUntouched() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TestDatabase db;
+        for (int i = 0; i < 300; ++i) db.addIncome("2012-01-01", "张三", QString("项目%1").arg(i), i);
+        auto overwrite = [&](const QByteArray& bytes) {
+            QFile file(db.path());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+        if (kind == "missing") QFile::remove(db.path());
+        if (kind == "empty") overwrite({});
+        if (kind == "text") overwrite("Household accounts\n2012-01-01;income;100\n");
+        if (kind == "random") {
+            QByteArray bytes(8192, 0);
+            for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919 + 13) % 251);
+            overwrite(bytes);
+        }
+        if (kind == "truncated") {
+            QFile file(db.path());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            file.close();
+            overwrite(bytes.left(bytes.size() / 2));
+        }
+        if (kind == "foreign") db.exec("PRAGMA application_id = 0");
+        if (kind == "noTable") db.exec("DROP TABLE bank");
+        if (kind == "noColumn") db.exec("ALTER TABLE payout DROP COLUMN jine");
+        const QByteArray before = digest(db.path());
+
+        QStringList messages;
+        TdataFm dm(db.path(), [&](const QString& text) { messages << text; });
+        try {
+            dm.DataModuleCreate();
+            QFAIL("the bad file was accepted");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        QCOMPARE(messages, QStringList{"打开数据库失败！请检查数据库文件。"});
+        QVERIFY(!dm.Connect_Data->Connected());
+        for (int i = 0; i < dm.Connect_Data->DataSetCount(); ++i) QVERIFY(!dm.Connect_Data->DataSets(i)->Active());
+        QCOMPARE(digest(db.path()), before);
+        QVERIFY(!QFile::exists(db.path() + "-journal"));
+    }
+
+    void closeAndOpenReReadsTablesAndLeavesQueriesClosed() {
+        TestDatabase db;
+        TdataFm* dm = db.openDataModule();
+        dm->QryIncomeData->setSQL("select * from income");
+        dm->QryIncomeData->Open();
+        dm->closeconnect();
+        QVERIFY(!dm->Tbl_Income->Active());
+        db.addIncome("2013-01-02", "张三", "工资", 5);
+        dm->openconnect();
+        QCOMPARE(dm->Tbl_Income->RecordCount(), 1);
+        QVERIFY(!dm->QryIncomeData->Active());
+    }
+
+    void refreshTablePostsAnEditedListRecord() {
+        TestDatabase db;
+        db.addIncomeItem("工资");
+        TdataFm* dm = db.openDataModule();
+        dm->Tbl_Income_Option->Edit();
+        dm->Tbl_Income_Option->FieldByName("xiangmu")->setAsString("奖金");
+        dm->RefreshTable();
+        QCOMPARE(dm->Tbl_Income_Option->State(), TDataSetState::dsBrowse);
+        QCOMPARE(db.scalar("SELECT xiangmu FROM Income_Option").toString(), QString("奖金"));
+    }
+
+    void deleteTableTableEmptiesEverything() {
+        TestDatabase db;
+        TdataFm* dm = db.openDataModule();
+        dm->DeleteTableTable();  // empty tables: nothing to do, no error
+        db.addIncome("2013-01-02", "张三", "工资", 5);
+        db.addFamily("张三");
+        db.addBankAccount("工行", "001");
+        db.exec("INSERT INTO Debt_Option (rq, jh) VALUES ('2013-01-01', '借出')");
+        dm->RefreshTable();
+        dm->DeleteTableTable();
+        for (const char* table : {"income", "family_Option", "Bank_Option", "Debt_Option"})
+            QCOMPARE(db.scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt(), 0);
+        QCOMPARE(dm->Tbl_Income->RecordCount(), 0);
+        QVERIFY(dm->Tbl_Debt_Option->Active());
+    }
+
+    void monthAndYearMatchOnTheDateText() {
+        TestDatabase db;
+        db.addIncome("2012-03-05", "张三", "工资", 1);
+        TdataFm* dm = db.openDataModule();
+        const auto count = [&](const QString& pattern) {
+            dm->Qry_income_stat3->setSQL("select * from income where riqi like :p");
+            dm->Qry_income_stat3->setParameter("p", "%" + pattern + "%");
+            dm->Qry_income_stat3->Open();
+            return dm->Qry_income_stat3->RecordCount();
+        };
+        QCOMPARE(count("2012-03"), 1);
+        QCOMPARE(count("2012"), 1);
+        QCOMPARE(count("2012-04"), 0);
+        QCOMPARE(count("2013"), 0);
+        QCOMPARE(count("2012-03-05"), 1);
+    }
+
+    void numberText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("whole") << 1200.0 << "1200";
+        QTest::newRow("negative") << -35.5 << "-35.5";
+        QTest::newRow("float noise") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("1E15") << 1e15 << "1E15";
+        QTest::newRow("just below 1E15") << 999999999999999.0 << "999999999999999";
+        QTest::newRow("1E-6") << 1e-6 << "1E-6";
+        QTest::newRow("1E-5 is fixed") << 1e-5 << "0.00001";
+        QTest::newRow("large") << 123456789012345678.0 << "1.23456789012346E17";
+        QTest::newRow("negative small") << -0.000012 << "-0.000012";
+    }
+    void numberText() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FloatToStr(value), text);
+        QCOMPARE(StrToFloat(FloatToStr(value)), StrToFloat(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_datamodule.moc"

@@ -1,0 +1,254 @@
+// The dataset layer: cursor movement, editing states, posting and its failures, queries.
+#include <QtTest>
+#include <unistd.h>
+
+#include "data/errors.h"
+#include "data/frmdata.h"
+#include "support/testdatabase.h"
+
+class TestDataSet : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> db;
+    TdataFm* dm = nullptr;
+
+    QStringList names(TDataSet* set) {
+        QStringList result;
+        const int keep = set->RecNo();
+        for (set->First(); !set->Eof(); set->Next()) result << set->FieldByName("xm")->AsString();
+        if (keep > 0) set->setRecNo(keep);
+        return result;
+    }
+
+private slots:
+    void init() {
+        db = std::make_unique<TestDatabase>();
+        for (const char* name : {"张三", "李四", "王五"}) db->addFamily(QString::fromUtf8(name));
+        dm = db->openDataModule();
+    }
+    void cleanup() { db.reset(); }
+
+    void navigation_data() {
+        QTest::addColumn<QString>("moves");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<int>("recNo");
+        QTest::addColumn<bool>("eof");
+        QTest::addColumn<bool>("bof");
+        QTest::newRow("opened") << "" << false << 1 << false << true;
+        QTest::newRow("next") << "N" << false << 2 << false << false;
+        QTest::newRow("next past the end") << "NNN" << false << 3 << true << false;
+        QTest::newRow("last") << "L" << false << 3 << true << false;
+        QTest::newRow("prior at first") << "P" << false << 1 << false << true;
+        QTest::newRow("last then prior") << "LP" << false << 2 << false << false;
+        QTest::newRow("move by 5 stops at last") << "+5" << false << 3 << true << false;
+        QTest::newRow("move by -5 stops at first") << "L-5" << false << 1 << false << true;
+        QTest::newRow("move by 2 exactly onto last") << "+2" << false << 3 << false << false;
+        QTest::newRow("empty table") << "" << true << -1 << true << true;
+        QTest::newRow("empty table, next") << "N" << true << -1 << true << true;
+        QTest::newRow("empty table, last") << "L" << true << -1 << true << true;
+    }
+    void navigation() {
+        QFETCH(QString, moves);
+        QFETCH(bool, empty);
+        QFETCH(int, recNo);
+        QFETCH(bool, eof);
+        QFETCH(bool, bof);
+        TTable* table = empty ? dm->Tbl_Income : dm->Tbl_family_option;
+        for (int i = 0; i < moves.size(); ++i) {
+            const QChar c = moves.at(i);
+            if (c == 'N') table->Next();
+            if (c == 'P') table->Prior();
+            if (c == 'L') table->Last();
+            if (c == 'F') table->First();
+            if (c == '+' || c == '-') {
+                table->MoveBy((c == '+' ? 1 : -1) * moves.mid(i + 1, 1).toInt());
+                ++i;
+            }
+        }
+        QCOMPARE(table->RecNo(), recNo);
+        QCOMPARE(table->Eof(), eof);
+        QCOMPARE(table->Bof(), bof);
+    }
+
+    void appendInsertCancelAndDelete() {
+        TTable* t = dm->Tbl_family_option;
+        t->Next();  // on 李四
+        t->Insert();
+        QCOMPARE(t->State(), TDataSetState::dsInsert);
+        QCOMPARE(t->RecNo(), 2);
+        t->FieldByName("xm")->setAsString("赵六");
+        t->Post();
+        QCOMPARE(names(t), QStringList({"张三", "赵六", "李四", "王五"}));
+        QCOMPARE(db->scalar("SELECT count(*) FROM family_Option").toInt(), 4);
+
+        t->Append();
+        t->Cancel();
+        QCOMPARE(t->RecordCount(), 4);
+        QCOMPARE(t->State(), TDataSetState::dsBrowse);
+
+        t->Append();
+        t->Delete();  // during an insert, Delete cancels
+        QCOMPARE(t->RecordCount(), 4);
+        QCOMPARE(db->scalar("SELECT count(*) FROM family_Option").toInt(), 4);
+
+        t->First();
+        t->Delete();
+        QCOMPARE(t->FieldByName("xm")->AsString(), QString("赵六"));  // the neighbour is current
+        t->Refresh();
+        QCOMPARE(names(t), QStringList({"李四", "王五", "赵六"}));  // re-read in table order
+    }
+
+    void editCancelRestoresAndEditOnEmptyInserts() {
+        TTable* t = dm->Tbl_family_option;
+        t->Edit();
+        t->FieldByName("xm")->setAsString("改名");
+        QVERIFY(t->Modified());
+        t->Cancel();
+        QCOMPARE(t->FieldByName("xm")->AsString(), QString("张三"));
+
+        TTable* income = dm->Tbl_Income;
+        income->Edit();
+        QCOMPARE(income->State(), TDataSetState::dsInsert);
+        income->FieldByName("jine")->setAsFloat(0);
+        income->Post();
+        QCOMPARE(db->scalar("SELECT jine FROM income").toDouble(), 0.0);
+    }
+
+    void deleteOnEmptyRaises() {
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm->Tbl_Income->Delete());
+    }
+
+    void failedPostKeepsTheRecord_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("member without a name") << "family" << "cw" << "父亲";
+        QTest::newRow("name longer than its column") << "family" << "xm" << "一二三四五六七八九十十一";
+        QTest::newRow("income item without a name") << "incomeItem" << "display" << "True";
+        QTest::newRow("note longer than 200") << "income" << "beizhu" << QString(201, 'x');
+    }
+    void failedPostKeepsTheRecord() {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        TTable* t = table == "family" ? dm->Tbl_family_option
+                    : table == "incomeItem" ? dm->Tbl_Income_Option : dm->Tbl_Income;
+        const int before = t->RecordCount();
+        t->Append();
+        t->FieldByName(field)->setAsString(text);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Post());
+        QCOMPARE(t->State(), TDataSetState::dsInsert);
+        QCOMPARE(t->FieldByName(field)->AsString(), text);
+        t->Cancel();
+        t->Refresh();
+        QCOMPARE(t->RecordCount(), before);
+    }
+
+    void conversions_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("amount") << "jine" << "abc" << "'abc' is not a valid floating point value";
+        QTest::newRow("date") << "riqi" << "2012-02-30" << "'2012-02-30' is not a valid date";
+    }
+    void conversions() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        dm->Tbl_Income->Append();
+        try {
+            dm->Tbl_Income->FieldByName(field)->setAsString(text);
+            QFAIL("no conversion error");
+        } catch (const EConvertError& e) {
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(dm->Tbl_Income->State(), TDataSetState::dsInsert);
+    }
+
+    void nullsReadAsZeroButNotAsValueText() {
+        TTable* t = dm->Tbl_Income;
+        t->Append();
+        t->FieldByName("renyuan")->setAsString("张三");
+        t->Post();
+        QCOMPARE(t->FieldByName("jine")->AsFloat(), 0.0);
+        QCOMPARE(t->FieldByName("beizhu")->AsString(), QString());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->FieldByName("beizhu")->ValueAsText());
+        QCOMPARE(t->FieldByName("renyuan")->ValueAsText(), QString("张三"));
+    }
+
+    void refreshPostsAPendingChange() {
+        TTable* t = dm->Tbl_family_option;
+        t->Last();
+        t->Edit();
+        t->FieldByName("bz")->setAsString("备注");
+        t->Refresh();
+        QCOMPARE(t->State(), TDataSetState::dsBrowse);
+        QCOMPARE(db->scalar("SELECT bz FROM family_Option WHERE xm = ?", {"王五"}).toString(), QString("备注"));
+        QCOMPARE(t->FieldByName("xm")->AsString(), QString("王五"));  // still on the same record
+    }
+
+    void queriesBindTheirValues() {
+        db->addIncome("2012-03-05", "O'Brien", "工资", 10);
+        db->addIncome("2012-04-05", "O'Brien", "工资", 20);
+        dm->Tbl_Income->Refresh();
+        TQuery* q = dm->QryIncomeData;
+        q->SQL_Clear();
+        q->SQL_Add("select * from income where renyuan = :name and riqi like :month order by riqi");
+        q->setParameter("name", "O'Brien");
+        q->setParameter("month", "%2012-03%");
+        q->Open();
+        QCOMPARE(q->RecordCount(), 1);
+        QCOMPARE(q->FieldByName("jine")->AsFloat(), 10.0);
+        q->Open();  // opening an open dataset changes nothing
+        QCOMPARE(q->RecordCount(), 1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q->Edit());
+        q->SQL_Clear();  // a new text closes the query
+        QVERIFY(!q->Active());
+
+        q->setSQL("select * from payout_option");  // table names ignore letter case
+        q->Open();
+        QCOMPARE(q->RecordCount(), 0);
+    }
+
+    void recordDeletedByAnotherCopyIsReported() {
+        TTable* t = dm->Tbl_family_option;
+        db->exec("DELETE FROM family_Option WHERE xm = ?", {"张三"});
+        t->Edit();
+        t->FieldByName("bz")->setAsString("x");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Post());
+        QCOMPARE(t->State(), TDataSetState::dsEdit);
+        t->Cancel();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Delete());
+    }
+
+    void twoCopiesOnOneFileLoseNothing() {
+        TestDatabase& shared = *db;
+        TdataFm second(shared.path(), [](const QString&) {});
+        second.DataModuleCreate();
+        dm->Tbl_Income->Append();
+        dm->Tbl_Income->FieldByName("jine")->setAsFloat(1);
+        dm->Tbl_Income->Post();
+        second.Tbl_Income->Append();
+        second.Tbl_Income->FieldByName("jine")->setAsFloat(2);
+        second.Tbl_Income->Post();
+        dm->Tbl_Income->Refresh();
+        QCOMPARE(dm->Tbl_Income->RecordCount(), 2);
+    }
+
+    void readOnlyFileOpensButRefusesWrites() {
+        if (geteuid() == 0) QSKIP("file permissions do not bind the superuser");
+        dm->closeconnect();
+        QFile::setPermissions(db->path(), QFile::ReadOwner);
+        dm->openconnect();
+        QVERIFY(dm->Tbl_Income->Active());
+        dm->Tbl_Income->Append();
+        dm->Tbl_Income->FieldByName("jine")->setAsFloat(1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm->Tbl_Income->Post());
+        QCOMPARE(dm->Tbl_Income->State(), TDataSetState::dsInsert);
+        QFile::setPermissions(db->path(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "tst_dataset.moc"

@@ -1,0 +1,100 @@
+#include "testdatabase.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+
+#include "data/frmdata.h"
+#include "data/schema.h"
+
+TestDatabase::TestDatabase() { CreateDatabaseFile(path()); }
+
+TestDatabase::~TestDatabase() {
+    if (dataFm == dataModule_.get()) dataFm = nullptr;
+}
+
+QString TestDatabase::path() const { return dir_.filePath(QStringLiteral("Data/Kestrava.db")); }
+
+namespace {
+
+template <class F>
+void withConnection(const QString& path, F&& work) {
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) qFatal("cannot open test database: %s", qPrintable(db.lastError().text()));
+        work(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace
+
+void TestDatabase::exec(const QString& sql, const QVariantList& values) const {
+    withConnection(path(), [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(sql);
+        for (const QVariant& value : values) query.addBindValue(value);
+        if (!query.exec()) qFatal("test SQL failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    });
+}
+
+QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values) const {
+    QVariant result;
+    withConnection(path(), [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(sql);
+        for (const QVariant& value : values) query.addBindValue(value);
+        if (!query.exec()) qFatal("test SQL failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        if (query.next()) result = query.value(0);
+    });
+    return result;
+}
+
+void TestDatabase::addIncome(const QString& riqi, const QString& renyuan, const QString& xiangmu,
+                             double jine, const QString& beizhu) const {
+    exec(QStringLiteral("INSERT INTO income (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?,?,?,?,?)"),
+         {riqi, renyuan, xiangmu, jine, beizhu});
+}
+
+void TestDatabase::addPayout(const QString& riqi, const QString& renyuan, const QString& xiangmu,
+                             double jine, const QString& beizhu) const {
+    exec(QStringLiteral("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?,?,?,?,?)"),
+         {riqi, renyuan, xiangmu, jine, beizhu});
+}
+
+void TestDatabase::addBank(const QString& riqi, const QString& renyuan, const QString& kahao,
+                           const QString& xiangmu, double jine) const {
+    exec(QStringLiteral("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES (?,?,?,?,?)"),
+         {riqi, renyuan, kahao, xiangmu, jine});
+}
+
+void TestDatabase::addFamily(const QString& xm) const {
+    exec(QStringLiteral("INSERT INTO family_Option (xm) VALUES (?)"), {xm});
+}
+
+void TestDatabase::addIncomeItem(const QString& xiangmu, bool display) const {
+    exec(QStringLiteral("INSERT INTO Income_Option (xiangmu, display) VALUES (?,?)"), {xiangmu, display ? 1 : 0});
+}
+
+void TestDatabase::addPayoutItem(const QString& xiangmu, bool display) const {
+    exec(QStringLiteral("INSERT INTO Payout_Option (xiangmu, display) VALUES (?,?)"), {xiangmu, display ? 1 : 0});
+}
+
+void TestDatabase::addBankAccount(const QString& yhmc, const QString& zh) const {
+    exec(QStringLiteral("INSERT INTO Bank_Option (yhmc, zh) VALUES (?,?)"), {yhmc, zh});
+}
+
+TdataFm* TestDatabase::openDataModule() {
+    dataModule_ = std::make_unique<TdataFm>(path(), [](const QString& text) {
+        QFAIL(qPrintable(QStringLiteral("unexpected message: ") + text));
+    });
+    dataFm = dataModule_.get();
+    dataModule_->DataModuleCreate();
+    return dataModule_.get();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <memory>
+
+class TdataFm;
+
+// A fresh Kestrava database in a temporary folder, laid out as beside the executable
+// (Data/Kestrava.db), with helpers to fill the few rows a test needs.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+
+    QString folder() const { return dir_.path(); }
+    QString path() const;
+
+    // Runs one statement on a connection of its own, values bound in order.
+    void exec(const QString& sql, const QVariantList& values = {}) const;
+    // First column of the first row of a select.
+    QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+
+    void addIncome(const QString& riqi, const QString& renyuan, const QString& xiangmu, double jine,
+                   const QString& beizhu = {}) const;
+    void addPayout(const QString& riqi, const QString& renyuan, const QString& xiangmu, double jine,
+                   const QString& beizhu = {}) const;
+    void addBank(const QString& riqi, const QString& renyuan, const QString& kahao,
+                 const QString& xiangmu, double jine) const;
+    void addFamily(const QString& xm) const;
+    void addIncomeItem(const QString& xiangmu, bool display = true) const;
+    void addPayoutItem(const QString& xiangmu, bool display = true) const;
+    void addBankAccount(const QString& yhmc, const QString& zh) const;
+
+    // A data module on this database, opened as at start-up, and made the application's
+    // dataFm for the fixture's lifetime.
+    TdataFm* openDataModule();
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TdataFm> dataModule_;
+};
