@@ -1,6 +1,11 @@
 #include <QApplication>
 
+#include "app/application.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    StartKestrava(DefaultDatabasePath());
+    const int result = QApplication::exec();
+    EndKestrava();
+    return result;
 }

@@ -1,0 +1,70 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+
+#include "app/frmmain.h"
+#include "app/frmsplash.h"
+#include "data/frmdata.h"
+#include "editors/frmBank.h"
+#include "editors/frmIncome.h"
+#include "editors/frmPayout.h"
+#include "kit/dialogs.h"
+#include "kit/guard.h"
+#include "options/frmSystemSet.h"
+#include "stats/frmhomepage.h"
+
+QString DefaultDatabasePath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Data/Kestrava.db"));
+}
+
+namespace {
+
+void createWindows(const QString& databasePath) {
+    MainFm = new TMainFm;
+    HomepageFm = new THomepageFm;
+    IncomeFm = new TIncomeFm;
+    PayoutFm = new TPayoutFm;
+    BankFm = new TBankFm;
+    SystemSetFm = new TSystemSetFm(MainFm);
+    dataFm = new TdataFm(databasePath, [](const QString& text) { Dialogs::showMessage(text); });
+    // A database that cannot be opened is reported, and start-up goes on.
+    guardedCall([] { dataFm->DataModuleCreate(); });
+}
+
+}  // namespace
+
+void StartKestrava(const QString& databasePath, bool withSplash) {
+    QApplication::setApplicationName(QStringLiteral("Kestrava"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrava.png")));
+    // Dates are shown and matched as yyyy-MM-dd everywhere; Linux has no user-wide
+    // short-date setting to change, so nothing is written here.
+    std::unique_ptr<TSplashFm> splash;
+    if (withSplash) {
+        splash = std::make_unique<TSplashFm>();
+        splash->FormCreate();
+    }
+    createWindows(databasePath);
+    if (splash) splash->close();
+    splash.reset();
+    MainFm->show();
+}
+
+void EndKestrava() {
+    delete dataFm;
+    dataFm = nullptr;
+    delete SystemSetFm;
+    SystemSetFm = nullptr;
+    // Views replaced by later openings are children of nobody: they live until the end.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<THostedView*>(widget)) widget->deleteLater();
+    HomepageFm = nullptr;
+    IncomeFm = nullptr;
+    PayoutFm = nullptr;
+    BankFm = nullptr;
+    delete MainFm;
+    MainFm = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The database beside the executable: <folder>/Data/Kestrava.db.
+QString DefaultDatabasePath();
+
+// Start-up up to the event loop: title, splash, the windows and the data module in their
+// order (the data module opens databasePath and reports a failure), then the main window
+// is shown. withSplash is off in tests, where the second-long animation only costs time.
+void StartKestrava(const QString& databasePath, bool withSplash = true);
+
+// After the event loop: destroys the windows and the data module, closing the database.
+void EndKestrava();

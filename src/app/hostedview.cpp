@@ -1,0 +1,43 @@
+#include "app/hostedview.h"
+
+#include <QLayout>
+
+#include "app/frmmain.h"
+#include "kit/guard.h"
+#include "kit/statusbar.h"
+
+THostedView::THostedView(QWidget* parent) : QWidget(parent) {
+    Timer1 = new TTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, guarded([this] { Timer1Timer(); }));
+}
+
+void THostedView::setupView(QWidget* panChild, QPushButton* cmdClose) {
+    panChild_ = panChild;
+    cmdClose_ = cmdClose;
+    // The button lies outside the panel's visible area: the user never sees it.
+    cmdClose_->setGeometry(-200, -200, 75, 25);
+    connect(cmdClose_, &QPushButton::clicked, this, guarded([this] { cmdCloseClick(); }));
+}
+
+void THostedView::cmdCloseClick() {
+    // The panel goes back into this view's own window, never shown, so that a replaced
+    // view can be released with everything it holds.
+    panChild_->setParent(this);
+    if (layout()) layout()->addWidget(panChild_);
+    close();
+}
+
+void THostedView::Timer1Timer() {
+    ++Timer1->Tag;
+    if (Timer1->Tag > 0) {
+        setProgress(0);
+        Timer1->setEnabled(false);
+        Timer1->Tag = 0;
+    }
+}
+
+void THostedView::setProgress(int percent) {
+    if (MainFm && MainFm->RzProgressStatus1) MainFm->RzProgressStatus1->setPercent(percent);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include "kit/tagtimer.h"
+
+// A view: a window that is never shown itself. All its controls sit on the root panel
+// panChild, which the main window moves into its work area; the hidden button cmdClose
+// hands the panel back. FirstRun prepares the view before it is hosted and reports its
+// progress in the main window's progress pane; Timer1 sets the pane back to 0 a second later.
+class THostedView : public QWidget {
+    Q_OBJECT
+public:
+    explicit THostedView(QWidget* parent = nullptr);
+
+    QWidget* panChild() const { return panChild_; }
+    QPushButton* cmdClose() const { return cmdClose_; }
+    TTimer* Timer1 = nullptr;
+
+    virtual void FirstRun() = 0;
+
+    // Hands the root panel back to the view's own window and closes (hides) it.
+    void cmdCloseClick();
+    // Sets the progress pane to 0 at the first tick and stops the timer.
+    void Timer1Timer();
+
+protected:
+    // Called once the design is set up: wires the root panel, the close button and the timer.
+    void setupView(QWidget* panChild, QPushButton* cmdClose);
+    // Reports a percentage in the main window's progress pane, repainted at once.
+    static void setProgress(int percent);
+
+private:
+    QWidget* panChild_ = nullptr;
+    QPushButton* cmdClose_ = nullptr;
+};
