@@ -25,8 +25,9 @@ void guardedInvoke(F& f) noexcept {
 // Wraps a handler for connect(); the signal's arguments reach it when it takes them.
 template <class F>
 auto guarded(F&& f) {
-    return [f = std::forward<F>(f)](auto&&... args) mutable {
-        if constexpr (std::is_invocable_v<F&, decltype(args)...>) {
+    using Fn = std::decay_t<F>;
+    return [f = Fn(std::forward<F>(f))](auto&&... args) mutable {
+        if constexpr (std::is_invocable_v<Fn&, decltype(args)...>) {
             auto call = [&] { f(std::forward<decltype(args)>(args)...); };
             guardedInvoke(call);
         } else {
