@@ -1,0 +1,134 @@
+#include "kit/dbfieldlink.h"
+
+#include "data/datasource.h"
+#include "kit/guard.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+// Restores a flag on every exit, exceptions included.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = old_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+} // namespace
+
+TFieldLink::TFieldLink(QWidget* control, Access access)
+    : QObject(control), control_(control), access_(std::move(access)) {}
+
+void TFieldLink::setDataSource(TDataSource* source) {
+    if (source_ == source) return;
+    if (source_) disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) {
+        connect(source_, &TDataSource::dataSetChanged, this, &TFieldLink::refresh);
+        connect(source_, &TDataSource::dataChanged, this, &TFieldLink::refresh);
+        connect(source_, &TDataSource::scrolled, this, &TFieldLink::refresh);
+        connect(source_, &TDataSource::recordChanged, this, &TFieldLink::fieldChanged);
+        connect(source_, &TDataSource::stateChanged, this, &TFieldLink::stateChanged);
+        // Not guarded: a refused text must leave Post through its caller.
+        connect(source_, &TDataSource::updateRecordRequested, this, &TFieldLink::updateRecord);
+        connect(source_, &QObject::destroyed, this, [this] { refresh(); });
+    }
+    refresh();
+}
+
+void TFieldLink::setDataField(const QString& fieldName) {
+    if (fieldName_ == fieldName) return;
+    fieldName_ = fieldName;
+    refresh();
+}
+
+TDataSet* TFieldLink::dataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+TField* TFieldLink::field() const {
+    TDataSet* ds = dataSet();
+    if (!ds || !ds->Active() || fieldName_.isEmpty()) return nullptr;
+    return ds->FindField(fieldName_);
+}
+
+bool TFieldLink::editing() const {
+    TDataSet* ds = dataSet();
+    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+}
+
+void TFieldLink::watch(QWidget* widget, bool enterWrites) {
+    widget->installEventFilter(this);
+    if (enterWrites) enterWidget_ = widget;
+}
+
+bool TFieldLink::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // A popup (the date edit's calendar, a combo's list) or another window taking the
+        // focus is no leaving of the control.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            updateRecordReported();
+    } else if (event->type() == QEvent::KeyPress && watched == enterWidget_) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) updateRecordReported();
+    }
+    return false;
+}
+
+void TFieldLink::refresh() {
+    // While this control writes or starts the edit itself, the record echoes what the
+    // control holds; showing that echo would overwrite the text being typed.
+    if (writing_ || autoEditing_) return;
+    const TField* f = field();
+    const QString text = f ? f->AsString() : QString();
+    if (text == access_.text()) return;
+    FlagScope scope(refreshing_);
+    access_.setText(text);
+}
+
+void TFieldLink::fieldChanged(TField* changed) {
+    if (!changed || changed == field()) refresh();
+}
+
+void TFieldLink::stateChanged() { refresh(); }
+
+void TFieldLink::userChanged() {
+    if (refreshing_) return;
+    TDataSet* ds = dataSet();
+    TField* f = field();
+    if (!ds || !f) return;
+    if ((access_.readOnly && access_.readOnly()) || (access_.enabled && !access_.enabled())) return;
+    if (ds->State() != TDataSetState::dsBrowse) return;
+    if (ds->ReadOnly() || f->ReadOnly()) {
+        refresh();
+        return;
+    }
+    {
+        FlagScope scope(autoEditing_);
+        guardedCall([ds] { ds->Edit(); });
+    }
+    if (!editing()) refresh();
+}
+
+void TFieldLink::updateRecord() {
+    if (!editing()) return;
+    TField* f = field();
+    if (!f || f->ReadOnly()) return;
+    if (access_.readOnly && access_.readOnly()) return;
+    const QString text = access_.text();
+    if (text == f->AsString()) return;
+    FlagScope scope(writing_);
+    f->setAsString(text);
+}
+
+void TFieldLink::updateRecordReported() {
+    guardedCall([this] { updateRecord(); });
+}

@@ -1,0 +1,450 @@
+#include "kit/dbgrid.h"
+
+#include "data/datasource.h"
+#include "data/numbers.h"
+#include "kit/guard.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// The field's display text for a value of any buffered row, as TField shows its current one.
+QString displayText(const TField* field, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return {};
+    switch (field->DataType()) {
+        case TFieldType::ftFloat:
+            return FloatToStr(value.toDouble());
+        case TFieldType::ftBoolean:
+            return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        default:
+            return value.toString();
+    }
+}
+
+bool isEditing(const TDataSet* ds) {
+    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+}
+
+// Pick-list columns are edited with a fixed list; choosing an item commits it at once.
+class TDBGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TDBGridDelegate(TDataSetModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        const QStringList items = pickList(index);
+        if (items.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(false);
+        combo->addItems(items);
+        connect(combo, &QComboBox::activated, this, [this, combo] {
+            emit const_cast<TDBGridDelegate*>(this)->commitData(combo);
+        });
+        return combo;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && !pickList(index).isEmpty()) {
+            combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && !pickList(index).isEmpty()) {
+            if (combo->currentIndex() >= 0) model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    QStringList pickList(const QModelIndex& index) const {
+        const auto& columns = model_->columns();
+        return index.column() < columns.size() ? columns[index.column()].pickList : QStringList();
+    }
+
+    TDataSetModel* model_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+TDataSet* TDataSetModel::dataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+void TDataSetModel::setDataSource(TDataSource* source) {
+    if (source_ == source) return;
+    if (source_) disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) {
+        connect(source_, &TDataSource::dataSetChanged, this, &TDataSetModel::resetAll);
+        connect(source_, &TDataSource::dataChanged, this, &TDataSetModel::resetAll);
+        connect(source_, &TDataSource::scrolled, this, &TDataSetModel::currentMoved);
+        connect(source_, &TDataSource::recordChanged, this, &TDataSetModel::fieldChanged);
+        connect(source_, &TDataSource::stateChanged, this, &TDataSetModel::stateChanged);
+        // Not guarded: a refused text must leave Post through its caller.
+        connect(source_, &TDataSource::updateRecordRequested, this, &TDataSetModel::updateRecord);
+        connect(source_, &QObject::destroyed, this, &TDataSetModel::resetAll);
+    }
+    resetAll();
+}
+
+void TDataSetModel::setColumns(const QList<TDBGridColumn>& columns) {
+    configured_ = columns;
+    resetAll();
+}
+
+void TDataSetModel::setReadOnly(bool readOnly) {
+    if (readOnly_ == readOnly) return;
+    readOnly_ = readOnly;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void TDataSetModel::resetAll() {
+    beginResetModel();
+    pending_.clear();
+    rebind();
+    TDataSet* ds = dataSet();
+    indicatorRow_ = ds && ds->Active() ? ds->bufferIndex() : -1;
+    endResetModel();
+}
+
+void TDataSetModel::rebind() {
+    TDataSet* ds = dataSet();
+    shown_ = configured_;
+    if (shown_.isEmpty() && ds) {
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            TDBGridColumn column;
+            column.fieldName = ds->Fields(i)->FieldName();
+            shown_ << column;
+        }
+    }
+    fieldIndex_.clear();
+    for (const TDBGridColumn& column : shown_) {
+        const TField* field = ds ? ds->FindField(column.fieldName) : nullptr;
+        fieldIndex_ << (field ? field->Index() : -1);
+    }
+}
+
+TField* TDataSetModel::columnField(int column) const {
+    TDataSet* ds = dataSet();
+    if (!ds || column < 0 || column >= fieldIndex_.size() || fieldIndex_[column] < 0) return nullptr;
+    if (fieldIndex_[column] >= ds->FieldCount()) return nullptr;
+    return ds->Fields(fieldIndex_[column]);
+}
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const {
+    TDataSet* ds = dataSet();
+    if (parent.isValid() || !ds || !ds->Active()) return 0;
+    return ds->bufferCount();
+}
+
+int TDataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+QString TDataSetModel::fieldText(int row, int column) const {
+    const TField* field = columnField(column);
+    if (!field) return {};
+    TDataSet* ds = dataSet();
+    if (row == ds->bufferIndex()) {
+        auto it = pending_.constFind(column);
+        if (it != pending_.constEnd()) return *it;
+    }
+    return displayText(field, ds->bufferValue(row, field->Index()));
+}
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return fieldText(index.row(), index.column());
+        case Qt::TextAlignmentRole: {
+            const Qt::Alignment own = shown_[index.column()].alignment;
+            if (own) return QVariant::fromValue(own);
+            if (const TField* field = columnField(index.column()))
+                return QVariant::fromValue(field->Alignment());
+            return {};
+        }
+        default:
+            return {};
+    }
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= shown_.size()) return {};
+        if (role == Qt::DisplayRole) {
+            const TDBGridColumn& column = shown_[section];
+            return column.title.isEmpty() ? column.fieldName : column.title;
+        }
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        TDataSet* ds = dataSet();
+        if (!ds || section != ds->bufferIndex()) return QString();
+        switch (ds->State()) {
+            case TDataSetState::dsInsert: return QStringLiteral("*");
+            case TDataSetState::dsEdit: return QStringLiteral("I");
+            default: return QStringLiteral("▶");
+        }
+    }
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return {};
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    TDataSet* ds = dataSet();
+    const TField* field = columnField(index.column());
+    if (!readOnly_ && ds && !ds->ReadOnly() && field && !field->ReadOnly())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    TDataSet* ds = dataSet();
+    TField* field = columnField(index.column());
+    const int column = index.column();
+    const QString text = value.toString();
+    if (collecting_) {
+        // Inside UpdateRecord: the write happens right after, and its error leaves Post.
+        if (index.row() == ds->bufferIndex() && text != fieldText(index.row(), column))
+            pending_[column] = text;
+        return true;
+    }
+    bool written = false;
+    guardedCall([&] {
+        if (index.row() != ds->bufferIndex()) ds->moveToBufferIndex(index.row());
+        if (index.row() != ds->bufferIndex()) return;
+        if (!pending_.contains(column) && text == field->AsString()) {
+            written = true;
+            return;
+        }
+        if (ds->State() == TDataSetState::dsBrowse) ds->Edit();
+        pending_[column] = text;
+        field->setAsString(text);
+        pending_.remove(column);
+        written = true;
+    });
+    if (!written) ++failures_;
+    const int row = ds->bufferIndex();
+    if (row >= 0 && row < rowCount()) emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+    return written;
+}
+
+void TDataSetModel::currentMoved() {
+    pending_.clear();
+    TDataSet* ds = dataSet();
+    const int row = ds && ds->Active() ? ds->bufferIndex() : -1;
+    const int old = indicatorRow_;
+    indicatorRow_ = row;
+    if (old >= 0 && old < rowCount()) emit headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0 && row < rowCount()) emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+void TDataSetModel::fieldChanged(TField*) {
+    TDataSet* ds = dataSet();
+    const int row = ds ? ds->bufferIndex() : -1;
+    if (row < 0 || row >= rowCount() || columnCount() == 0) return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TDataSetModel::stateChanged() {
+    TDataSet* ds = dataSet();
+    if (!isEditing(ds)) pending_.clear();
+    const int row = ds ? ds->bufferIndex() : -1;
+    if (row >= 0 && row < rowCount()) {
+        emit headerDataChanged(Qt::Vertical, row, row);
+        if (columnCount() > 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+}
+
+void TDataSetModel::updateRecord() {
+    if (beforeUpdateRecord) {
+        const bool old = collecting_;
+        collecting_ = true;
+        try {
+            beforeUpdateRecord();
+        } catch (...) {
+            collecting_ = old;
+            throw;
+        }
+        collecting_ = old;
+    }
+    while (!pending_.isEmpty()) {
+        const int column = pending_.firstKey();
+        TField* field = columnField(column);
+        if (field) field->setAsString(pending_.first());
+        pending_.remove(column);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel(this)) {
+    setModel(model_);
+    setItemDelegate(new TDBGridDelegate(model_, this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setReadOnly(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setHighlightSections(false);
+    // Fixed row heights and no per-row sizing: a large dataset must not be measured.
+    const int rowHeight = fontMetrics().height() + 6;
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("▶")) + 12);
+    verticalHeader()->setHighlightSections(false);
+
+    model_->beforeUpdateRecord = [this] { commitOpenEditor(); };
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        applyLayout();
+        followDataSet();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (!layingOut_ && section < model_->columns().size())
+            userWidths_[model_->columns()[section].fieldName.toLower()] = size;
+    });
+}
+
+void TDBGrid::setDataSource(TDataSource* source) {
+    if (source_ == source) return;
+    if (source_) disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    closeOpenEditor();
+    model_->setDataSource(source);
+    if (source_) {
+        // Connected after the model's own handlers, so the rows are already up to date.
+        connect(source_, &TDataSource::scrolled, this, &TDBGrid::followDataSet);
+        connect(source_, &TDataSource::stateChanged, this, &TDBGrid::stateChanged);
+    }
+    followDataSet();
+}
+
+int TDBGrid::addColumn(const QString& fieldName, const QString& title, int width,
+                       const QStringList& pickList) {
+    QList<TDBGridColumn> columns = model_->configuredColumns();
+    TDBGridColumn column;
+    column.fieldName = fieldName;
+    column.title = title;
+    column.width = width;
+    column.pickList = pickList;
+    columns << column;
+    model_->setColumns(columns);
+    return static_cast<int>(columns.size()) - 1;
+}
+
+void TDBGrid::clearColumns() { model_->setColumns({}); }
+
+void TDBGrid::setColumnAlignment(int column, Qt::Alignment alignment) {
+    QList<TDBGridColumn> columns = model_->configuredColumns();
+    if (column < 0 || column >= columns.size()) return;
+    columns[column].alignment = alignment;
+    model_->setColumns(columns);
+}
+
+void TDBGrid::setReadOnly(bool readOnly) {
+    model_->setReadOnly(readOnly);
+    if (readOnly) {
+        closeOpenEditor();
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+    } else {
+        setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+        setSelectionBehavior(QAbstractItemView::SelectItems);
+    }
+}
+
+QString TDBGrid::cellText(int row, int column) const {
+    return model_->data(model_->index(row, column), Qt::DisplayRole).toString();
+}
+
+void TDBGrid::applyLayout() {
+    layingOut_ = true;
+    const auto& columns = model_->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const auto it = userWidths_.constFind(columns[i].fieldName.toLower());
+        if (it != userWidths_.constEnd())
+            setColumnWidth(i, *it);
+        else if (columns[i].width >= 0)
+            setColumnWidth(i, columns[i].width);
+    }
+    layingOut_ = false;
+}
+
+void TDBGrid::followDataSet() {
+    TDataSet* ds = model_->dataSet();
+    const int row = ds && ds->Active() ? ds->bufferIndex() : -1;
+    if (row == currentIndex().row() && (row < 0 || selectionModel()->isSelected(currentIndex())))
+        return;
+    const bool old = syncing_;
+    syncing_ = true;
+    if (row < 0 || model_->columnCount() == 0) {
+        selectionModel()->clearCurrentIndex();
+        selectionModel()->clearSelection();
+    } else {
+        const QModelIndex target = model_->index(row, std::max(currentIndex().column(), 0));
+        selectionModel()->setCurrentIndex(
+            target, selectionBehavior() == SelectRows
+                        ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                        : QItemSelectionModel::ClearAndSelect);
+        scrollTo(target);
+    }
+    syncing_ = old;
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    const int failures = model_->failureCount();
+    // Commits and closes a cell editor left open on the previous cell.
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !current.isValid()) return;
+    TDataSet* ds = model_->dataSet();
+    if (!ds || !ds->Active() || current.row() == ds->bufferIndex()) return;
+    // The cell just left refused its text: it was reported, and the row is kept.
+    if (model_->failureCount() == failures)
+        guardedCall([&] { ds->moveToBufferIndex(current.row()); });
+    followDataSet();
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    // A refused move has already put the current cell back; the press selected anyway.
+    followDataSet();
+}
+
+void TDBGrid::mouseMoveEvent(QMouseEvent* event) {
+    QTableView::mouseMoveEvent(event);
+    if (event->buttons() != Qt::NoButton) followDataSet();
+}
+
+void TDBGrid::commitOpenEditor() {
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) commitData(editor);
+}
+
+void TDBGrid::closeOpenEditor() {
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TDBGrid::stateChanged() {
+    // Cancel or Post has ended the edit: what a cell editor still holds is no longer wanted.
+    if (!isEditing(model_->dataSet())) closeOpenEditor();
+    followDataSet();
+}

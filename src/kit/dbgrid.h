@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+#include <functional>
+
+class TDataSet;
+#include "data/datasource.h"
+class TField;
+
+// One configured grid column, bound by field name so that it shows the field of that name
+// in whatever dataset the grid's source holds.
+struct TDBGridColumn {
+    QString fieldName;
+    QString title;                 // empty: the field name
+    int width = -1;                // -1: the grid's default
+    QStringList pickList;          // non-empty: the cell is edited by picking one of these
+    Qt::Alignment alignment = {};  // empty: the field's own alignment
+};
+
+// The records of a data source's dataset as table rows: one row per buffered record (a
+// pending new record included), one column per configured column or, with none
+// configured, per field. Every call reads one cell, so large datasets cost nothing more.
+class TDataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDataSetModel(QObject* parent = nullptr);
+
+    TDataSource* dataSource() const { return source_; }
+    void setDataSource(TDataSource* source);
+    TDataSet* dataSet() const;
+
+    void setColumns(const QList<TDBGridColumn>& columns);
+    const QList<TDBGridColumn>& configuredColumns() const { return configured_; }
+    // The columns shown now: the configured ones, or one per field of the open dataset.
+    const QList<TDBGridColumn>& columns() const { return shown_; }
+    TField* columnField(int column) const;
+
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Puts the dataset into edit and writes the text into the field. A text the field
+    // refuses is reported and kept as the cell's pending text, shown in the cell and
+    // written again by the dataset's next UpdateRecord.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    bool hasPendingText() const { return !pending_.isEmpty(); }
+    // Counts the refused writes, so the grid can tell that a commit has just failed.
+    int failureCount() const { return failures_; }
+
+    // Runs at the start of UpdateRecord; the grid commits an open cell editor there.
+    std::function<void()> beforeUpdateRecord;
+
+private:
+    void resetAll();
+    void rebind();
+    void currentMoved();
+    void fieldChanged(TField* field);
+    void stateChanged();
+    void updateRecord();
+    QString fieldText(int row, int column) const;
+
+    QPointer<TDataSource> source_;
+    QList<TDBGridColumn> configured_;
+    QList<TDBGridColumn> shown_;
+    QVector<int> fieldIndex_;
+    QMap<int, QString> pending_;  // column -> text, of the dataset's current row
+    int indicatorRow_ = -1;
+    int failures_ = 0;
+    bool readOnly_ = false;
+    bool collecting_ = false;
+};
+
+// A grid over a data source. Its current row is the dataset's current record both ways;
+// an editable grid edits the records in place, a read-only one only lists them.
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+
+    TDataSource* dataSource() const { return model_->dataSource(); }
+    void setDataSource(TDataSource* source);
+
+    // Returns the column's number.
+    int addColumn(const QString& fieldName, const QString& title = {}, int width = -1,
+                  const QStringList& pickList = {});
+    void clearColumns();
+    void setColumnAlignment(int column, Qt::Alignment alignment);
+    const QList<TDBGridColumn>& columns() const { return model_->columns(); }
+
+    bool isReadOnly() const { return model_->isReadOnly(); }
+    void setReadOnly(bool readOnly);
+
+    TDataSetModel* dataModel() const { return model_; }
+    // The text a cell shows; empty outside the grid.
+    QString cellText(int row, int column) const;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void followDataSet();
+    void applyLayout();
+    void commitOpenEditor();
+    void closeOpenEditor();
+    void stateChanged();
+
+    TDataSetModel* model_;
+    QPointer<TDataSource> source_;
+    QHash<QString, int> userWidths_;  // field name -> width the user dragged it to
+    bool syncing_ = false;
+    bool layingOut_ = false;
+};
