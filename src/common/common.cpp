@@ -114,7 +114,7 @@ void ResetGrid(TStringGrid* grid) {
     grid->setRowCount(2);
 }
 
-void HostView(QWidget* panel, QWidget* host) {
+void HandBackHostedView(QWidget* host) {
     // Copy the list first: handing a view back removes its panel from host.
     const QList<QWidget*> children = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) {
@@ -124,6 +124,10 @@ void HostView(QWidget* panel, QWidget* host) {
         for (QAbstractButton* button : buttons)
             if (button->objectName() == QLatin1String("cmdClose")) button->click();
     }
+}
+
+void HostView(QWidget* panel, QWidget* host) {
+    HandBackHostedView(host);
     panel->setParent(host);
     if (host->layout()) host->layout()->addWidget(panel);
     panel->move(0, 0);

@@ -37,3 +37,6 @@ bool GridHasAmounts(TStringGrid* grid);
 void ResetGrid(TStringGrid* grid);
 // Hands back the view shown in host (clicking its cmdClose) and moves panel into host.
 void HostView(QWidget* panel, QWidget* host);
+// Clicks cmdClose in each control of host named panChild; other controls are passed over.
+// The main window's close handler uses it too.
+void HandBackHostedView(QWidget* host);
