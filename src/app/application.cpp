@@ -36,6 +36,8 @@ void createWindows(const QString& databasePath) {
 }  // namespace
 
 void StartKestrava(const QString& databasePath, bool withSplash) {
+    // The pictures and the icon are linked in from a static library.
+    Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Kestrava"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrava.png")));

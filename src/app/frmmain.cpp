@@ -1,28 +1,195 @@
 #include "app/frmmain.h"
 
-#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
+#include "app/userguide.h"
+#include "common/common.h"
+#include "data/frmdata.h"
+#include "editors/frmBank.h"
+#include "editors/frmIncome.h"
+#include "editors/frmPayout.h"
+#include "kit/busycursor.h"
+#include "kit/dialogs.h"
 #include "kit/guard.h"
 #include "kit/statusbar.h"
+#include "options/frmSystemSet.h"
+#include "stats/frmhomepage.h"
 #include "ui_frmmain.h"
 
 TMainFm* MainFm = nullptr;
 
+// The resources live in a static library: nothing would pull them into the program
+// unless they are registered by name.
+static void initKestravaResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+
+const QString kPlacementGroup = QStringLiteral("MainFmFormState");
+QString placementFileName;
+
+// A value that is missing or not a whole number leaves the default in force.
+int readPlacement(const QSettings& ini, const QString& key, int fallback) {
+    bool ok = false;
+    const int value = ini.value(key).toString().trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+}  // namespace
+
 TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMainFm>()) {
+    initKestravaResources();
     ui->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrava.png")));
     PanWorkArea = ui->PanWorkArea;
+    loadImageLists();
+    createLinkStrip();
+    createToolbar();
+    createMenu();
     createStatusBar();
+    // The design's 750 x 701 is the client area, below the menu bar.
+    resize(750, 701 + MainMenu->sizeHint().height());
 }
 
 TMainFm::~TMainFm() = default;
+
+void TMainFm::loadImageLists() {
+    for (int i = 0; i < 9; ++i) ImgLst_16 << QPixmap(QStringLiteral(":/images/16-%1.png").arg(i));
+    for (int i = 0; i < 8; ++i) ImgLst_32 << QPixmap(QStringLiteral(":/images/32-%1.png").arg(i));
+}
+
+QIcon TMainFm::imageAt(const QList<QPixmap>& list, int index) {
+    if (index < 0 || index >= list.size()) return {};
+    return QIcon(list.at(index));
+}
+
+void TMainFm::createLinkStrip() {
+    Panel1 = ui->Panel1;
+    Label1 = ui->Label1;
+    Label2 = ui->Label2;
+    Label3 = ui->Label3;
+    Label4 = ui->Label4;
+    for (QLabel* label : {Label1, Label2, Label3, Label4}) {
+        if (const GuideLink* link = FindGuideLink(label->objectName())) {
+            label->setText(link->caption);
+            label->setToolTip(UserGuideUrl(link->anchor).toString());
+        }
+        label->adjustSize();
+        label->installEventFilter(this);
+    }
+}
+
+QToolButton* TMainFm::addToolButton(const char* name, const QString& caption, int width, int picture) {
+    auto* button = new QToolButton(Tl_bar);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setIcon(imageAt(ImgLst_32, picture));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFixedSize(width, 35);
+    Tl_bar->addWidget(button);
+    return button;
+}
+
+void TMainFm::createToolbar() {
+    // Inside the central area, so that the link strip stays above the toolbar.
+    Tl_bar = new QToolBar(ui->centralwidget);
+    Tl_bar->setObjectName(QStringLiteral("Tl_bar"));
+    Tl_bar->setMovable(false);
+    Tl_bar->setFloatable(false);
+    Tl_bar->setFixedHeight(36);
+    Tl_bar->setContentsMargins(0, 0, 0, 0);
+    Tl_bar->setStyleSheet(QStringLiteral(
+        "QToolBar#Tl_bar { border: none; border-top: 1px solid palette(mid); spacing: 0px; padding: 0px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #d9dde3); }"));
+    Tl_Btn_homepage = addToolButton("Tl_Btn_homepage", QStringLiteral("主页"), 64, 4);
+    Tl_Btn_Income = addToolButton("Tl_Btn_Income", QStringLiteral("收入"), 64, 5);
+    Tl_Btn_Payout = addToolButton("Tl_Btn_Payout", QStringLiteral("支出"), 64, 7);
+    Tl_Btn_bank = addToolButton("Tl_Btn_bank", QStringLiteral("银行账户"), 100, 2);
+    Tl_Btn_About = addToolButton("Tl_Btn_About", QStringLiteral("关于"), 64, 1);
+    ui->centralLayout->insertWidget(1, Tl_bar);
+
+    connect(Tl_Btn_homepage, &QToolButton::clicked, this, guarded([this] { Tl_Btn_homepageClick(); }));
+    connect(Tl_Btn_Income, &QToolButton::clicked, this, guarded([this] { Tl_Btn_IncomeClick(); }));
+    connect(Tl_Btn_Payout, &QToolButton::clicked, this, guarded([this] { Tl_Btn_PayoutClick(); }));
+    connect(Tl_Btn_bank, &QToolButton::clicked, this, guarded([this] { Tl_Btn_bankClick(); }));
+    connect(Tl_Btn_About, &QToolButton::clicked, this, guarded([this] { Tl_Btn_AboutClick(); }));
+}
+
+void TMainFm::createMenu() {
+    MainMenu = ui->MainMenu;
+    N1 = ui->N1;
+    Edit1 = ui->Edit1;
+    A1 = ui->A1;
+    T1 = ui->T1;
+    H1 = ui->H1;
+    N2 = ui->N2;
+    Cut1 = ui->Cut1;
+    Copy1 = ui->Copy1;
+    Paste1 = ui->Paste1;
+    N5 = ui->N5;
+    N10 = ui->N10;
+    N6 = ui->N6;
+    N7 = ui->N7;
+    N8 = ui->N8;
+    N4 = ui->N4;
+    N3 = ui->N3;
+    N9 = ui->N9;
+    N10->setSeparator(true);
+
+    // Pictures by index into ImgLst_16; 18, 20 and 22 lie beyond it, so the edit items
+    // show none, and N7 has none at all.
+    const struct {
+        QAction* action;
+        int picture;
+    } pictures[] = {{N2, 8}, {Cut1, 18}, {Copy1, 20}, {Paste1, 22}, {N5, 4},
+                    {N6, 5}, {N8, 2},    {N4, 0},     {N3, 1}};
+    for (const auto& item : pictures) item.action->setIcon(imageAt(ImgLst_16, item.picture));
+
+    connect(N2, &QAction::triggered, this, guarded([this] { N2Click(); }));
+    connect(Cut1, &QAction::triggered, this, guarded([this] { Cut1Click(); }));
+    connect(Copy1, &QAction::triggered, this, guarded([this] { Copy1Click(); }));
+    connect(Paste1, &QAction::triggered, this, guarded([this] { Paste1Click(); }));
+    connect(N5, &QAction::triggered, this, guarded([this] { Tl_Btn_homepageClick(); }));
+    connect(N6, &QAction::triggered, this, guarded([this] { Tl_Btn_IncomeClick(); }));
+    connect(N7, &QAction::triggered, this, guarded([this] { Tl_Btn_PayoutClick(); }));
+    connect(N8, &QAction::triggered, this, guarded([this] { Tl_Btn_bankClick(); }));
+    connect(N4, &QAction::triggered, this, guarded([this] { N4Click(); }));
+    connect(N3, &QAction::triggered, this, guarded([this] { Tl_Btn_AboutClick(); }));
+    connect(N9, &QAction::triggered, this, guarded([this] { N9Click(); }));
+}
 
 void TMainFm::createStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("St_bar"));
     bar->setSizeGripEnabled(false);
+    bar->setFixedHeight(19);
+    bar->setStyleSheet(QStringLiteral(
+        "QStatusBar#St_bar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        " stop:0 #f7f7f7, stop:1 #d9dde3); }"
+        " QStatusBar#St_bar::item { border: none; }"));
     RzStatusPane1 = new TStatusPane(bar);
     RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
     RzStatusPane1->setFixedWidth(161);
@@ -48,6 +215,18 @@ void TMainFm::createStatusBar() {
     }
 }
 
+// ---- showing and closing ----
+
+void TMainFm::setVisible(bool visible) {
+    // The placement is restored before the window first appears, so it never shows at
+    // the default place first.
+    if (visible && !placementRestored_) {
+        placementRestored_ = true;
+        restorePlacement();
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TMainFm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
@@ -56,21 +235,173 @@ void TMainFm::showEvent(QShowEvent* event) {
     guardedCall([this] { FormShow(); });
 }
 
-void TMainFm::FormShow() {}
+void TMainFm::FormShow() {
+    // Called directly rather than through the button, so that a failed opening ends
+    // FormShow too and the first-run question is not asked over an empty work area.
+    Tl_Btn_homepageClick();
+    const int incomeItems = dataFm->Tbl_Income_Option->RecordCount();
+    const int payoutItems = dataFm->Tbl_Payout_option->RecordCount();
+    if (incomeItems != 0 && payoutItems != 0) return;
+    const Dialogs::Answer answer = Dialogs::message(
+        QStringLiteral("确认"), QStringLiteral("首次使用吧,请您先输入收、支项目及家庭成员。"),
+        Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
+    if (answer == Dialogs::Answer::Yes) N4Click();
+}
 
 void TMainFm::closeEvent(QCloseEvent* event) {
+    savePlacement();
     guardedCall([this] { FormClose(); });
     event->accept();
 }
 
 void TMainFm::FormClose() {
-    // Hand back the hosted view before the program ends.
-    const QList<QWidget*> children = PanWorkArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children) {
-        if (child->objectName() != QLatin1String("panChild")) continue;
-        const auto buttons = child->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
-        for (QAbstractButton* button : buttons)
-            if (button->objectName() == QLatin1String("cmdClose")) button->click();
-    }
+    HandBackHostedView(PanWorkArea);
     qApp->quit();
+}
+
+// ---- placement ----
+
+void TMainFm::setPlacementFile(const QString& fileName) { placementFileName = fileName; }
+
+QString TMainFm::placementFile() {
+    if (!placementFileName.isEmpty()) return placementFileName;
+    return QCoreApplication::applicationFilePath() + QStringLiteral(".ini");
+}
+
+void TMainFm::restorePlacement() {
+    // A file that cannot be read holds nothing: the window keeps its default placement.
+    QSettings ini(placementFile(), QSettings::IniFormat);
+    ini.beginGroup(kPlacementGroup);
+    if (readPlacement(ini, QStringLiteral("Saved"), 0) != 1) return;
+    const QRect current = geometry();
+    const int left = readPlacement(ini, QStringLiteral("Left"), current.x());
+    const int top = readPlacement(ini, QStringLiteral("Top"), current.y());
+    const int right = readPlacement(ini, QStringLiteral("Right"), left + current.width());
+    const int bottom = readPlacement(ini, QStringLiteral("Bottom"), top + current.height());
+    QRect rect(left, top, right - left, bottom - top);
+    if (rect.width() <= 0 || rect.height() <= 0) rect.setSize(current.size());
+    if (!QGuiApplication::screenAt(rect.topLeft())) rect.moveTopLeft(QPoint(0, 0));
+    setGeometry(rect);
+    if (readPlacement(ini, QStringLiteral("Maximized"), 0) == 1)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainFm::savePlacement() {
+    // A file that cannot be written is passed over: closing goes on regardless.
+    QSettings ini(placementFile(), QSettings::IniFormat);
+    ini.beginGroup(kPlacementGroup);
+    const bool maximized = isMaximized();
+    const QRect normal = maximized ? normalGeometry() : geometry();
+    ini.setValue(QStringLiteral("Maximized"), maximized ? 1 : 0);
+    ini.setValue(QStringLiteral("Left"), normal.x());
+    ini.setValue(QStringLiteral("Top"), normal.y());
+    ini.setValue(QStringLiteral("Right"), normal.x() + normal.width());
+    ini.setValue(QStringLiteral("Bottom"), normal.y() + normal.height());
+    ini.setValue(QStringLiteral("Saved"), 1);
+    ini.endGroup();
+    ini.sync();
+}
+
+// ---- opening views ----
+
+void TMainFm::openHostedView(const QString& openingText, const std::function<THostedView*()>& create) {
+    BusyCursor busy;
+    const auto ready = qScopeGuard([this] {
+        RzStatusPane1->setCaption(QStringLiteral("就绪"));
+        releaseRetiredViews();
+    });
+    RzStatusPane1->setCaption(openingText);
+    THostedView* view = create();
+    view->FirstRun();
+    HostView(view->panChild(), PanWorkArea);
+}
+
+template <class View>
+void TMainFm::openView(View*& variable, const QString& openingText) {
+    openHostedView(openingText, [this, &variable]() -> THostedView* {
+        retireView(variable);
+        variable = new View;
+        return variable;
+    });
+}
+
+void TMainFm::retireView(THostedView* view) {
+    if (view) retired_.append(view);
+}
+
+void TMainFm::releaseRetiredViews() {
+    // A replaced instance is never used again; it goes once its panel has left the work
+    // area (a failed opening leaves the previous one hosted until the next).
+    for (auto it = retired_.begin(); it != retired_.end();) {
+        THostedView* view = *it;
+        if (!view) {
+            it = retired_.erase(it);
+        } else if (!view->panChild() || view->panChild()->parentWidget() != PanWorkArea) {
+            view->deleteLater();
+            it = retired_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TMainFm::Tl_Btn_homepageClick() { openView(HomepageFm, QStringLiteral("正打开主页表单...")); }
+void TMainFm::Tl_Btn_IncomeClick() { openView(IncomeFm, QStringLiteral("正打开收入编辑表单...")); }
+void TMainFm::Tl_Btn_PayoutClick() { openView(PayoutFm, QStringLiteral("正打开支出编辑表单...")); }
+void TMainFm::Tl_Btn_bankClick() { openView(BankFm, QStringLiteral("正打开银行卡编辑表单...")); }
+
+// ---- other commands ----
+
+void TMainFm::Tl_Btn_AboutClick() { Dialogs::about(QStringLiteral("Kestrava"), windowIcon()); }
+
+void TMainFm::N2Click() { close(); }
+
+void TMainFm::N4Click() {
+    if (SystemSetFm) SystemSetFm->exec();
+}
+
+void TMainFm::sendToFocusedField(const char* command) {
+    // The edit items act on the field that has the focus: line edits and text edits have
+    // the command as a slot; a combo box or a spin box passes it to its own line edit.
+    QWidget* field = QApplication::focusWidget();
+    if (!field) return;
+    const QByteArray signature = QByteArray(command) + "()";
+    if (field->metaObject()->indexOfSlot(signature.constData()) < 0) {
+        QLineEdit* inner = nullptr;
+        if (auto* combo = qobject_cast<QComboBox*>(field)) inner = combo->lineEdit();
+        if (!inner) inner = field->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!inner) return;
+        field = inner;
+    }
+    QMetaObject::invokeMethod(field, command);
+}
+
+void TMainFm::Cut1Click() { sendToFocusedField("cut"); }
+void TMainFm::Copy1Click() { sendToFocusedField("copy"); }
+void TMainFm::Paste1Click() { sendToFocusedField("paste"); }
+
+void TMainFm::openGuideLink(const QString& control) {
+    const GuideLink* link = FindGuideLink(control);
+    QDesktopServices::openUrl(UserGuideUrl(link ? link->anchor : QString()));
+}
+
+void TMainFm::Label1Click() { openGuideLink(QStringLiteral("Label1")); }
+void TMainFm::Label2Click() { openGuideLink(QStringLiteral("Label2")); }
+void TMainFm::Label3Click() { openGuideLink(QStringLiteral("Label3")); }
+void TMainFm::Label4Click() { openGuideLink(QStringLiteral("Label4")); }
+void TMainFm::N9Click() { openGuideLink(QStringLiteral("N9")); }
+
+bool TMainFm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label && mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
+            if (label == Label1) guardedCall([this] { Label1Click(); });
+            else if (label == Label2) guardedCall([this] { Label2Click(); });
+            else if (label == Label3) guardedCall([this] { Label3Click(); });
+            else if (label == Label4) guardedCall([this] { Label4Click(); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

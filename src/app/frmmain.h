@@ -1,9 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <functional>
 #include <memory>
 
+class QAction;
 class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QToolButton;
+class THostedView;
 class TKeyStatus;
 class TProgressStatus;
 class TStatusPane;
@@ -13,13 +24,24 @@ class TMainFm;
 }
 
 // The main window: menu, toolbar, link strip, the work area that hosts one view at a time,
-// and the status bar.
+// and the status bar. Its placement is kept between runs in an INI file.
 class TMainFm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainFm(QWidget* parent = nullptr);
     ~TMainFm() override;
 
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QToolBar* Tl_bar = nullptr;
+    QToolButton* Tl_Btn_homepage = nullptr;
+    QToolButton* Tl_Btn_Income = nullptr;
+    QToolButton* Tl_Btn_Payout = nullptr;
+    QToolButton* Tl_Btn_bank = nullptr;
+    QToolButton* Tl_Btn_About = nullptr;
     QFrame* PanWorkArea = nullptr;
     TStatusPane* RzStatusPane1 = nullptr;
     TStatusPane* RzStatusPane2 = nullptr;
@@ -28,17 +50,87 @@ public:
     TKeyStatus* RzKeyStatus3 = nullptr;
     TKeyStatus* RzKeyStatus2 = nullptr;
 
+    QMenuBar* MainMenu = nullptr;
+    QMenu* N1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QMenu* A1 = nullptr;
+    QMenu* T1 = nullptr;
+    QMenu* H1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N10 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N9 = nullptr;
+
+    // 16 x 16 pictures for the menu, 32 x 32 for the toolbar; an index beyond the list
+    // gives no picture.
+    QList<QPixmap> ImgLst_16;
+    QList<QPixmap> ImgLst_32;
+    static QIcon imageAt(const QList<QPixmap>& list, int index);
+
     void FormShow();
     void FormClose();
+
+    void Tl_Btn_homepageClick();
+    void Tl_Btn_IncomeClick();
+    void Tl_Btn_PayoutClick();
+    void Tl_Btn_bankClick();
+    void Tl_Btn_AboutClick();
+    void N2Click();
+    void N4Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Label1Click();
+    void Label2Click();
+    void Label3Click();
+    void Label4Click();
+    void N9Click();
+
+    // The opening sequence shared by the four views: hourglass and opening text, a new
+    // instance from create (which stores it in the view's variable), its FirstRun, HostView,
+    // then "就绪" and the default cursor whatever happened. Errors go on to the caller.
+    void openHostedView(const QString& openingText, const std::function<THostedView*()>& create);
+
+    // The placement file; empty restores the default, the executable's path + ".ini".
+    static void setPlacementFile(const QString& fileName);
+    static QString placementFile();
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <class View>
+    void openView(View*& variable, const QString& openingText);
+    void retireView(THostedView* view);
+    void releaseRetiredViews();
+
+    void loadImageLists();
+    void createLinkStrip();
+    void createToolbar();
+    void createMenu();
     void createStatusBar();
+    QToolButton* addToolButton(const char* name, const QString& caption, int width, int picture);
+    void openGuideLink(const QString& control);
+    void sendToFocusedField(const char* command);
+
+    void restorePlacement();
+    void savePlacement();
 
     std::unique_ptr<Ui::TMainFm> ui;
+    QList<QPointer<THostedView>> retired_;
+    bool placementRestored_ = false;
     bool shownOnce_ = false;
 };
 

@@ -1,0 +1,42 @@
+#include "app/userguide.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+const QList<GuideLink>& GuideLinks() {
+    static const QList<GuideLink> links = {
+        {QStringLiteral("Label1"), QStringLiteral("使用指南：记收入、记支出"), QStringLiteral("records")},
+        {QStringLiteral("Label2"), QStringLiteral("使用指南：看统计、查余额"), QStringLiteral("statistics")},
+        {QStringLiteral("Label3"), QStringLiteral("使用指南：备份与恢复数据"), QStringLiteral("maintenance")},
+        {QStringLiteral("Label4"),
+         QStringLiteral("Kestrava 用户指南目录：快速上手、菜单与工具栏、收支项目设置、窗口位置文件"),
+         QStringLiteral("contents")},
+        {QStringLiteral("N9"), QString(), QString()},
+    };
+    return links;
+}
+
+const GuideLink* FindGuideLink(const QString& control) {
+    for (const GuideLink& link : GuideLinks())
+        if (link.control == control) return &link;
+    return nullptr;
+}
+
+QString UserGuidePath() {
+    const QString installed =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("docs/guide.html"));
+    if (QFileInfo::exists(installed)) return installed;
+    // A build tree has no docs/ beside the executable; the guide is still in the sources,
+    // two folders above this file.
+    const QString sources = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(
+        QStringLiteral("../../docs/guide.html"));
+    if (QFileInfo::exists(sources)) return QDir::cleanPath(sources);
+    return installed;
+}
+
+QUrl UserGuideUrl(const QString& anchor) {
+    QUrl url = QUrl::fromLocalFile(UserGuidePath());
+    if (!anchor.isEmpty()) url.setFragment(anchor);
+    return url;
+}
