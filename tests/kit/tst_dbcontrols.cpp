@@ -92,6 +92,7 @@ private slots:
     void typingIntoReadOnlyQueryIsUndone();
     void refusedTextLeavesPostAndStays();
     void enterWritesAndKeepsText();
+    void leavingWrites();
     void programTextWhileInsertingIsPosted();
     void comboItemsKeepDisplayedText();
 
@@ -255,6 +256,27 @@ void TstDbControls::enterWritesAndKeepsText() {
     QCOMPARE(dialogs.last().icon, Dialogs::Icon::Error);
     QCOMPARE(in.jine.text(), QString("x1"));
     QCOMPARE(dm->Tbl_Income->FieldByName("jine")->AsFloat(), 12.5);
+}
+
+void TstDbControls::leavingWrites() {
+    TestDatabase db;
+    db.addIncome("2024-01-05", "张三", "工资", 1, "");
+    TdataFm* dm = db.openDataModule();
+    QWidget window;
+    auto* memo = new TDBMemo(&window);
+    memo->setDataSource(dm->Ds_income);
+    memo->setDataField("beizhu");
+    auto* next = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    memo->setFocus(Qt::MouseFocusReason);
+    typeInto(memo, "记");
+    QCOMPARE(dm->Tbl_Income->FieldByName("beizhu")->AsString(), QString());
+    next->setFocus(Qt::TabFocusReason);
+    QCOMPARE(dm->Tbl_Income->FieldByName("beizhu")->AsString(), QString("记"));
+    QCOMPARE(memo->text(), QString("记"));
 }
 
 void TstDbControls::programTextWhileInsertingIsPosted() {
