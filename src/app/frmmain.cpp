@@ -280,8 +280,14 @@ void TMainFm::restorePlacement() {
     const int bottom = readPlacement(ini, QStringLiteral("Bottom"), top + current.height());
     QRect rect(left, top, right - left, bottom - top);
     if (rect.width() <= 0 || rect.height() <= 0) rect.setSize(current.size());
-    if (!QGuiApplication::screenAt(rect.topLeft())) rect.moveTopLeft(QPoint(0, 0));
-    setGeometry(rect);
+    if (QGuiApplication::screenAt(rect.topLeft())) {
+        setGeometry(rect);
+    } else {
+        // Lost off every screen (a monitor removed, say): the saved size in the screen's
+        // top-left corner, frame included, so the caption bar stays reachable.
+        resize(rect.size());
+        move(0, 0);
+    }
     if (readPlacement(ini, QStringLiteral("Maximized"), 0) == 1)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
