@@ -35,8 +35,9 @@ QVariant TField::Value() const { return dataSet_->currentValue(index_); }
 
 bool TField::IsNull() const { return !Value().isValid() || Value().isNull(); }
 
-QString TField::AsString() const {
-    const QVariant value = Value();
+QString TField::AsString() const { return TextOf(Value()); }
+
+QString TField::TextOf(const QVariant& value) const {
     if (!value.isValid() || value.isNull()) return {};
     switch (type_) {
         case TFieldType::ftFloat:

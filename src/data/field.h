@@ -43,6 +43,8 @@ public:
     QDate AsDate() const;
     // What a grid cell shows: amounts as number text, booleans as True/False.
     QString DisplayText() const;
+    // The same text for any stored value of this field, current record or not.
+    QString TextOf(const QVariant& value) const;
 
     // Writing needs the dataset in insert or edit state. Text is converted to the field's
     // type; an empty text clears the field; a text of another type raises EConvertError.

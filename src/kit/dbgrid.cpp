@@ -1,7 +1,6 @@
 #include "kit/dbgrid.h"
 
 #include "data/datasource.h"
-#include "data/numbers.h"
 #include "kit/guard.h"
 
 #include <QComboBox>
@@ -12,18 +11,6 @@
 namespace {
 
 // The field's display text for a value of any buffered row, as TField shows its current one.
-QString displayText(const TField* field, const QVariant& value) {
-    if (!value.isValid() || value.isNull()) return {};
-    switch (field->DataType()) {
-        case TFieldType::ftFloat:
-            return FloatToStr(value.toDouble());
-        case TFieldType::ftBoolean:
-            return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        default:
-            return value.toString();
-    }
-}
-
 bool isEditing(const TDataSet* ds) {
     return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
 }
@@ -161,7 +148,7 @@ QString TDataSetModel::fieldText(int row, int column) const {
         auto it = pending_.constFind(column);
         if (it != pending_.constEnd()) return *it;
     }
-    return displayText(field, ds->bufferValue(row, field->Index()));
+    return field->TextOf(ds->bufferValue(row, field->Index()));
 }
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
