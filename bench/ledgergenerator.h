@@ -10,7 +10,9 @@
 #include <QString>
 #include <QUuid>
 #include <random>
+#include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "data/schema.h"
 
@@ -93,4 +95,14 @@ inline double peakMemoryMB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// Resident memory of this process right now, in MB.
+inline double currentMemoryMB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
 }

@@ -1,18 +1,271 @@
 #include "stats/frmhomepage.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QSignalBlocker>
+
+#include "common/common.h"
+#include "data/frmdata.h"
+#include "data/numbers.h"
+#include "kit/busycursor.h"
+#include "kit/guard.h"
+#include "kit/leddisplay.h"
+#include "kit/spinedit.h"
+#include "kit/stringgrid.h"
+#include "stats/ledgerstats.h"
 #include "ui_frmhomepage.h"
 
 THomepageFm* HomepageFm = nullptr;
 
+QDate (*THomepageFm::Today)() = &QDate::currentDate;
+
+namespace {
+
+const QString kNoData = QStringLiteral("无统计数据");
+const QString kDateHeading = QStringLiteral("统计日期");
+const QString kTotal = QStringLiteral("共计");
+
+// A small desk calendar: the group box's decoration.
+QPixmap calendarPicture() {
+    QPixmap picture(36, 34);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(2.5, 5.5, 31, 27), 3, 3);
+    p.setBrush(QColor(0xc0, 0x30, 0x30));
+    p.drawRect(QRectF(2.5, 5.5, 31, 8));
+    p.setBrush(QColor(0x60, 0x60, 0x60));
+    p.drawRect(QRectF(9, 2, 3, 6));
+    p.drawRect(QRectF(24, 2, 3, 6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x70, 0x70, 0x70));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 5; ++col) p.drawRect(QRectF(6 + col * 5.4, 16.5 + row * 5, 3, 3));
+    return picture;
+}
+
+void setUpGrid(TStringGrid* grid, bool colSizing) {
+    grid->setDefaultColWidth(60);
+    grid->setDefaultRowHeight(18);
+    grid->setColCount(2);
+    grid->setRowCount(2);
+    grid->setEditing(false);
+    grid->setColSizing(colSizing);
+}
+
+// Writes a month matrix: names across, the year's months down, a total row and column.
+// Each amount cell holds the number text of its sum; the totals are worked out from those
+// texts, as every matrix of the program does.
+void fillMonthMatrix(TStringGrid* grid, const QStringList& names,
+                     const std::vector<LedgerStats::MonthSums>& sums, const QString& yearText) {
+    const int m = int(names.size());
+    grid->setRowCount(14);
+    grid->setColCount(m + 2);
+    for (int r = 1; r <= 12; ++r)
+        grid->setCells(0, r, yearText + QStringLiteral("年") + TwoDigits(r) + QStringLiteral("月"));
+    for (int c = 1; c <= m; ++c) {
+        grid->setCells(c, 0, names.at(c - 1));
+        for (int r = 1; r <= 12; ++r) grid->setCells(c, r, FloatToStr(sums[c - 1][r - 1]));
+    }
+    grid->setCells(m + 1, 0, kTotal);
+    grid->setCells(0, 13, kTotal);
+    FillGridTotals(grid);
+}
+
+// A sum as the grids show it, read back as a number: differences are taken between the
+// shown amounts, not between the raw sums.
+double shown(double sum) { return StrToFloat(FloatToStr(sum)); }
+
+}  // namespace
+
 THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui::THomepageFm>()) {
     ui->setupUi(this);
     setupView(ui->panChild, ui->cmdClose);
+
+    ui->Splt_Main->setHandleWidth(5);
+    ui->Splt_Main->setStretchFactor(0, 0);
+    ui->Splt_Main->setStretchFactor(1, 1);
+    ui->Splt_Main->setSizes({238, 517});
+    ui->Splt_Child->setHandleWidth(7);
+    ui->Splt_Child->setStretchFactor(0, 0);
+    ui->Splt_Child->setStretchFactor(1, 1);
+    ui->Splt_Child->setSizes({210, 245});
+
+    ui->Image1->setPixmap(calendarPicture());
+
+    ui->SpEdit_Year->setMin(1900);
+    ui->SpEdit_Year->setMax(2100);
+    ui->SpEdit_Year->Increment = 1;
+    ui->SpEdit_Year->PageSize = 10;
+    ui->SpEdit_Year->setValue(2006);
+
+    setUpGrid(ui->Strgrd_Income, true);
+    setUpGrid(ui->Strgrd_Payout, true);
+    setUpGrid(ui->Strgrd_Bank, true);
+    setUpGrid(ui->StrGrd_stat, false);
+
+    ui->DisplayEdit->setScrolling(true);
+
+    connect(ui->SpEdit_Year, &TSpinEdit::changed, this, guarded([this] { SpEdit_YearChange(); }));
 }
 
 THomepageFm::~THomepageFm() = default;
 
 void THomepageFm::FirstRun() {
     setProgress(10);
+    const QDate today = Today();
+    const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+    {
+        // The tables are computed just below; the change event would only compute them twice.
+        const QSignalBlocker quiet(ui->SpEdit_Year);
+        ui->SpEdit_Year->setText(CopyText(todayText, 1, 4));
+    }
+    static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    ui->DisplayEdit->setCaption(QStringLiteral("Today:") + todayText + QStringLiteral("  ") +
+                                QLatin1String(weekdays[today.dayOfWeek() % 7]));
+    computeAll();
+}
+
+void THomepageFm::SpEdit_YearChange() {
+    BusyCursor busy;
+    computeAll();
+}
+
+LedgerStats::LedgerScan THomepageFm::scan(LedgerStats::Ledger ledger, const QStringList& names,
+                                          const QString& yearText) {
+    LedgerStats::LedgerScan result =
+        LedgerStats::scanLedger(dataFm->Connect_Data->database(), ledger, names, yearText);
+    if (sharing_) shared_[int(ledger)] = SharedScan{yearText, result.totals};
+    return result;
+}
+
+LedgerStats::LedgerTotals THomepageFm::totals(LedgerStats::Ledger ledger, const QString& yearText) {
+    const std::optional<SharedScan>& shared = shared_[int(ledger)];
+    if (sharing_ && shared && shared->yearText == yearText) return shared->totals;
+    return LedgerStats::scanLedger(dataFm->Connect_Data->database(), ledger, {}, yearText).totals;
+}
+
+void THomepageFm::computeAll() {
+    struct Sharing {
+        THomepageFm* view;
+        explicit Sharing(THomepageFm* v) : view(v) { view->sharing_ = true; }
+        ~Sharing() {
+            view->sharing_ = false;
+            view->shared_[0].reset();
+            view->shared_[1].reset();
+        }
+    } sharing(this);
+    setProgress(20);
+    Income_stat();
+    setProgress(40);
+    Payout_stat();
+    setProgress(60);
+    bank_stat();
+    setProgress(80);
+    sum_stat();
     setProgress(100);
     Timer1->setEnabled(true);
+}
+
+void THomepageFm::Income_stat() {
+    TStringGrid* grid = ui->Strgrd_Income;
+    if (dataFm->Tbl_Income->IsEmpty()) {
+        grid->setRowCount(2);
+        grid->setColCount(2);
+        grid->setCells(0, 0, kNoData);
+        return;
+    }
+    ResetGrid(grid);
+    grid->setCells(0, 0, kDateHeading);
+    const QStringList members = TableColumnToList(dataFm->Tbl_family_option, QStringLiteral("xm"));
+    if (members.isEmpty()) return;
+    const QString yearText = ui->SpEdit_Year->text();
+    fillMonthMatrix(grid, members, scan(LedgerStats::Ledger::Income, members, yearText).columns, yearText);
+}
+
+void THomepageFm::Payout_stat() {
+    TStringGrid* grid = ui->Strgrd_Payout;
+    if (dataFm->Tbl_Payout->IsEmpty()) {
+        grid->setRowCount(2);
+        grid->setColCount(2);
+        grid->setCells(0, 0, kNoData);
+        return;
+    }
+    ResetGrid(grid);
+    grid->setRowCount(14);
+    grid->setColCount(2);
+    grid->setCells(0, 0, kDateHeading);
+    grid->setCells(0, 13, kTotal);
+    const QStringList items = TableColumnToList(dataFm->Tbl_Payout_option, QStringLiteral("xiangmu"));
+    if (items.isEmpty()) return;
+    const QString yearText = ui->SpEdit_Year->text();
+    fillMonthMatrix(grid, items, scan(LedgerStats::Ledger::Payout, items, yearText).columns, yearText);
+}
+
+void THomepageFm::bank_stat() {
+    TStringGrid* grid = ui->Strgrd_Bank;
+    if (dataFm->Tbl_Bank->IsEmpty()) {
+        // A single cell leaves the grid without fixed row and column for good.
+        grid->setRowCount(1);
+        grid->setColCount(1);
+        grid->setCells(0, 0, kNoData);
+        return;
+    }
+    ResetGrid(grid);
+    grid->setColCount(2);
+    grid->setRowCount(2);
+    grid->setColWidths(0, 100);
+    grid->setColWidths(1, 60);
+    grid->setCells(0, 0, QStringLiteral("银行帐户名称"));
+    grid->setCells(1, 0, QStringLiteral("帐户余额"));
+
+    const QStringList accounts =
+        TablePairToList(dataFm->Tbl_Bank_Option, QStringLiteral("yhmc"), QStringLiteral("zh"));
+    const std::vector<LedgerStats::AccountSums> sums =
+        LedgerStats::sumsByAccount(dataFm->Connect_Data->database(), accounts);
+    const int n = int(accounts.size());
+    grid->setRowCount(n + 2);
+    for (int k = 1; k <= n; ++k) {
+        grid->setCells(0, k, accounts.at(k - 1));
+        grid->setCells(1, k, FloatToStr(shown(sums[k - 1].deposits) - shown(sums[k - 1].others)));
+    }
+    grid->setCells(0, n + 1, kTotal);
+    double total = 0;
+    for (int k = 1; k <= n; ++k) total += StrToFloat(grid->Cells(1, k));
+    grid->setCells(1, n + 1, FloatToStr(total));
+}
+
+void THomepageFm::sum_stat() {
+    TStringGrid* grid = ui->StrGrd_stat;
+    ResetGrid(grid);
+    grid->setColCount(2);
+    grid->setRowCount(8);
+    grid->setColWidths(0, 100);
+    grid->setColWidths(1, 60);
+    grid->setRowHeights(4, 5);
+
+    const QString yearText = ui->SpEdit_Year->text();
+    grid->setCells(0, 0, QStringLiteral("统计项目"));
+    grid->setCells(1, 0, QStringLiteral("金额"));
+    grid->setCells(0, 1, yearText + QStringLiteral("年收入"));
+    grid->setCells(0, 2, yearText + QStringLiteral("年支出"));
+    grid->setCells(0, 3, yearText + QStringLiteral("年余额"));
+    grid->setCells(0, 5, QStringLiteral("总收入"));
+    grid->setCells(0, 6, QStringLiteral("总支出"));
+    grid->setCells(0, 7, QStringLiteral("总余额"));
+
+    const LedgerStats::LedgerTotals income = totals(LedgerStats::Ledger::Income, yearText);
+    const LedgerStats::LedgerTotals payout = totals(LedgerStats::Ledger::Payout, yearText);
+    const double yearIncome = shown(income.year);
+    const double yearPayout = shown(payout.year);
+    const double allIncome = shown(income.all);
+    const double allPayout = shown(payout.all);
+    grid->setCells(1, 1, FloatToStr(yearIncome));
+    grid->setCells(1, 2, FloatToStr(yearPayout));
+    grid->setCells(1, 3, FloatToStr(yearIncome - yearPayout));
+    grid->setCells(1, 5, FloatToStr(allIncome));
+    grid->setCells(1, 6, FloatToStr(allPayout));
+    grid->setCells(1, 7, FloatToStr(allIncome - allPayout));
 }

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QDate>
 #include <memory>
+#include <optional>
 
 #include "app/hostedview.h"
+#include "stats/ledgerstats.h"
 
 namespace Ui {
 class THomepageFm;
 }
 
+// The home view: for the year in SpEdit_Year, incomes per member and month, payouts per
+// item and month, the bank balances and a summary of the year and of all time, plus a
+// ticker with today's date.
 class THomepageFm : public THostedView {
     Q_OBJECT
 public:
@@ -15,8 +21,31 @@ public:
     ~THomepageFm() override;
 
     void FirstRun() override;
+    void SpEdit_YearChange();
+
+    void Income_stat();
+    void Payout_stat();
+    void bank_stat();
+    void sum_stat();
+
+    // Where FirstRun takes today's date from; tests point it at a fixed day.
+    static QDate (*Today)();
 
 private:
+    void computeAll();
+    LedgerStats::LedgerScan scan(LedgerStats::Ledger ledger, const QStringList& names,
+                                 const QString& yearText);
+    LedgerStats::LedgerTotals totals(LedgerStats::Ledger ledger, const QString& yearText);
+
+    // While all four tables are computed in a row, the pass that fills a matrix also serves
+    // the summary's totals, so each ledger table is read once.
+    struct SharedScan {
+        QString yearText;
+        LedgerStats::LedgerTotals totals;
+    };
+    bool sharing_ = false;
+    std::optional<SharedScan> shared_[2];
+
     std::unique_ptr<Ui::THomepageFm> ui;
 };
 

@@ -1,0 +1,125 @@
+// The dashboard's four tables (FirstRun) against the per-cell algorithm, on one ledger per
+// size: N incomes, N payouts and N / 5 bank movements; 5 members, 30 payout items, 10 accounts.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "data/frmdata.h"
+#include "kit/stringgrid.h"
+#include "ledgergenerator.h"
+#include "percelloracle.h"
+#include "stats/frmhomepage.h"
+
+namespace {
+
+// One ledger at a time: generating the big one takes a while, so each size is built once
+// and shared by the dashboard and the per-cell runs; the previous size is dropped first.
+struct Ledger {
+    QTemporaryDir dir;
+    std::unique_ptr<TdataFm> dataModule;
+    double dataModuleMB = 0;
+};
+
+std::unique_ptr<Ledger> current;
+int currentSize = 0;
+std::map<int, double> dashboardSeconds;
+
+Ledger& ledgerOf(int records) {
+    if (currentSize != records) {
+        current.reset();
+        dataFm = nullptr;
+        current = std::make_unique<Ledger>();
+        const QString path = current->dir.filePath("Kestrava.db");
+        LedgerShape shape;
+        shape.incomes = shape.payouts = records;
+        shape.bankMovements = records / 5;
+        generateLedger(path, shape);
+        const double before = currentMemoryMB();
+        current->dataModule = std::make_unique<TdataFm>(path, [](const QString&) {});
+        current->dataModule->DataModuleCreate();
+        current->dataModuleMB = currentMemoryMB() - before;
+        currentSize = records;
+    }
+    dataFm = current->dataModule.get();
+    return *current;
+}
+
+void BM_Dashboard(benchmark::State& state) {
+    const int records = int(state.range(0));
+    Ledger& ledger = ledgerOf(records);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        THomepageFm view;
+        view.FirstRun();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(view.findChild<TStringGrid*>("Strgrd_Payout")->Cells(1, 1));
+    }
+    dashboardSeconds[records] = seconds / double(state.iterations());
+    state.counters["peak_MB"] = peakMemoryMB();
+    state.counters["datamodule_MB"] = ledger.dataModuleMB;
+}
+
+// Each table on its own, on a view already set up, to see where the time goes.
+void BM_Table(benchmark::State& state, void (THomepageFm::*table)()) {
+    ledgerOf(int(state.range(0)));
+    THomepageFm view;
+    view.FirstRun();
+    for (auto _ : state) (view.*table)();
+}
+
+void BM_PerCell(benchmark::State& state) {
+    const int records = int(state.range(0));
+    ledgerOf(records);
+    const QString year = QDate::currentDate().toString("yyyy");
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        TStringGrid income, payout, bank, summary;
+        PerCellOracle::incomeStat(&income, year);
+        PerCellOracle::payoutStat(&payout, year);
+        PerCellOracle::bankStat(&bank);
+        PerCellOracle::sumStat(&summary, year);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(payout.Cells(1, 1));
+    }
+    seconds /= double(state.iterations());
+    if (dashboardSeconds.count(records) && dashboardSeconds[records] > 0)
+        state.counters["times_dashboard"] = seconds / dashboardSeconds[records];
+    state.counters["peak_MB"] = peakMemoryMB();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Sizes in rising order, each dashboard run right before its per-cell run.
+    const struct {
+        int records;
+        int dashboardIterations;
+        int perCellIterations;
+    } sizes[] = {{10000, 20, 3}, {100000, 10, 1}, {1000000, 5, 1}};
+    for (const auto& size : sizes) {
+        benchmark::RegisterBenchmark("BM_Dashboard", BM_Dashboard)
+            ->Arg(size.records)
+            ->Iterations(size.dashboardIterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PerCell", BM_PerCell)
+            ->Arg(size.records)
+            ->Iterations(size.perCellIterations)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const auto& [name, table] : {std::pair{"BM_Income_stat", &THomepageFm::Income_stat},
+                                      std::pair{"BM_Payout_stat", &THomepageFm::Payout_stat},
+                                      std::pair{"BM_bank_stat", &THomepageFm::bank_stat},
+                                      std::pair{"BM_sum_stat", &THomepageFm::sum_stat}})
+        benchmark::RegisterBenchmark(name, BM_Table, table)->Arg(100000)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    current.reset();
+    return 0;
+}

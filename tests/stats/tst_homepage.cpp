@@ -1,0 +1,469 @@
+#include "app/frmmain.h"
+#include "data/frmdata.h"
+#include "kit/busycursor.h"
+#include "kit/leddisplay.h"
+#include "kit/spinedit.h"
+#include "kit/statusbar.h"
+#include "kit/stringgrid.h"
+#include "stats/frmhomepage.h"
+#include "support/scripteddialogs.h"
+#include "support/testdatabase.h"
+
+#include "../../bench/percelloracle.h"
+
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+QDate fixedToday = QDate(2026, 12, 14);
+QDate todayForTest() { return fixedToday; }
+
+// The dashboard as the main window hosts it: a fresh view, FirstRun on "today".
+THomepageFm* openDashboard(const QDate& today) {
+    fixedToday = today;
+    HomepageFm = new THomepageFm;
+    HomepageFm->FirstRun();
+    return HomepageFm;
+}
+
+TStringGrid* grid(THomepageFm* view, const char* name) { return view->findChild<TStringGrid*>(name); }
+TSpinEdit* yearSpin(THomepageFm* view) { return view->findChild<TSpinEdit*>("SpEdit_Year"); }
+
+QString describe(TStringGrid* g) {
+    QStringList rows;
+    for (int r = 0; r < g->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->ColCount(); ++c) cells << g->Cells(c, r);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+// Every cell, the sizes and the fixed row and column of the dashboard's grid against the
+// grid the per-cell algorithm filled.
+void compareGrids(TStringGrid* actual, TStringGrid* expected, const char* name) {
+    const QByteArray what = QByteArray(name);
+    QVERIFY2(actual->ColCount() == expected->ColCount() && actual->RowCount() == expected->RowCount(),
+             (what + ": size\n" + describe(actual).toUtf8() + "\nexpected\n" + describe(expected).toUtf8()).constData());
+    QCOMPARE(actual->FixedCols(), expected->FixedCols());
+    QCOMPARE(actual->FixedRows(), expected->FixedRows());
+    for (int c = 0; c < expected->ColCount(); ++c) {
+        QCOMPARE(actual->ColWidths(c), expected->ColWidths(c));
+        for (int r = 0; r < expected->RowCount(); ++r) {
+            if (actual->Cells(c, r) != expected->Cells(c, r))
+                QFAIL(qPrintable(QStringLiteral("%1 [%2, %3]: %4, expected %5")
+                                     .arg(name).arg(c).arg(r).arg(actual->Cells(c, r), expected->Cells(c, r))));
+        }
+    }
+    for (int r = 0; r < expected->RowCount(); ++r) QCOMPARE(actual->RowHeights(r), expected->RowHeights(r));
+}
+
+void compareWithOracle(THomepageFm* view, const QString& year) {
+    TStringGrid income, payout, bank, summary;
+    PerCellOracle::incomeStat(&income, year);
+    PerCellOracle::payoutStat(&payout, year);
+    PerCellOracle::bankStat(&bank);
+    PerCellOracle::sumStat(&summary, year);
+    compareGrids(grid(view, "Strgrd_Income"), &income, "Strgrd_Income");
+    compareGrids(grid(view, "Strgrd_Payout"), &payout, "Strgrd_Payout");
+    compareGrids(grid(view, "Strgrd_Bank"), &bank, "Strgrd_Bank");
+    compareGrids(grid(view, "StrGrd_stat"), &summary, "StrGrd_stat");
+}
+
+// A ledger built to trip a careless one-pass sum: names with quotes, percent signs and
+// underscores (wildcards in a LIKE pattern), names differing only in case, duplicates in
+// the member list, amounts whose sums round (0.1 + 0.2), negatives, records of other years,
+// names missing from the lists, hidden items and accounts without movements.
+void fillTrickyLedger(TestDatabase& db) {
+    const QStringList members = {"O'Brien", "50%", "a_b", "张三", "Abc", "张三"};
+    for (const QString& m : members) db.addFamily(m);
+    const QStringList persons = {"O'Brien", "50%", "a_b", "张三", "Abc", "abc", "aXb", "5", "李四"};
+    const QStringList items = {"餐饮", "it's", "100%", "x_y", "旧项", "Food"};
+    for (const QString& i : items) db.addPayoutItem(i, i != "旧项");
+    const QStringList spent = {"餐饮", "it's", "100%", "x_y", "旧项", "Food", "food", "xzy", "未列出"};
+    db.addBankAccount("工行", "6222'01");
+    db.addBankAccount("建行", "50%");
+    db.addBankAccount("农行", "a_b");  // no movements
+    db.addBankAccount("招行", "777");  // withdrawals only
+    const QStringList cards = {"工行-6222'01", "建行-50%", "建行-5", "招行-777"};
+    const QList<double> amounts = {0.1, 0.2, 0.3, -0.1, -0.2, 12.34, -5, 1000000.01, 0.000001, 7};
+    const QStringList years = {"2019", "2024", "2025", "2026"};
+    std::mt19937 random(7);
+    const auto pick = [&](const auto& list) { return list.at(int(random() % list.size())); };
+    const auto date = [&] {
+        return QStringLiteral("%1-%2-%3")
+            .arg(pick(years))
+            .arg(int(random() % 12) + 1, 2, 10, QLatin1Char('0'))
+            .arg(int(random() % 28) + 1, 2, 10, QLatin1Char('0'));
+    };
+    for (int i = 0; i < 250; ++i) {
+        db.addIncome(date(), pick(persons), "工资", pick(amounts));
+        db.addPayout(date(), "张三", pick(spent), pick(amounts));
+    }
+    for (int i = 0; i < 60; ++i) {
+        const QString card = pick(cards);
+        const QString kind = card == "招行-777" ? QStringLiteral("取出")
+                                                : pick(QStringList{"存入", "存入", "取出", "贷款扣除"});
+        db.addBank(date(), "张三", card, kind, pick(amounts));
+    }
+    // Nulls count as 0 (amount) or nowhere (kind, person, date).
+    db.exec("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ('2026-03-03', '张三', '工资', NULL)");
+    db.exec("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ('2026-03-03', NULL, '工资', 4)");
+    db.exec("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES (NULL, '张三', '工资', 4)");
+    db.exec("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES ('2026-03-03', '张三', '工行-6222''01', NULL, 9)");
+}
+
+}  // namespace
+
+class TstHomepage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void designState();
+
+    void everyCellAsPerCell_data();
+    void everyCellAsPerCell();
+    void listCursorsStayPut();
+
+    void noDataStates();
+    void recordsOnlyInOtherYearsGiveZeros();
+    void oneMemberGivesThreeColumns();
+    void emptyListsKeepHeadings();
+    void bankBalances();
+
+    void yearChangeRecomputes();
+    void yearSpinStopsAtRange();
+    void yearChangeErrorRestoresCursor();
+    void bankGridStaysWithoutFixedCells();
+
+    void ticker_data();
+    void ticker();
+    void progressResetByTimer();
+
+    void screenshot();
+
+private:
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+};
+
+void TstHomepage::initTestCase() {
+    THomepageFm::Today = &todayForTest;
+    MainFm = new TMainFm;
+}
+
+void TstHomepage::init() { dialogs_ = std::make_unique<ScriptedDialogs>(); }
+
+void TstHomepage::cleanup() {
+    delete HomepageFm;
+    HomepageFm = nullptr;
+    dialogs_.reset();
+}
+
+void TstHomepage::designState() {
+    THomepageFm view;
+    TSpinEdit* spin = yearSpin(&view);
+    QCOMPARE(spin->text(), QString("2006"));
+    QCOMPARE(spin->Min(), 1900);
+    QCOMPARE(spin->Max(), 2100);
+    for (const char* name : {"Strgrd_Income", "Strgrd_Payout", "Strgrd_Bank", "StrGrd_stat"}) {
+        TStringGrid* g = grid(&view, name);
+        QVERIFY2(g, name);
+        QCOMPARE(g->ColCount(), 2);
+        QCOMPARE(g->RowCount(), 2);
+        QCOMPARE(g->DefaultColWidth(), 60);
+        QCOMPARE(g->DefaultRowHeight(), 18);
+        QVERIFY(!g->editing());
+        QCOMPARE(g->colSizing(), QByteArray(name) != "StrGrd_stat");
+    }
+    QVERIFY(view.findChild<TLEDDisplay*>("DisplayEdit")->Scrolling());
+    auto* button = view.findChild<QWidget*>("BtnDisplay");
+    QVERIFY(!button->isEnabled());
+    QVERIFY(button->isHidden());
+    QCOMPARE(view.findChild<QSplitter*>("Splt_Main")->orientation(), Qt::Horizontal);
+    QCOMPARE(view.findChild<QSplitter*>("Splt_Child")->orientation(), Qt::Vertical);
+    QVERIFY(!view.Timer1->Enabled());
+}
+
+void TstHomepage::everyCellAsPerCell_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::newRow("2026") << QDate(2026, 12, 14);
+    QTest::newRow("2025") << QDate(2025, 1, 1);
+    QTest::newRow("2019") << QDate(2019, 6, 30);
+    QTest::newRow("2023, no records") << QDate(2023, 5, 5);
+}
+
+void TstHomepage::everyCellAsPerCell() {
+    QFETCH(QDate, today);
+    TestDatabase db;
+    fillTrickyLedger(db);
+    db.openDataModule();
+    THomepageFm* view = openDashboard(today);
+    compareWithOracle(view, today.toString("yyyy"));
+    // One year down by the spin: every table recomputed for it.
+    yearSpin(view)->stepBy(-1);
+    compareWithOracle(view, QString::number(today.year() - 1));
+}
+
+void TstHomepage::listCursorsStayPut() {
+    TestDatabase db;
+    fillTrickyLedger(db);
+    TdataFm* dm = db.openDataModule();
+    dm->Tbl_family_option->setRecNo(3);
+    dm->Tbl_Payout_option->setRecNo(2);
+    dm->Tbl_Bank_Option->setRecNo(4);
+    openDashboard(QDate(2026, 1, 1));
+    QCOMPARE(dm->Tbl_family_option->RecNo(), 3);
+    QCOMPARE(dm->Tbl_Payout_option->RecNo(), 2);
+    QCOMPARE(dm->Tbl_Bank_Option->RecNo(), 4);
+}
+
+void TstHomepage::noDataStates() {
+    TestDatabase db;
+    db.addFamily("张三");
+    db.addPayoutItem("餐饮");
+    db.addBankAccount("工行", "1");
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 12, 14));
+    for (const char* name : {"Strgrd_Income", "Strgrd_Payout"}) {
+        TStringGrid* g = grid(view, name);
+        QCOMPARE(g->ColCount(), 2);
+        QCOMPARE(g->RowCount(), 2);
+        QCOMPARE(g->Cells(0, 0), QString("无统计数据"));
+        QCOMPARE(g->Cells(1, 0) + g->Cells(0, 1) + g->Cells(1, 1), QString());
+    }
+    TStringGrid* bank = grid(view, "Strgrd_Bank");
+    QCOMPARE(bank->ColCount(), 1);
+    QCOMPARE(bank->RowCount(), 1);
+    QCOMPARE(bank->FixedCols(), 0);
+    QCOMPARE(bank->FixedRows(), 0);
+    QCOMPARE(bank->Cells(0, 0), QString("无统计数据"));
+
+    TStringGrid* summary = grid(view, "StrGrd_stat");
+    QCOMPARE(summary->ColCount(), 2);
+    QCOMPARE(summary->RowCount(), 8);
+    QCOMPARE(summary->RowHeights(4), 5);
+    QCOMPARE(summary->ColWidths(0), 100);
+    QCOMPARE(summary->ColWidths(1), 60);
+    const QStringList labels = {"统计项目", "2026年收入", "2026年支出", "2026年余额", "", "总收入", "总支出", "总余额"};
+    for (int r = 0; r < 8; ++r) {
+        QCOMPARE(summary->Cells(0, r), labels.at(r));
+        QCOMPARE(summary->Cells(1, r), r == 0 ? QString("金额") : r == 4 ? QString() : QString("0"));
+    }
+}
+
+void TstHomepage::recordsOnlyInOtherYearsGiveZeros() {
+    TestDatabase db;
+    db.addFamily("张三");
+    db.addFamily("李四");
+    db.addIncome("2025-12-31", "张三", "工资", 10);
+    db.addIncome("2027-01-01", "李四", "工资", 10);
+    db.openDataModule();
+    TStringGrid* g = grid(openDashboard(QDate(2026, 6, 1)), "Strgrd_Income");
+    QCOMPARE(g->ColCount(), 4);
+    QCOMPARE(g->RowCount(), 14);
+    QCOMPARE(g->Cells(1, 0), QString("张三"));
+    QCOMPARE(g->Cells(2, 0), QString("李四"));
+    QCOMPARE(g->Cells(3, 0), QString("共计"));
+    QCOMPARE(g->Cells(0, 1), QString("2026年01月"));
+    QCOMPARE(g->Cells(0, 12), QString("2026年12月"));
+    QCOMPARE(g->Cells(0, 13), QString("共计"));
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 13; ++r) QCOMPARE(g->Cells(c, r), QString("0"));
+}
+
+void TstHomepage::oneMemberGivesThreeColumns() {
+    TestDatabase db;
+    db.addFamily("张三");
+    db.addIncome("2026-02-01", "张三", "工资", 0.1);
+    db.addIncome("2026-02-11", "张三", "奖金", 0.2);
+    db.addIncome("2026-05-01", "张三", "工资", -3);
+    db.openDataModule();
+    TStringGrid* g = grid(openDashboard(QDate(2026, 6, 1)), "Strgrd_Income");
+    QCOMPARE(g->ColCount(), 3);
+    QCOMPARE(g->Cells(1, 2), QString("0.3"));
+    QCOMPARE(g->Cells(1, 5), QString("-3"));
+    QCOMPARE(g->Cells(1, 13), QString("-2.7"));
+    for (int r = 1; r <= 13; ++r) QCOMPARE(g->Cells(2, r), g->Cells(1, r));
+}
+
+void TstHomepage::emptyListsKeepHeadings() {
+    TestDatabase db;
+    db.addIncome("2026-02-01", "张三", "工资", 5);
+    db.addPayout("2026-02-01", "张三", "餐饮", 5);
+    db.addBank("2026-02-01", "张三", "工行-1", "存入", 5);
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+
+    TStringGrid* income = grid(view, "Strgrd_Income");
+    QCOMPARE(income->ColCount(), 2);
+    QCOMPARE(income->RowCount(), 2);
+    QCOMPARE(describe(income), QString("统计日期|\n|"));
+
+    TStringGrid* payout = grid(view, "Strgrd_Payout");
+    QCOMPARE(payout->ColCount(), 2);
+    QCOMPARE(payout->RowCount(), 14);
+    for (int r = 0; r < 14; ++r) {
+        QCOMPARE(payout->Cells(0, r), r == 0 ? QString("统计日期") : r == 13 ? QString("共计") : QString());
+        QCOMPARE(payout->Cells(1, r), QString());
+    }
+
+    TStringGrid* bank = grid(view, "Strgrd_Bank");
+    QCOMPARE(describe(bank), QString("银行帐户名称|帐户余额\n共计|0"));
+    QCOMPARE(bank->FixedRows(), 1);
+
+    // The year's totals count the records the matrices leave out.
+    TStringGrid* summary = grid(view, "StrGrd_stat");
+    QCOMPARE(summary->Cells(1, 1), QString("5"));
+    QCOMPARE(summary->Cells(1, 3), QString("0"));
+}
+
+void TstHomepage::bankBalances() {
+    TestDatabase db;
+    db.addBankAccount("工行", "1");
+    db.addBankAccount("建行", "2");
+    db.addBankAccount("农行", "3");
+    db.addBank("2020-01-01", "张三", "工行-1", "存入", 100.1);
+    db.addBank("2026-01-01", "张三", "工行-1", "取出", 0.1);
+    db.addBank("2026-01-01", "张三", "建行-2", "取出", 30);
+    db.addBank("2026-01-01", "张三", "建行-2", "贷款扣除", 0.5);
+    db.addBank("2026-01-01", "张三", "其他-9", "存入", 1000);
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    TStringGrid* bank = grid(view, "Strgrd_Bank");
+    QCOMPARE(describe(bank), QString("银行帐户名称|帐户余额\n工行-1|100\n建行-2|-30.5\n农行-3|0\n共计|69.5"));
+    QCOMPARE(bank->ColWidths(0), 100);
+    QCOMPARE(bank->ColWidths(1), 60);
+    // The same for any year.
+    yearSpin(view)->stepBy(-5);
+    QCOMPARE(describe(bank), QString("银行帐户名称|帐户余额\n工行-1|100\n建行-2|-30.5\n农行-3|0\n共计|69.5"));
+}
+
+void TstHomepage::yearChangeRecomputes() {
+    TestDatabase db;
+    db.addFamily("张三");
+    db.addIncome("2025-03-01", "张三", "工资", 8);
+    db.addIncome("2026-03-01", "张三", "工资", 5);
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    TStringGrid* income = grid(view, "Strgrd_Income");
+    TStringGrid* summary = grid(view, "StrGrd_stat");
+    QCOMPARE(income->Cells(1, 3), QString("5"));
+
+    QTest::keyClick(yearSpin(view), Qt::Key_Down);
+    QCOMPARE(yearSpin(view)->text(), QString("2025"));
+    QCOMPARE(income->Cells(0, 3), QString("2025年03月"));
+    QCOMPARE(income->Cells(1, 3), QString("8"));
+    QCOMPARE(summary->Cells(0, 1), QString("2025年收入"));
+    QCOMPARE(summary->Cells(1, 1), QString("8"));
+    QCOMPARE(summary->Cells(1, 5), QString("13"));
+    QVERIFY(!BusyCursor::showing());
+    QCOMPARE(MainFm->RzProgressStatus1->Percent(), 100);
+    QVERIFY(view->Timer1->Enabled());
+
+    yearSpin(view)->stepBy(1);
+    QCOMPARE(income->Cells(1, 3), QString("5"));
+    QCOMPARE(summary->Cells(0, 3), QString("2026年余额"));
+}
+
+void TstHomepage::yearSpinStopsAtRange() {
+    TestDatabase db;
+    db.addFamily("张三");
+    db.addIncome("2100-01-01", "张三", "工资", 1);
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2100, 1, 1));
+    TSpinEdit* spin = yearSpin(view);
+    QSignalSpy changes(spin, &TSpinEdit::changed);
+    spin->stepBy(1);
+    QCOMPARE(spin->text(), QString("2100"));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(grid(view, "Strgrd_Income")->Cells(1, 1), QString("1"));
+    spin->setText("1900");
+    spin->stepBy(-1);
+    QCOMPARE(spin->text(), QString("1900"));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(grid(view, "StrGrd_stat")->Cells(0, 1), QString("1900年收入"));
+}
+
+void TstHomepage::yearChangeErrorRestoresCursor() {
+    TestDatabase db;
+    db.addFamily("张三");
+    db.addIncome("2026-01-01", "张三", "工资", 1);
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    db.exec("DROP TABLE income");
+    yearSpin(view)->stepBy(-1);
+    QCOMPARE(dialogs_->count(), 1);
+    QVERIFY(!BusyCursor::showing());
+}
+
+void TstHomepage::bankGridStaysWithoutFixedCells() {
+    TestDatabase db;
+    db.addBankAccount("工行", "1");
+    TdataFm* dm = db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    TStringGrid* bank = grid(view, "Strgrd_Bank");
+    QCOMPARE(bank->RowCount(), 1);
+
+    db.addBank("2026-01-01", "张三", "工行-1", "存入", 5);
+    dm->Tbl_Bank->Refresh();
+    yearSpin(view)->stepBy(1);
+    QCOMPARE(describe(bank), QString("银行帐户名称|帐户余额\n工行-1|5\n共计|5"));
+    QCOMPARE(bank->FixedRows(), 0);
+    QCOMPARE(bank->FixedCols(), 0);
+}
+
+void TstHomepage::ticker_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Sunday") << QDate(2026, 12, 13) << "Today:2026-12-13  Sun";
+    QTest::newRow("Saturday") << QDate(2027, 1, 2) << "Today:2027-01-02  Sat";
+    QTest::newRow("Monday") << QDate(2026, 12, 14) << "Today:2026-12-14  Mon";
+}
+
+void TstHomepage::ticker() {
+    QFETCH(QDate, today);
+    QFETCH(QString, caption);
+    TestDatabase db;
+    db.openDataModule();
+    THomepageFm* view = openDashboard(today);
+    QCOMPARE(view->findChild<TLEDDisplay*>("DisplayEdit")->Caption(), caption);
+    QCOMPARE(yearSpin(view)->text(), today.toString("yyyy"));
+}
+
+void TstHomepage::progressResetByTimer() {
+    TestDatabase db;
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    QCOMPARE(MainFm->RzProgressStatus1->Percent(), 100);
+    QVERIFY(view->Timer1->Enabled());
+    QTRY_COMPARE_WITH_TIMEOUT(MainFm->RzProgressStatus1->Percent(), 0, 3000);
+    QVERIFY(!view->Timer1->Enabled());
+    QCOMPARE(view->Timer1->Tag, 0);
+}
+
+// Renders the dashboard with data to a picture, for a look by eye:
+// KESTRAVA_DASHBOARD_SHOT=/path/to/file.png
+void TstHomepage::screenshot() {
+    const QString target = qEnvironmentVariable("KESTRAVA_DASHBOARD_SHOT");
+    if (target.isEmpty()) QSKIP("set KESTRAVA_DASHBOARD_SHOT to a file name to render the dashboard");
+    TestDatabase db;
+    fillTrickyLedger(db);
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 12, 13));
+    view->resize(760, 544);
+    view->show();
+    QTest::qWait(400);
+    QVERIFY(view->panChild()->grab().save(target));
+}
+
+QTEST_MAIN(TstHomepage)
+#include "tst_homepage.moc"
