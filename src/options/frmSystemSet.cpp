@@ -2,10 +2,402 @@
 
 #include "ui_frmSystemSet.h"
 
+#include "data/frmdata.h"
+#include "kit/dbgrid.h"
+#include "kit/dbnavigator.h"
+#include "kit/guard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QShowEvent>
+
 TSystemSetFm* SystemSetFm = nullptr;
+
+namespace {
+
+// Tree node texts, in the order the click handler matches them; the index is the page.
+const QStringList kPageTexts{
+    QStringLiteral("收入项目"), QStringLiteral("支出项目"), QStringLiteral("家庭成员"),
+    QStringLiteral("银行存折"), QStringLiteral("债权债务"), QStringLiteral("数据库"),
+};
+constexpr int kInformationPage = 6;
+
+const QStringList kNavigatorHints{
+    QStringLiteral("第一"), QStringLiteral("上一"), QStringLiteral("下一"), QStringLiteral("最后"),
+    QStringLiteral("新建"), QStringLiteral("删除"), QStringLiteral("修改"), QStringLiteral("保存"),
+    QStringLiteral("撤销"), QStringLiteral("刷新"),
+};
+
+// ---- pictures ---------------------------------------------------------------------------
+// The pictures are drawn here rather than shipped as files: they are few, simple, and
+// this keeps the window free of any resource file it does not own.
+
+QPixmap blankPicture(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+void preparePainter(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+}
+
+// A coin with a sign on it: income items (+, green), payout items (−, red).
+QPixmap coinPicture(const QColor& colour, bool plus) {
+    QPixmap pixmap = blankPicture(32);
+    QPainter p(&pixmap);
+    preparePainter(p);
+    p.setPen(QPen(colour.darker(150), 2));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(3, 3, 26, 26));
+    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 16), QPointF(22, 16));
+    if (plus) p.drawLine(QPointF(16, 10), QPointF(16, 22));
+    return pixmap;
+}
+
+QPixmap gearPicture() {
+    QPixmap pixmap = blankPicture(32);
+    QPainter p(&pixmap);
+    preparePainter(p);
+    p.translate(16, 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x70, 0x78, 0x84));
+    for (int i = 0; i < 8; ++i) {
+        p.drawRoundedRect(QRectF(-3, -14, 6, 8), 1, 1);
+        p.rotate(45);
+    }
+    p.drawEllipse(QPointF(0, 0), 10, 10);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(0, 0), 4, 4);
+    return pixmap;
+}
+
+QPixmap passbookPicture() {
+    QPixmap pixmap = blankPicture(32);
+    QPainter p(&pixmap);
+    preparePainter(p);
+    p.setPen(QPen(QColor(0x1f, 0x3f, 0x8f), 1.5));
+    p.setBrush(QColor(0x3a, 0x6e, 0xd8));
+    p.drawRoundedRect(QRectF(5, 3, 22, 26), 2, 2);
+    p.setBrush(QColor(0xf2, 0xd0, 0x4a));
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(9, 9, 14, 4));
+    p.setPen(QPen(QColor(0xdd, 0xe6, 0xf8), 1.5));
+    p.drawLine(QPointF(9, 18), QPointF(23, 18));
+    p.drawLine(QPointF(9, 22), QPointF(19, 22));
+    return pixmap;
+}
+
+QPixmap databasePicture() {
+    QPixmap pixmap = blankPicture(32);
+    QPainter p(&pixmap);
+    preparePainter(p);
+    const QColor body(0xe0, 0x9a, 0x2e);
+    p.setPen(QPen(body.darker(160), 1.5));
+    p.setBrush(body);
+    QPainterPath side;
+    side.moveTo(5, 8);
+    side.lineTo(5, 24);
+    side.arcTo(QRectF(5, 20, 22, 8), 180, 180);
+    side.lineTo(27, 8);
+    side.closeSubpath();
+    p.drawPath(side);
+    p.drawArc(QRectF(5, 12, 22, 8), 180 * 16, 180 * 16);
+    p.drawArc(QRectF(5, 17, 22, 8), 180 * 16, 180 * 16);
+    p.setBrush(body.lighter(130));
+    p.drawEllipse(QRectF(5, 4, 22, 8));
+    return pixmap;
+}
+
+// Two arrows passing each other: money lent and paid back.
+QPixmap debtPicture() {
+    QPixmap pixmap = blankPicture(32);
+    QPainter p(&pixmap);
+    preparePainter(p);
+    auto arrow = [&p](qreal y, bool right, const QColor& colour) {
+        p.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, y), QPointF(26, y));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        QPolygonF head;
+        if (right)
+            head << QPointF(30, y) << QPointF(22, y - 6) << QPointF(22, y + 6);
+        else
+            head << QPointF(2, y) << QPointF(10, y - 6) << QPointF(10, y + 6);
+        p.drawPolygon(head);
+    };
+    arrow(10, true, QColor(0xc8, 0x3a, 0x2e));
+    arrow(22, false, QColor(0x2e, 0x8b, 0x3a));
+    return pixmap;
+}
+
+QPixmap familyPicture() {
+    QPixmap pixmap = blankPicture(32);
+    QPainter p(&pixmap);
+    preparePainter(p);
+    auto person = [&p](qreal x, qreal scale, const QColor& colour) {
+        p.setPen(QPen(colour.darker(150), 1));
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(x, 30 - 19 * scale), 4.5 * scale, 4.5 * scale);
+        p.drawRoundedRect(QRectF(x - 7 * scale, 30 - 12 * scale, 14 * scale, 12 * scale), 4, 4);
+    };
+    person(10, 1.25, QColor(0x3a, 0x6e, 0xd8));
+    person(22, 1.1, QColor(0xd8, 0x5a, 0x8a));
+    person(16, 0.8, QColor(0xf0, 0xa0, 0x30));
+    return pixmap;
+}
+
+// Income and payout together: a plus coin in front of a minus coin.
+QPixmap ledgerPicture() {
+    QPixmap pixmap = blankPicture(32);
+    QPainter p(&pixmap);
+    preparePainter(p);
+    p.drawPixmap(QRect(10, 0, 22, 22), coinPicture(QColor(0xc8, 0x3a, 0x2e), false));
+    p.drawPixmap(QRect(0, 10, 22, 22), coinPicture(QColor(0x2e, 0x9b, 0x3a), true));
+    return pixmap;
+}
+
+// Button pictures, 16 × 16; the disabled state is derived by QIcon.
+QIcon buttonIcon(int kind) {
+    QPixmap pixmap = blankPicture(16);
+    QPainter p(&pixmap);
+    preparePainter(p);
+    const QColor blue(0x2a, 0x5c, 0xc0);
+    switch (kind) {
+        case 0: {  // back up: an arrow down onto a disk
+            p.setPen(Qt::NoPen);
+            p.setBrush(blue);
+            p.drawRect(QRectF(2, 11, 12, 4));
+            p.setPen(QPen(QColor(0x2e, 0x8b, 0x3a), 2.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(8, 1), QPointF(8, 8));
+            p.drawLine(QPointF(4.5, 5), QPointF(8, 8.5));
+            p.drawLine(QPointF(11.5, 5), QPointF(8, 8.5));
+            break;
+        }
+        case 1: {  // restore: an arrow up out of a disk
+            p.setPen(Qt::NoPen);
+            p.setBrush(blue);
+            p.drawRect(QRectF(2, 11, 12, 4));
+            p.setPen(QPen(QColor(0xe0, 0x8a, 0x1e), 2.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(8, 9), QPointF(8, 2));
+            p.drawLine(QPointF(4.5, 5), QPointF(8, 1.5));
+            p.drawLine(QPointF(11.5, 5), QPointF(8, 1.5));
+            break;
+        }
+        case 2: {  // compact: two arrows pressing together
+            p.setPen(QPen(blue, 2.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(8, 1), QPointF(8, 6));
+            p.drawLine(QPointF(5, 3.5), QPointF(8, 6.5));
+            p.drawLine(QPointF(11, 3.5), QPointF(8, 6.5));
+            p.drawLine(QPointF(8, 15), QPointF(8, 10));
+            p.drawLine(QPointF(5, 12.5), QPointF(8, 9.5));
+            p.drawLine(QPointF(11, 12.5), QPointF(8, 9.5));
+            p.drawLine(QPointF(2, 8), QPointF(14, 8));
+            break;
+        }
+        default: {  // clear: a red cross
+            p.setPen(QPen(QColor(0xc8, 0x2a, 0x2a), 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(3, 3), QPointF(13, 13));
+            p.drawLine(QPointF(13, 3), QPointF(3, 13));
+            break;
+        }
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 TSystemSetFm::TSystemSetFm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TSystemSetFm>()) {
     ui->setupUi(this);
+    OpenDialog1.FileName = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Data/Kestrava.bak"));
+    OpenDialog1.Filter = QStringLiteral("bak|*.bak");
+    createImages();
+    createTree();
+    createListEditors();
+    createMaintenancePage();
+    connectHandlers();
+    ui->PgContrl->setCurrentWidget(ui->Tbsheet_Other);
+    bindDataSources();
 }
 
 TSystemSetFm::~TSystemSetFm() = default;
+
+void TSystemSetFm::createImages() {
+    Imglst = {
+        gearPicture(),                              // 0
+        passbookPicture(),                          // 1 bank passbooks
+        databasePicture(),                          // 2 database
+        debtPicture(),                              // 3 credits and debts
+        familyPicture(),                            // 4 family members
+        coinPicture(QColor(0x2e, 0x9b, 0x3a), true),   // 5 income items
+        ledgerPicture(),                            // 6 income and payout
+        coinPicture(QColor(0xc8, 0x3a, 0x2e), false),  // 7 payout items
+    };
+}
+
+void TSystemSetFm::createTree() {
+    QTreeWidget* tree = ui->Tree_Info;
+    auto node = [this](const QString& text, int picture) {
+        auto* item = new QTreeWidgetItem(QStringList{text});
+        // One picture whatever the state: the style would otherwise tint it when selected.
+        QIcon icon;
+        icon.addPixmap(Imglst.at(picture), QIcon::Normal);
+        icon.addPixmap(Imglst.at(picture), QIcon::Selected);
+        item->setIcon(0, icon);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        return item;
+    };
+    QTreeWidgetItem* ledger = node(QStringLiteral("收支"), 6);
+    ledger->addChild(node(QStringLiteral("收入项目"), 5));
+    ledger->addChild(node(QStringLiteral("支出项目"), 7));
+    tree->addTopLevelItem(ledger);
+    tree->addTopLevelItem(node(QStringLiteral("家庭成员"), 4));
+    tree->addTopLevelItem(node(QStringLiteral("银行存折"), 1));
+    tree->addTopLevelItem(node(QStringLiteral("债权债务"), 3));
+    tree->addTopLevelItem(node(QStringLiteral("数据库"), 2));
+    ledger->setExpanded(false);
+    tree->setCurrentItem(nullptr);
+
+    // The selection is marked in the button-shadow colour rather than the bright highlight.
+    QPalette pal = tree->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight, pal.color(group, QPalette::Dark));
+        pal.setColor(group, QPalette::HighlightedText, pal.color(group, QPalette::BrightText));
+    }
+    tree->setPalette(pal);
+}
+
+void TSystemSetFm::createListEditors() {
+    const QStringList trueFalse{QStringLiteral("True"), QStringLiteral("False")};
+
+    for (TDBGrid* grid : {ui->RzDBGrid1, ui->RzDBGrid2}) {
+        grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("选项"), 200);
+        grid->addColumn(QStringLiteral("display"), QStringLiteral("显示"), 80, trueFalse);
+    }
+
+    ui->RzDBGrid3->addColumn(QStringLiteral("xm"), QStringLiteral("姓名"));
+    ui->RzDBGrid3->addColumn(QStringLiteral("cw"), QStringLiteral("称谓"));
+    ui->RzDBGrid3->addColumn(QStringLiteral("csny"), QStringLiteral("出生年月"), 80);
+    ui->RzDBGrid3->addColumn(QStringLiteral("gzdw"), QStringLiteral("工作单位"));
+    ui->RzDBGrid3->addColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100);
+
+    ui->RzDBGrid6->addColumn(QStringLiteral("yhmc"), QStringLiteral("银行名称"), 100);
+    ui->RzDBGrid6->addColumn(QStringLiteral("khr"), QStringLiteral("开户人"));
+    ui->RzDBGrid6->addColumn(QStringLiteral("zh"), QStringLiteral("帐号或标识"), 100);
+    ui->RzDBGrid6->addColumn(QStringLiteral("bz"), QStringLiteral("备注"), 50);
+
+    // Date and amount stay text here, as the table stores them.
+    ui->RzDBGrid4->addColumn(QStringLiteral("rq"), QStringLiteral("日期"), 80);
+    ui->RzDBGrid4->addColumn(QStringLiteral("jh"), QStringLiteral("借还"), -1,
+                             {QStringLiteral("借出"), QStringLiteral("还入"), QStringLiteral("借入"),
+                              QStringLiteral("还出")});
+    ui->RzDBGrid4->addColumn(QStringLiteral("jsr"), QStringLiteral("经手人"));
+    ui->RzDBGrid4->addColumn(QStringLiteral("xgr"), QStringLiteral("相关人"));
+    ui->RzDBGrid4->addColumn(QStringLiteral("je"), QStringLiteral("金额"));
+    ui->RzDBGrid4->addColumn(QStringLiteral("bz"), QStringLiteral("备注"), 50);
+
+    grids_ = {ui->RzDBGrid1, ui->RzDBGrid2, ui->RzDBGrid3, ui->RzDBGrid6, ui->RzDBGrid4};
+    navigators_ = {ui->RzDBNavigator1, ui->RzDBNavigator2, ui->RzDBNavigator3, ui->RzDBNavigator6,
+                   ui->RzDBNavigator4};
+    for (TDBGrid* grid : grids_) grid->setReadOnly(false);
+    for (TDBNavigator* navigator : navigators_) navigator->setHints(kNavigatorHints);
+}
+
+void TSystemSetFm::createMaintenancePage() {
+    ui->RzBitBtn3->setIcon(buttonIcon(0));
+    ui->RzBitBtn1->setIcon(buttonIcon(1));
+    ui->RzBitBtn5->setIcon(buttonIcon(2));
+    ui->RzBitBtn2->setIcon(buttonIcon(3));
+    setTabOrder(ui->RzBitBtn3, ui->RzBitBtn5);
+    setTabOrder(ui->RzBitBtn5, ui->RzBitBtn1);
+    setTabOrder(ui->RzBitBtn1, ui->RzBitBtn2);
+}
+
+void TSystemSetFm::connectHandlers() {
+    connect(ui->Tree_Info, &QTreeWidget::itemClicked, this, guarded([this] { Tree_InfoClick(); }));
+    connect(ui->RzBitBtn3, &QPushButton::clicked, this, guarded([this] { RzBitBtn3Click(); }));
+    connect(ui->RzBitBtn1, &QPushButton::clicked, this, guarded([this] { RzBitBtn1Click(); }));
+    connect(ui->RzBitBtn5, &QPushButton::clicked, this, guarded([this] { RzBitBtn5Click(); }));
+    connect(ui->RzBitBtn2, &QPushButton::clicked, this, guarded([this] { RzBitBtn2Click(); }));
+    connect(ui->Btn_OK, &QPushButton::clicked, this, guarded([this] { accept(); }));
+    connect(ui->Btn_Cancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
+    // "帮助" has no help to show yet; it is there and does nothing.
+}
+
+void TSystemSetFm::bindDataSources() {
+    if (!dataFm || boundTo_ == dataFm) return;
+    boundTo_ = dataFm;
+    const QList<TDataSource*> sources{dataFm->Ds_Income_Option, dataFm->Ds_payout_option,
+                                      dataFm->Ds_family_option, dataFm->Ds_Bank_option,
+                                      dataFm->Ds_Debt_Option};
+    for (int i = 0; i < sources.size(); ++i) {
+        grids_[i]->setDataSource(sources[i]);
+        navigators_[i]->setDataSource(sources[i]);
+    }
+}
+
+void TSystemSetFm::Tree_InfoClick() {
+    const QTreeWidgetItem* selected = ui->Tree_Info->currentItem();
+    if (!selected || !selected->isSelected()) return;
+    const int page = kPageTexts.indexOf(selected->text(0));
+    ui->PgContrl->setCurrentIndex(page >= 0 ? page : kInformationPage);
+}
+
+void TSystemSetFm::commitOpenCellEditors() {
+    // A cell still being typed into belongs to the record like any posted text; the grid's
+    // commit is a protected slot, reached through the meta-object.
+    for (TDBGrid* grid : grids_) {
+        if (QWidget* editor = grid->indexWidget(grid->currentIndex()))
+            QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    }
+}
+
+void TSystemSetFm::FormClose() {
+    commitOpenCellEditors();
+    if (dataFm) dataFm->RefreshTable();
+}
+
+void TSystemSetFm::done(int result) {
+    // A refused post is reported; the window closes all the same, the record still pending.
+    guardedCall([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TSystemSetFm::showEvent(QShowEvent* event) {
+    bindDataSources();
+    if (!event->spontaneous()) centreOnParent();
+    QDialog::showEvent(event);
+}
+
+void TSystemSetFm::centreOnParent() {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) return;
+    const QRect area = owner->frameGeometry();
+    QPoint topLeft = area.center() - QPoint(width() / 2, height() / 2);
+    if (const QScreen* screen = owner->screen()) {
+        const QRect available = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() - width())));
+        topLeft.setY(std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() - height())));
+    }
+    move(topLeft);
+}
+
+// The maintenance commands arrive with the back-up, restore, compact and clear work; until
+// then their buttons are in place and do nothing.
+void TSystemSetFm::RzBitBtn3Click() {}
+
+void TSystemSetFm::RzBitBtn1Click() {}
+
+void TSystemSetFm::RzBitBtn5Click() {}
+
+void TSystemSetFm::RzBitBtn2Click() {}
+
+void TSystemSetFm::CompactAccess(const QString& dbName, const QString& JetId) {
+    Q_UNUSED(dbName);
+    Q_UNUSED(JetId);
+}

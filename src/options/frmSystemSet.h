@@ -1,21 +1,73 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
 #include <memory>
+
+class TdataFm;
+class TDBGrid;
+class TDBNavigator;
 
 namespace Ui {
 class TSystemSetFm;
 }
 
-// The modal options window: the five lists and the database maintenance page.
+// What the restore command's file dialog keeps between showings: the file name it last
+// had and its filter.
+struct TOpenDialogState {
+    QString FileName;
+    QString Filter;
+};
+
+// The modal options window: a tree on the left chooses one of seven pages on the right,
+// five of which edit the lists in place, one holds the database maintenance buttons and
+// one a short notice. It is created once and only hidden on close, so its page, its tree
+// and its dialog state are there again at the next showing.
 class TSystemSetFm : public QDialog {
     Q_OBJECT
 public:
     explicit TSystemSetFm(QWidget* parent = nullptr);
     ~TSystemSetFm() override;
 
+    // Shows the page of the tree's selected node; a click with no node selected does nothing.
+    void Tree_InfoClick();
+    // Ends any pending list edit (posting it if changed) and re-reads every table.
+    void FormClose();
+
+    void RzBitBtn3Click();  // back up
+    void RzBitBtn1Click();  // restore
+    void RzBitBtn5Click();  // compact
+    void RzBitBtn2Click();  // clear
+    void CompactAccess(const QString& dbName, const QString& JetId);
+
+    // Every way of closing (OK, Cancel, Esc, the close box) ends here.
+    void done(int result) override;
+
+    // The tree's pictures, by index.
+    QList<QPixmap> Imglst;
+    TOpenDialogState OpenDialog1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void createImages();
+    void createTree();
+    void createListEditors();
+    void createMaintenancePage();
+    void connectHandlers();
+    // The data module is created after this window; its sources are bound once it exists.
+    void bindDataSources();
+    void commitOpenCellEditors();
+    void centreOnParent();
+
     std::unique_ptr<Ui::TSystemSetFm> ui;
+    QList<TDBGrid*> grids_;
+    QList<TDBNavigator*> navigators_;
+    QPointer<TdataFm> boundTo_;
 };
 
 extern TSystemSetFm* SystemSetFm;
