@@ -1,0 +1,367 @@
+#include "editors/editorcore.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "common/common.h"
+#include "data/datasource.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "kit/dateedit.h"
+#include "kit/dbedit.h"
+#include "kit/dbgrid.h"
+#include "kit/dialogs.h"
+#include "kit/guard.h"
+#include "kit/panel.h"
+#include "kit/spinedit.h"
+
+// ---- pictures ----
+
+namespace {
+
+QPixmap blankPicture(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// A grey, lighter copy: how a button shows that it cannot be pressed.
+QPixmap disabledCopy(const QPixmap& source) {
+    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            const int grey = 128 + qGray(p) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(p) * 3 / 4);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+void drawSheet(QPainter& p) {
+    QPainterPath sheet;
+    sheet.moveTo(2.5, 1.5);
+    sheet.lineTo(9.5, 1.5);
+    sheet.lineTo(12.5, 4.5);
+    sheet.lineTo(12.5, 14.5);
+    sheet.lineTo(2.5, 14.5);
+    sheet.closeSubpath();
+    p.setPen(QPen(QColor(90, 90, 110), 1));
+    p.setBrush(Qt::white);
+    p.drawPath(sheet);
+    p.drawLine(QPointF(9.5, 1.5), QPointF(9.5, 4.5));
+    p.drawLine(QPointF(9.5, 4.5), QPointF(12.5, 4.5));
+}
+
+QPixmap newPicture() {
+    QPixmap pixmap = blankPicture(16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSheet(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 150, 50));
+    p.drawRect(QRectF(9, 8, 6, 2));
+    p.drawRect(QRectF(11, 6, 2, 6));
+    return pixmap;
+}
+
+QPixmap modifyPicture() {
+    QPixmap pixmap = blankPicture(16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSheet(p);
+    p.setPen(QPen(QColor(160, 160, 170), 1));
+    for (int y = 6; y <= 12; y += 2) p.drawLine(QPointF(4, y + 0.5), QPointF(9, y + 0.5));
+    // a pencil across the sheet
+    p.setPen(QPen(QColor(230, 140, 20), 3, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(14.5, 4.5), QPointF(7.5, 11.5));
+    p.setPen(QPen(QColor(60, 60, 60), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(7.2, 11.8), QPointF(6, 13));
+    return pixmap;
+}
+
+QPixmap savePicture() {
+    QPixmap pixmap = blankPicture(16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(20, 50, 120), 1));
+    p.setBrush(QColor(50, 100, 200));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(4, 2, 8, 5));
+    p.setBrush(QColor(200, 200, 210));
+    p.drawRect(QRectF(4, 10, 8, 4));
+    p.setBrush(QColor(20, 50, 120));
+    p.drawRect(QRectF(9, 3, 2, 3));
+    return pixmap;
+}
+
+QPixmap deletePicture() {
+    QPixmap pixmap = blankPicture(16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+    p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    return pixmap;
+}
+
+QPixmap cancelPicture() {
+    QPixmap pixmap = blankPicture(16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // a turning-back arrow
+    p.setPen(QPen(QColor(30, 110, 190), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath arc;
+    arc.moveTo(4, 6);
+    arc.lineTo(10, 6);
+    arc.cubicTo(14.5, 6, 14.5, 13, 10, 13);
+    arc.lineTo(6, 13);
+    p.drawPath(arc);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 110, 190));
+    QPolygonF head;
+    head << QPointF(1, 6) << QPointF(6, 2) << QPointF(6, 10);
+    p.drawPolygon(head);
+    return pixmap;
+}
+
+} // namespace
+
+QList<QPixmap> LedgerButtonImages() {
+    QList<QPixmap> list;
+    for (const QPixmap& picture :
+         {newPicture(), modifyPicture(), savePicture(), deletePicture(), cancelPicture()}) {
+        list << picture << disabledCopy(picture);
+    }
+    return list;
+}
+
+QPixmap LedgerBadge(const QColor& color, const QString& text, int size) {
+    QPixmap pixmap = blankPicture(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient fill(size * 0.35, size * 0.3, size * 0.75);
+    fill.setColorAt(0, color.lighter(160));
+    fill.setColorAt(1, color);
+    p.setPen(QPen(color.darker(150), 1.5));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(size * 9 / 16);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text);
+    return pixmap;
+}
+
+// ---- the editor ----
+
+namespace {
+
+struct StatusLook {
+    bool panelEnabled;
+    struct Button {
+        const char* caption;
+        bool enabled;
+        int picture;
+    } buttons[3];
+};
+
+QString displayedText(const QWidget* input) {
+    if (auto* date = qobject_cast<const TDateEdit*>(input)) return date->text();
+    if (auto* combo = qobject_cast<const QComboBox*>(input)) return combo->currentText();
+    if (auto* edit = qobject_cast<const QLineEdit*>(input)) return edit->text();
+    return {};
+}
+
+} // namespace
+
+TLedgerEditor::TLedgerEditor(QWidget* parent) : THostedView(parent), ImgLst(LedgerButtonImages()) {}
+
+void TLedgerEditor::setupLedger(const TLedgerControls& controls) {
+    const TLedgerControls bound = c_;
+    c_ = controls;
+    // Datasets bound before keep their place unless these controls name others.
+    if (!c_.table) setLedgerData(bound.table, bound.tableSource, bound.filterQuery, bound.filterSource);
+    for (QPushButton* button : {c_.btnNew, c_.btnEdit, c_.btnDel}) {
+        // Tab reaches the buttons; Space or Enter presses the one that has the focus.
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(true);
+        if (c_.buttonsUseImgLst) button->setIconSize(QSize(16, 16));
+    }
+    connect(c_.btnNew, &QPushButton::clicked, this, guarded([this] { Btn_NewClick(); }));
+    connect(c_.btnEdit, &QPushButton::clicked, this, guarded([this] { Btn_EditClick(); }));
+    connect(c_.btnDel, &QPushButton::clicked, this, guarded([this] { Btn_DelClick(); }));
+    connect(c_.radioAll, &QRadioButton::clicked, this, guarded([this] { Radio_Btn_allClick(); }));
+    if (c_.radioMonth) {
+        connect(c_.radioMonth, &QRadioButton::clicked, this,
+                guarded([this] { Radio_Btn_MonthClick(); }));
+        connect(c_.yearSpin, &TSpinEdit::changed, this, guarded([this] { SpEdit_YearChange(); }));
+        // activated: a choice of the user (mouse, arrow keys, wheel), never the program's.
+        connect(c_.monthCombo, &QComboBox::activated, this,
+                guarded([this] { CmbBx_MonthChange(); }));
+    }
+}
+
+void TLedgerEditor::setLedgerData(TTable* table, TDataSource* tableSource, TQuery* filterQuery,
+                                  TDataSource* filterSource) {
+    c_.table = table;
+    c_.tableSource = tableSource;
+    c_.filterQuery = filterQuery;
+    c_.filterSource = filterSource;
+}
+
+void TLedgerEditor::FirstRun() {
+    if (!c_.table) bindData();
+    setProgress(10);
+    SetDataStatus({ndsNormal});
+    setProgress(20);
+    FillFamilyCombo(c_.personCombo);
+    setProgress(30);
+    c_.personCombo->setText(c_.table->FieldByName(QStringLiteral("renyuan"))->AsString());
+    FirstRunSteps();
+    setProgress(100);
+    Timer1->setEnabled(true);
+}
+
+void TLedgerEditor::SetDataStatus(TNowDataStatus status) {
+    static const StatusLook normal{false, {{"新建", true, 0}, {"修改", true, 2}, {"删除", true, 6}}};
+    static const StatusLook append{true, {{"保存", true, 4}, {"修改", false, 2}, {"撤销", true, 8}}};
+    static const StatusLook modify{true, {{"新建", false, 0}, {"保存", true, 4}, {"撤销", true, 8}}};
+
+    const StatusLook* look = nullptr;
+    if (status == TNowDataStatus{ndsNormal})
+        look = &normal;
+    else if (status == TNowDataStatus{ndsAppend})
+        look = &append;
+    else if (status == TNowDataStatus{ndsModify})
+        look = &modify;
+    else
+        return;
+
+    c_.inputPanel->setPanelEnabled(look->panelEnabled);
+    QPushButton* buttons[3] = {c_.btnNew, c_.btnEdit, c_.btnDel};
+    for (int i = 0; i < 3; ++i) {
+        const StatusLook::Button& b = look->buttons[i];
+        buttons[i]->setText(QString::fromUtf8(b.caption));
+        buttons[i]->setEnabled(b.enabled);
+        buttons[i]->setProperty("ImageIndex", b.picture);
+        buttons[i]->setProperty("DisabledIndex", b.picture + 1);
+        if (c_.buttonsUseImgLst) {
+            QIcon icon;
+            icon.addPixmap(ImgLst.value(b.picture), QIcon::Normal);
+            icon.addPixmap(ImgLst.value(b.picture + 1), QIcon::Disabled);
+            buttons[i]->setIcon(icon);
+        }
+    }
+    NowDataStatus = status;
+}
+
+bool TLedgerEditor::dataComplete() const {
+    for (const QWidget* input : c_.requiredInputs) {
+        if (displayedText(input).isEmpty()) {
+            Dialogs::showMessage(QStringLiteral("数据信息不全"));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Saving posts first: a refused record leaves the view in append or modify with what the
+// user typed, to be corrected and saved again, or cancelled.
+void TLedgerEditor::save() {
+    if (!dataComplete()) return;
+    c_.table->Post();
+    SetDataStatus({ndsNormal});
+}
+
+void TLedgerEditor::cancel() {
+    SetDataStatus({ndsNormal});
+    c_.table->Cancel();
+}
+
+// The dataset is asked first in new and modify too: should it refuse, the view stays
+// in the state the table is in.
+void TLedgerEditor::Btn_NewClick() {
+    if (NowDataStatus == TNowDataStatus{ndsNormal}) {
+        c_.table->Append();
+        SetDataStatus({ndsAppend});
+    } else {
+        save();
+    }
+}
+
+void TLedgerEditor::Btn_EditClick() {
+    if (NowDataStatus == TNowDataStatus{ndsNormal}) {
+        c_.table->Edit();
+        SetDataStatus({ndsModify});
+    } else {
+        save();
+    }
+}
+
+void TLedgerEditor::Btn_DelClick() {
+    if (NowDataStatus == TNowDataStatus{ndsNormal}) {
+        const auto answer = Dialogs::message(QStringLiteral("确认"), QStringLiteral("真的删除吗?"),
+                                             Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
+                                             Dialogs::Answer::Yes);
+        if (answer == Dialogs::Answer::Yes) c_.table->Delete();
+    } else {
+        cancel();
+    }
+}
+
+void TLedgerEditor::Radio_Btn_allClick() {
+    for (QWidget* input : c_.filterInputs) input->setEnabled(!c_.radioAll->isChecked());
+    c_.listGrid->setDataSource(c_.tableSource);
+}
+
+void TLedgerEditor::Radio_Btn_MonthClick() {
+    for (QWidget* input : c_.filterInputs) input->setEnabled(c_.radioMonth->isChecked());
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    c_.yearSpin->setText(CopyText(today, 1, 4));
+    c_.monthCombo->setCurrentText(CopyText(today, 6, 2));
+    runMonthQuery(c_.monthOrdering.monthClick);
+    c_.listGrid->setDataSource(c_.filterSource);
+}
+
+void TLedgerEditor::SpEdit_YearChange() {
+    runMonthQuery(c_.monthOrdering.yearChange);
+    c_.listGrid->setDataSource(c_.filterSource);
+}
+
+void TLedgerEditor::CmbBx_MonthChange() {
+    runMonthQuery(c_.monthOrdering.monthChange);
+    c_.listGrid->setDataSource(c_.filterSource);
+}
+
+void TLedgerEditor::runMonthQuery(bool orderByDate) {
+    const QString yearMonth = c_.yearSpin->text() + QLatin1Char('-') + c_.monthCombo->currentText();
+    runFilterQuery(QStringLiteral("riqi like :month"),
+                   {{QStringLiteral("month"), QLatin1Char('%') + yearMonth + QLatin1Char('%')}},
+                   orderByDate);
+}
+
+void TLedgerEditor::runFilterQuery(const QString& condition, const QVariantMap& parameters,
+                                   bool orderByDate) {
+    TQuery* query = c_.filterQuery;
+    query->Close();
+    query->SQL_Clear();
+    // The table's name is the editor's own constant; every value is a bound parameter.
+    QString sql = QStringLiteral("select * from %1 where %2").arg(c_.table->TableName(), condition);
+    if (orderByDate) sql += QStringLiteral(" order by riqi");
+    query->SQL_Add(sql);
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+        query->setParameter(it.key(), it.value());
+    query->Open();
+}

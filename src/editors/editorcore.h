@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QtGlobal>
+#include <initializer_list>
+
+#include "app/hostedview.h"
+
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class TDataSource;
+class TDBComboBox;
+class TDBGrid;
+class TPanel;
+class TQuery;
+class TSpinEdit;
+class TTable;
+
+enum TNowDataStatusMember : quint8 { ndsNormal, ndsAppend, ndsModify };
+
+// The editing state of a ledger editor: a set over the three members in one byte (bit 0
+// normal, bit 1 append, bit 2 modify). Only one-member values are ever stored, and values
+// are compared as a whole; the empty set is the state of an editor not yet prepared.
+class TNowDataStatus {
+public:
+    constexpr TNowDataStatus() = default;
+    constexpr TNowDataStatus(std::initializer_list<TNowDataStatusMember> members) {
+        for (TNowDataStatusMember m : members) bits_ |= quint8(1u << m);
+    }
+    static constexpr TNowDataStatus fromBits(quint8 bits) {
+        TNowDataStatus s;
+        s.bits_ = bits;
+        return s;
+    }
+    constexpr quint8 bits() const { return bits_; }
+    constexpr bool isEmpty() const { return bits_ == 0; }
+    friend constexpr bool operator==(TNowDataStatus, TNowDataStatus) = default;
+
+private:
+    quint8 bits_ = 0;
+};
+static_assert(sizeof(TNowDataStatus) == 1);
+
+// Which of the month filter's three handlers order the filtered list by date; the others
+// list the month's records in the order the database returns them.
+struct TMonthOrdering {
+    bool monthClick = false;
+    bool yearChange = false;
+    bool monthChange = false;
+};
+
+// The controls and datasets a ledger editor hands to the shared core. Inputs are listed
+// in the order the completeness check reads them; the memo is never one of them.
+struct TLedgerControls {
+    TPanel* inputPanel = nullptr;   // Pnl_Left_Middle
+    QPushButton* btnNew = nullptr;  // Btn_New
+    QPushButton* btnEdit = nullptr; // Btn_Edit
+    QPushButton* btnDel = nullptr;  // Btn_Del
+    // Buttons draw the pictures of ImgLst at the indices SetDataStatus gives them; false
+    // for buttons with fixed pictures of their own (the indices are still recorded).
+    bool buttonsUseImgLst = true;
+    QList<QWidget*> requiredInputs;
+    TDBComboBox* personCombo = nullptr; // CmbBx_Renyuan
+
+    TTable* table = nullptr;
+    TDataSource* tableSource = nullptr;
+    TQuery* filterQuery = nullptr;
+    TDataSource* filterSource = nullptr;
+    TDBGrid* listGrid = nullptr;
+
+    QRadioButton* radioAll = nullptr; // Radio_Btn_all
+    // Enabled while the list is filtered, disabled while it shows the whole table.
+    QList<QWidget*> filterInputs;
+
+    // The month filter, for editors that have one.
+    QRadioButton* radioMonth = nullptr; // Radio_Btn_Month
+    TSpinEdit* yearSpin = nullptr;      // SpEdit_Year
+    QComboBox* monthCombo = nullptr;    // CmbBx_Month
+    TMonthOrdering monthOrdering;
+};
+
+// The ten 16 x 16 button pictures, enabled and disabled in pairs: 0/1 new, 2/3 modify,
+// 4/5 save, 6/7 delete, 8/9 cancel.
+QList<QPixmap> LedgerButtonImages();
+// A 32 x 32 round badge with a short text, for the picture in an editor's top corner.
+QPixmap LedgerBadge(const QColor& color, const QString& text, int size = 32);
+
+// The design shared by the record editors: a panel of data-aware inputs on one table,
+// three buttons that act as new / modify / delete while browsing and as save / cancel
+// while a record is added or modified, and a list grid switched between the whole table
+// and a filter query. An editor calls setupLedger() once its design is built and puts its
+// own preparation into FirstRunSteps().
+class TLedgerEditor : public THostedView {
+    Q_OBJECT
+public:
+    explicit TLedgerEditor(QWidget* parent = nullptr);
+
+    // Shared steps 10 (normal state), 20 (family names), 30 (person text), then the
+    // editor's own steps, then 100 and Timer1.
+    void FirstRun() override;
+
+    TNowDataStatus nowDataStatus() const { return NowDataStatus; }
+
+    void Btn_NewClick();
+    void Btn_EditClick();
+    void Btn_DelClick();
+    void Radio_Btn_allClick();
+    void Radio_Btn_MonthClick();
+    void SpEdit_YearChange();
+    void CmbBx_MonthChange();
+
+    QList<QPixmap> ImgLst;
+
+protected:
+    // Wires the buttons, the radio buttons and the month filter to the handlers.
+    void setupLedger(const TLedgerControls& controls);
+    const TLedgerControls& ledger() const { return c_; }
+    // The datasets come from the data module, which may not exist yet when the view is
+    // built; bindData() (called by FirstRun when nothing is bound) binds them then.
+    void setLedgerData(TTable* table, TDataSource* tableSource, TQuery* filterQuery,
+                       TDataSource* filterSource);
+    virtual void bindData() {}
+
+    // The editor's own FirstRun steps, reporting from 40 up to 90.
+    virtual void FirstRunSteps() {}
+
+    void SetDataStatus(TNowDataStatus status);
+    // True when every required input shows some text; otherwise tells the user once.
+    bool dataComplete() const;
+    // Runs the filter query: all columns of the table's records meeting the condition,
+    // its values bound as parameters. The grid's source is left to the caller.
+    void runFilterQuery(const QString& condition, const QVariantMap& parameters, bool orderByDate);
+    // The records whose date text contains the year spin's and month combo's year-month.
+    void runMonthQuery(bool orderByDate);
+
+private:
+    void save();
+    void cancel();
+
+    TLedgerControls c_;
+    TNowDataStatus NowDataStatus;
+};
