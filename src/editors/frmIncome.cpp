@@ -1,18 +1,93 @@
 #include "editors/frmIncome.h"
 
+#include "common/common.h"
+#include "data/frmdata.h"
 #include "ui_frmIncome.h"
+
+#include <QLineEdit>
 
 TIncomeFm* IncomeFm = nullptr;
 
-TIncomeFm::TIncomeFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui::TIncomeFm>()) {
+TIncomeFm::TIncomeFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_unique<Ui::TIncomeFm>()) {
     ui->setupUi(this);
     setupView(ui->panChild, ui->cmdClose);
+
+    ui->Img_Income->setPixmap(LedgerBadge(QColor(40, 150, 70), QStringLiteral("收")));
+    ui->Pnl_Left_Middle->setPanelEnabled(false);
+    // The memo's Tab moves on to the amount instead of writing a tab character.
+    ui->Memo_Beizhu->setTabChangesFocus(true);
+    // The date edit takes the focus in its text box, so that box is what the order names.
+    const QList<QWidget*> tabOrder{ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu, ui->CmbBx_Riqi->lineEdit(),
+                                   ui->Memo_Beizhu,   ui->Edit_Jine,     ui->Btn_New,
+                                   ui->Btn_Edit,      ui->Btn_Del,       ui->Radio_Btn_all,
+                                   ui->Radio_Btn_Month, ui->SpEdit_Year, ui->CmbBx_Month,
+                                   ui->DbGrd_Income};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    ui->CmbBx_Month->setCurrentIndex(-1);
+    ui->SpEdit_Year->setMin(1900);
+    ui->SpEdit_Year->setMax(2100);
+    ui->SpEdit_Year->setText(QStringLiteral("2006"));
+
+    ui->CmbBx_Riqi->setDataField(QStringLiteral("riqi"));
+    ui->CmbBx_Renyuan->setDataField(QStringLiteral("renyuan"));
+    ui->CmbBx_Xiangmu->setDataField(QStringLiteral("xiangmu"));
+    ui->Edit_Jine->setDataField(QStringLiteral("jine"));
+    ui->Memo_Beizhu->setDataField(QStringLiteral("beizhu"));
+
+    TDBGrid* grid = ui->DbGrd_Income;
+    grid->setReadOnly(true);
+    const int date = grid->addColumn(QStringLiteral("riqi"), QStringLiteral("日期"), 60);
+    grid->setColumnAlignment(date, Qt::AlignCenter);
+    grid->addColumn(QStringLiteral("renyuan"), QStringLiteral("人员"));
+    grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("项目"), 100);
+    grid->addColumn(QStringLiteral("jine"), QStringLiteral("金额"));
+    grid->addColumn(QStringLiteral("beizhu"), QStringLiteral("备注"), 160);
+
+    TLedgerControls c;
+    c.inputPanel = ui->Pnl_Left_Middle;
+    c.btnNew = ui->Btn_New;
+    c.btnEdit = ui->Btn_Edit;
+    c.btnDel = ui->Btn_Del;
+    c.requiredInputs = {ui->CmbBx_Riqi, ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu, ui->Edit_Jine};
+    c.personCombo = ui->CmbBx_Renyuan;
+    c.listGrid = grid;
+    c.radioAll = ui->Radio_Btn_all;
+    c.filterInputs = {ui->SpEdit_Year, ui->CmbBx_Month};
+    c.radioMonth = ui->Radio_Btn_Month;
+    c.yearSpin = ui->SpEdit_Year;
+    c.monthCombo = ui->CmbBx_Month;
+    c.monthOrdering.monthChange = true;
+    setupLedger(c);
+    // At start-up the views come before the data module; they bind when first prepared.
+    if (dataFm) bindData();
 }
 
 TIncomeFm::~TIncomeFm() = default;
 
-void TIncomeFm::FirstRun() {
-    setProgress(10);
-    setProgress(100);
-    Timer1->setEnabled(true);
+void TIncomeFm::bindData() {
+    setLedgerData(dataFm->Tbl_Income, dataFm->Ds_income, dataFm->QryIncomeData,
+                  dataFm->DsIncomeData);
+    ui->CmbBx_Riqi->setDataSource(dataFm->Ds_income);
+    ui->CmbBx_Renyuan->setDataSource(dataFm->Ds_income);
+    ui->CmbBx_Xiangmu->setDataSource(dataFm->Ds_income);
+    ui->Edit_Jine->setDataSource(dataFm->Ds_income);
+    ui->Memo_Beizhu->setDataSource(dataFm->Ds_income);
+    ui->DbGrd_Income->setDataSource(dataFm->Ds_income);
+}
+
+void TIncomeFm::FirstRunSteps() {
+    setProgress(40);
+    TQuery* items = dataFm->Qry_Income_Xiangmu;
+    items->Close();
+    items->SQL_Clear();
+    items->SQL_Add(QStringLiteral("select * from income_option where display=True"));
+    items->Open();
+    ui->CmbBx_Xiangmu->clear();
+    ui->CmbBx_Xiangmu->setText(QString());
+    ui->CmbBx_Xiangmu->addItems(QueryColumnToList(items, QStringLiteral("xiangmu")));
+    items->Close();
+    items->SQL_Clear();
+
+    setProgress(90);
+    ui->CmbBx_Xiangmu->setText(dataFm->Tbl_Income->FieldByName(QStringLiteral("xiangmu"))->AsString());
 }
