@@ -156,8 +156,8 @@ QPixmap ledgerPicture() {
     QPixmap pixmap = blankPicture(32);
     QPainter p(&pixmap);
     preparePainter(p);
-    p.drawPixmap(QRect(10, 0, 22, 22), coinPicture(QColor(0xc8, 0x3a, 0x2e), false));
-    p.drawPixmap(QRect(0, 10, 22, 22), coinPicture(QColor(0x2e, 0x9b, 0x3a), true));
+    p.drawPixmap(QRect(10, 1, 21, 21), coinPicture(QColor(0xc8, 0x3a, 0x2e), false));
+    p.drawPixmap(QRect(1, 10, 21, 21), coinPicture(QColor(0x2e, 0x9b, 0x3a), true));
     return pixmap;
 }
 
