@@ -18,6 +18,10 @@ using MonthSums = std::array<double, 12>;
 
 enum class Ledger { Income, Payout };
 
+// Whether passes read rows from the SQLite engine itself (when it can be reached) rather
+// than through QSqlQuery; both give the same sums. Tests switch it off to check the other.
+extern bool readEngineDirectly;
+
 struct LedgerTotals {
     double year = 0;
     double all = 0;
