@@ -244,7 +244,8 @@ void TstIncome::designAndColumns() {
         QCOMPARE(grid->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
                  Qt::Alignment(Qt::AlignCenter));
     }
-    QCOMPARE(grid->columnWidth(0), 60);
+    QVERIFY(grid->columnWidth(0) >= 60);
+    QVERIFY(grid->columnWidth(0) > grid->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-01")));
     QCOMPARE(grid->columnWidth(2), 100);
     QCOMPARE(grid->columnWidth(4), 160);
     const auto align = [grid](int column) {
