@@ -164,6 +164,9 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
                 return QVariant::fromValue(field->Alignment());
             return {};
         }
+        case Qt::ForegroundRole:
+            if (shown_[index.column()].foreground.isValid()) return shown_[index.column()].foreground;
+            return {};
         default:
             return {};
     }
@@ -341,6 +344,13 @@ void TDBGrid::setColumnAlignment(int column, Qt::Alignment alignment) {
     QList<TDBGridColumn> columns = model_->configuredColumns();
     if (column < 0 || column >= columns.size()) return;
     columns[column].alignment = alignment;
+    model_->setColumns(columns);
+}
+
+void TDBGrid::setColumnForeground(int column, const QColor& colour) {
+    QList<TDBGridColumn> columns = model_->configuredColumns();
+    if (column < 0 || column >= columns.size()) return;
+    columns[column].foreground = colour;
     model_->setColumns(columns);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -21,6 +22,7 @@ struct TDBGridColumn {
     int width = -1;                // -1: the grid's default
     QStringList pickList;          // non-empty: the cell is edited by picking one of these
     Qt::Alignment alignment = {};  // empty: the field's own alignment
+    QColor foreground;             // invalid: the grid's text colour
 };
 
 // The records of a data source's dataset as table rows: one row per buffered record (a
@@ -96,6 +98,7 @@ public:
                   const QStringList& pickList = {});
     void clearColumns();
     void setColumnAlignment(int column, Qt::Alignment alignment);
+    void setColumnForeground(int column, const QColor& colour);
     const QList<TDBGridColumn>& columns() const { return model_->columns(); }
 
     bool isReadOnly() const { return model_->isReadOnly(); }

@@ -277,7 +277,8 @@ void TSystemSetFm::createListEditors() {
 
     for (TDBGrid* grid : {ui->RzDBGrid1, ui->RzDBGrid2}) {
         grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("选项"), 200);
-        grid->addColumn(QStringLiteral("display"), QStringLiteral("显示"), 80, trueFalse);
+        const int display = grid->addColumn(QStringLiteral("display"), QStringLiteral("显示"), 80, trueFalse);
+        grid->setColumnForeground(display, grid->palette().color(QPalette::Highlight));
     }
 
     ui->RzDBGrid3->addColumn(QStringLiteral("xm"), QStringLiteral("姓名"));
