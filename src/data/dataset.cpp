@@ -43,7 +43,7 @@ void TDataSet::setActive(bool active) {
         setState(TDataSetState::dsBrowse);
         emit opened();
     } else {
-        rows_.clear();
+        records_.clear();
         current_ = -1;
         eof_ = bof_ = true;
         modified_ = false;
@@ -56,8 +56,8 @@ void TDataSet::setActive(bool active) {
 
 void TDataSet::readAll() {
     std::vector<std::unique_ptr<TField>> newFields;
-    std::vector<Row> rows;
-    openCursor(newFields, rows);
+    TRecordStore records;
+    openCursor(newFields, records);
     if (!newFields.empty()) {
         bool same = newFields.size() == fields_.size();
         for (size_t i = 0; same && i < fields_.size(); ++i)
@@ -65,23 +65,23 @@ void TDataSet::readAll() {
                    fields_[i]->DataType() == newFields[i]->DataType();
         if (!same) fields_ = std::move(newFields);
     }
-    rows_ = std::move(rows);
-    current_ = rows_.empty() ? -1 : 0;
+    records_ = std::move(records);
+    current_ = records_.empty() ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = records_.empty();
     modified_ = false;
 }
 
 void TDataSet::Refresh() {
     checkActive("Refresh");
     CheckBrowseMode();
-    const qint64 currentRowid = current_ >= 0 ? rows_[current_].rowid : -1;
+    const qint64 currentRowid = current_ >= 0 ? records_.rowid(current_) : -1;
     const int oldIndex = current_;
     readAll();
-    if (!rows_.empty()) {
-        current_ = std::clamp(oldIndex, 0, static_cast<int>(rows_.size()) - 1);
-        for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
-            if (rows_[i].rowid == currentRowid) {
+    if (!records_.empty()) {
+        current_ = std::clamp(oldIndex, 0, records_.count() - 1);
+        for (int i = 0; i < records_.count(); ++i)
+            if (records_.rowid(i) == currentRowid) {
                 current_ = i;
                 break;
             }
@@ -100,16 +100,16 @@ void TDataSet::setCurrent(int index) {
 void TDataSet::First() {
     checkActive("First");
     CheckBrowseMode();
-    setCurrent(rows_.empty() ? -1 : 0);
+    setCurrent(records_.empty() ? -1 : 0);
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = records_.empty();
 }
 
 void TDataSet::Last() {
     checkActive("Last");
     CheckBrowseMode();
-    setCurrent(static_cast<int>(rows_.size()) - 1);
-    bof_ = rows_.empty();
+    setCurrent(records_.count() - 1);
+    bof_ = records_.empty();
     eof_ = true;
 }
 
@@ -119,11 +119,11 @@ void TDataSet::Prior() { MoveBy(-1); }
 int TDataSet::MoveBy(int distance) {
     checkActive("MoveBy");
     CheckBrowseMode();
-    if (rows_.empty()) {
+    if (records_.empty()) {
         eof_ = bof_ = true;
         return 0;
     }
-    const int last = static_cast<int>(rows_.size()) - 1;
+    const int last = records_.count() - 1;
     const int target = std::clamp(current_ + distance, 0, last);
     const int moved = target - current_;
     if (distance > 0) {
@@ -140,7 +140,7 @@ int TDataSet::MoveBy(int distance) {
 int TDataSet::RecordCount() const {
     checkActive("RecordCount");
     const int pending = state_ == TDataSetState::dsInsert ? 1 : 0;
-    return static_cast<int>(rows_.size()) - pending;
+    return records_.count() - pending;
 }
 
 int TDataSet::RecNo() const {
@@ -150,8 +150,8 @@ int TDataSet::RecNo() const {
 
 void TDataSet::setRecNo(int recNo) {
     checkActive("RecNo");
-    if (rows_.empty() || recNo < 1) return;
-    MoveBy(std::min(recNo, static_cast<int>(rows_.size())) - 1 - current_);
+    if (records_.empty() || recNo < 1) return;
+    MoveBy(std::min(recNo, records_.count()) - 1 - current_);
 }
 
 TField* TDataSet::FindField(const QString& fieldName) const {
@@ -166,11 +166,9 @@ TField* TDataSet::FieldByName(const QString& fieldName) const {
 }
 
 void TDataSet::beginInsert(int position) {
-    Row row;
-    row.values.resize(FieldCount());
     editOriginal_ = Row{};
     editOriginal_.rowid = current_;  // where Cancel returns to
-    rows_.insert(rows_.begin() + position, row);
+    records_.insertBlank(position);
     current_ = position;
     bof_ = eof_ = false;
     modified_ = false;
@@ -183,7 +181,7 @@ void TDataSet::Append() {
     checkActive("Append");
     checkWritable();
     CheckBrowseMode();
-    beginInsert(static_cast<int>(rows_.size()));
+    beginInsert(records_.count());
 }
 
 void TDataSet::Insert() {
@@ -197,11 +195,11 @@ void TDataSet::Edit() {
     checkActive("Edit");
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
     checkWritable();
-    if (rows_.empty()) {
+    if (records_.empty()) {
         Insert();
         return;
     }
-    editOriginal_ = rows_[current_];
+    editOriginal_ = records_.record(current_);
     modified_ = false;
     setState(TDataSetState::dsEdit);
 }
@@ -217,9 +215,9 @@ void TDataSet::Post() {
         throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     UpdateRecord();
     if (state_ == TDataSetState::dsInsert)
-        rows_[current_] = insertRow(rows_[current_]);
+        records_.setRecord(current_, insertRow(records_.record(current_)));
     else
-        updateRow(editOriginal_, rows_[current_]);
+        updateRow(editOriginal_, records_.record(current_));
     modified_ = false;
     setState(TDataSetState::dsBrowse);
     emit recordChanged(nullptr);
@@ -228,15 +226,15 @@ void TDataSet::Post() {
 void TDataSet::Cancel() {
     if (state_ == TDataSetState::dsInsert) {
         const int returnTo = static_cast<int>(editOriginal_.rowid);
-        rows_.erase(rows_.begin() + current_);
-        current_ = rows_.empty() ? -1 : std::clamp(returnTo, 0, static_cast<int>(rows_.size()) - 1);
-        bof_ = eof_ = rows_.empty();
+        records_.remove(current_);
+        current_ = records_.empty() ? -1 : std::clamp(returnTo, 0, records_.count() - 1);
+        bof_ = eof_ = records_.empty();
         modified_ = false;
         setState(TDataSetState::dsBrowse);
         emit dataChanged();
         emit scrolled();
     } else if (state_ == TDataSetState::dsEdit) {
-        rows_[current_] = editOriginal_;
+        records_.setRecord(current_, editOriginal_);
         modified_ = false;
         setState(TDataSetState::dsBrowse);
         emit recordChanged(nullptr);
@@ -250,13 +248,13 @@ void TDataSet::Delete() {
         return;
     }
     checkWritable();
-    if (rows_.empty())
+    if (records_.empty())
         throw EDatabaseError(
             QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
-    deleteRow(state_ == TDataSetState::dsEdit ? editOriginal_ : rows_[current_]);
-    rows_.erase(rows_.begin() + current_);
-    current_ = std::min(current_, static_cast<int>(rows_.size()) - 1);
-    eof_ = bof_ = rows_.empty();
+    deleteRow(state_ == TDataSetState::dsEdit ? editOriginal_ : records_.record(current_));
+    records_.remove(current_);
+    current_ = std::min(current_, records_.count() - 1);
+    eof_ = bof_ = records_.empty();
     modified_ = false;
     setState(TDataSetState::dsBrowse);
     emit dataChanged();
@@ -274,20 +272,20 @@ void TDataSet::CheckBrowseMode() {
 }
 
 QVariant TDataSet::bufferValue(int row, int fieldIndex) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
-    return rows_[row].values.value(fieldIndex);
+    if (row < 0 || row >= records_.count() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
+    return records_.value(row, fieldIndex);
 }
 
 void TDataSet::moveToBufferIndex(int row) {
     checkActive("MoveTo");
-    if (row == current_ || row < 0 || row >= static_cast<int>(rows_.size())) return;
+    if (row == current_ || row < 0 || row >= records_.count()) return;
     if (state_ != TDataSetState::dsBrowse) {
         // Ending the pending record may remove it, so find the wanted one again by rowid.
-        const qint64 wanted = rows_[row].rowid;
+        const qint64 wanted = records_.rowid(row);
         CheckBrowseMode();
         row = -1;
-        for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
-            if (rows_[i].rowid == wanted) row = i;
+        for (int i = 0; i < records_.count(); ++i)
+            if (records_.rowid(i) == wanted) row = i;
         if (row < 0) return;
     }
     bof_ = eof_ = false;
@@ -295,17 +293,17 @@ void TDataSet::moveToBufferIndex(int row) {
 }
 
 QVariant TDataSet::currentValue(int fieldIndex) const {
-    if (current_ < 0 || current_ >= static_cast<int>(rows_.size())) return {};
-    return rows_[current_].values.value(fieldIndex);
+    if (current_ < 0 || current_ >= records_.count() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
+    return records_.value(current_, fieldIndex);
 }
 
 void TDataSet::setCurrentValue(int fieldIndex, const QVariant& value) {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
-    QVariant& slot = rows_[current_].values[fieldIndex];
-    const bool same = slot.isNull() == value.isNull() && slot == value;
+    const QVariant old = records_.value(current_, fieldIndex);
+    const bool same = old.isNull() == value.isNull() && old == value;
     if (same) return;
-    slot = value;
+    records_.setValue(current_, fieldIndex, value);
     modified_ = true;
     emit recordChanged(Fields(fieldIndex));
 }

@@ -11,6 +11,7 @@
 
 #include "data/connection.h"
 #include "data/field.h"
+#include "data/recordstore.h"
 
 
 
@@ -76,7 +77,7 @@ public:
     virtual bool ReadOnly() const { return false; }
 
     // For grids: the records in cursor order, the pending new one included.
-    int bufferCount() const { return static_cast<int>(rows_.size()); }
+    int bufferCount() const { return records_.count(); }
     int bufferIndex() const { return current_; }
     QVariant bufferValue(int row, int fieldIndex) const;
     void moveToBufferIndex(int row);
@@ -99,13 +100,11 @@ signals:
     void updateRecordRequested();
 
 protected:
-    struct Row {
-        qint64 rowid = 0;
-        QVector<QVariant> values;
-    };
+    using Row = TRecord;
 
-    // Reads fields and rows from the database; raises EDatabaseError on failure.
-    virtual void openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) = 0;
+    // Reads fields and records from the database; raises EDatabaseError on failure. The
+    // store is reset to the types of the fields it fills in.
+    virtual void openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) = 0;
     // Writes a new record, returns its rowid and its stored values.
     virtual Row insertRow(const Row& row);
     virtual void updateRow(const Row& original, const Row& changed);
@@ -125,7 +124,7 @@ private:
     QPointer<TConnection> connection_;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
-    std::vector<Row> rows_;
+    TRecordStore records_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

@@ -48,7 +48,7 @@ TFieldType typeOf(const QSqlField& field) {
 
 }  // namespace
 
-void TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) {
+void TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) {
     QSqlQuery query(Connection()->database());
     query.setForwardOnly(true);
     if (!query.prepare(sql_.join(QLatin1Char('\n')))) throw EDatabaseError(query.lastError().text());
@@ -57,15 +57,17 @@ void TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vecto
     if (!query.exec()) throw EDatabaseError(query.lastError().text());
 
     const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) addField(fields, record.fieldName(i), typeOf(record.field(i)));
+    QVector<TFieldType> types;
+    for (int i = 0; i < record.count(); ++i) {
+        addField(fields, record.fieldName(i), typeOf(record.field(i)));
+        types << fields.back()->DataType();
+    }
+    records.reset(types);
     const int count = record.count();
     qint64 ordinal = 0;
     while (query.next()) {
-        Row row;
-        row.rowid = ++ordinal;
-        row.values.resize(count);
-        for (int i = 0; i < count; ++i) row.values[i] = fields[i]->fromStorage(query.value(i));
-        rows.push_back(std::move(row));
+        const int row = records.append(++ordinal);
+        for (int i = 0; i < count; ++i) records.setValue(row, i, fields[i]->fromStorage(query.value(i)));
     }
     if (query.lastError().isValid()) throw EDatabaseError(query.lastError().text());
 }

@@ -25,7 +25,7 @@ public:
     bool ReadOnly() const override { return true; }
 
 protected:
-    void openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) override;
+    void openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) override;
 
 private:
     QStringList sql_;

@@ -8,6 +8,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/rowscan.h"
 
 namespace {
 
@@ -34,22 +35,6 @@ TFieldType typeFromDeclaration(const QString& declared, bool primaryKey, int* si
 void execOrThrow(QSqlQuery& query) {
     if (!query.exec()) throw EDatabaseError(query.lastError().text());
 }
-
-// Equal texts of one column share one string, which keeps a large ledger small in memory.
-class StringPool {
-public:
-    QVariant intern(const QVariant& value) {
-        if (value.typeId() != QMetaType::QString || pool_.size() > kLimit) return value;
-        const QString text = value.toString();
-        auto it = pool_.constFind(text);
-        if (it == pool_.constEnd()) it = pool_.insert(text, text);
-        return it.value();
-    }
-
-private:
-    static constexpr int kLimit = 20000;
-    QHash<QString, QString> pool_;
-};
 
 }  // namespace
 
@@ -95,7 +80,7 @@ QString TTable::columnList() const {
     return names.join(QLatin1String(", "));
 }
 
-void TTable::openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) {
+void TTable::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) {
     CheckSchema();
     fieldNames_.clear();
     if (!persistent_.isEmpty()) {
@@ -112,21 +97,39 @@ void TTable::openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vecto
             fieldNames_ << column.name;
         }
     }
-    QSqlQuery query(Connection()->database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(), quotedName()));
-    execOrThrow(query);
-    const int count = static_cast<int>(fields.size());
-    std::vector<StringPool> pools(count);
-    while (query.next()) {
-        Row row;
-        row.rowid = query.value(0).toLongLong();
-        row.values.resize(count);
-        for (int i = 0; i < count; ++i)
-            row.values[i] = pools[i].intern(fields[i]->fromStorage(query.value(i + 1)));
-        rows.push_back(std::move(row));
+    QVector<TFieldType> types;
+    for (const auto& field : fields) types << field->DataType();
+    records.reset(types);
+
+    const QByteArray counting = QStringLiteral("SELECT count(*) FROM %1").arg(quotedName()).toUtf8();
+    TRowScan count(Connection(), counting.constData());
+    if (count.next()) records.reserve(static_cast<int>(count.integer(0)));
+
+    const QByteArray select =
+        QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(), quotedName()).toUtf8();
+    TRowScan scan(Connection(), select.constData());
+    const int width = static_cast<int>(fields.size());
+    while (scan.next()) {
+        const int row = records.append(scan.integer(0));
+        for (int i = 0; i < width; ++i) {
+            const int column = i + 1;
+            if (scan.isNull(column)) continue;
+            switch (types[i]) {
+                case TFieldType::ftFloat:
+                    records.setReal(row, i, scan.real(column));
+                    break;
+                case TFieldType::ftInteger:
+                case TFieldType::ftAutoInc:
+                case TFieldType::ftBoolean:
+                    records.setInteger(row, i, scan.integer(column));
+                    break;
+                case TFieldType::ftString:
+                case TFieldType::ftDate:
+                    records.setText(row, i, scan.text(column));
+                    break;
+            }
+        }
     }
-    if (query.lastError().isValid()) throw EDatabaseError(query.lastError().text());
 }
 
 namespace {

@@ -24,7 +24,7 @@ public:
     void EmptyTable();
 
 protected:
-    void openCursor(std::vector<std::unique_ptr<TField>>& fields, std::vector<Row>& rows) override;
+    void openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) override;
     Row insertRow(const Row& row) override;
     void updateRow(const Row& original, const Row& changed) override;
     void deleteRow(const Row& row) override;

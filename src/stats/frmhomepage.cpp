@@ -136,7 +136,7 @@ void THomepageFm::SpEdit_YearChange() {
 LedgerStats::LedgerScan THomepageFm::scan(LedgerStats::Ledger ledger, const QStringList& names,
                                           const QString& yearText) {
     LedgerStats::LedgerScan result =
-        LedgerStats::scanLedger(dataFm->Connect_Data->database(), ledger, names, yearText);
+        LedgerStats::scanLedger(dataFm->Connect_Data, ledger, names, yearText);
     if (sharing_) shared_[int(ledger)] = SharedScan{yearText, result.totals};
     return result;
 }
@@ -144,7 +144,7 @@ LedgerStats::LedgerScan THomepageFm::scan(LedgerStats::Ledger ledger, const QStr
 LedgerStats::LedgerTotals THomepageFm::totals(LedgerStats::Ledger ledger, const QString& yearText) {
     const std::optional<SharedScan>& shared = shared_[int(ledger)];
     if (sharing_ && shared && shared->yearText == yearText) return shared->totals;
-    return LedgerStats::scanLedger(dataFm->Connect_Data->database(), ledger, {}, yearText).totals;
+    return LedgerStats::scanLedger(dataFm->Connect_Data, ledger, {}, yearText).totals;
 }
 
 void THomepageFm::computeAll() {
@@ -224,7 +224,7 @@ void THomepageFm::bank_stat() {
     const QStringList accounts =
         TablePairToList(dataFm->Tbl_Bank_Option, QStringLiteral("yhmc"), QStringLiteral("zh"));
     const std::vector<LedgerStats::AccountSums> sums =
-        LedgerStats::sumsByAccount(dataFm->Connect_Data->database(), accounts);
+        LedgerStats::sumsByAccount(dataFm->Connect_Data, accounts);
     const int n = int(accounts.size());
     grid->setRowCount(n + 2);
     for (int k = 1; k <= n; ++k) {

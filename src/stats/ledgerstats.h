@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <string_view>
 #include <vector>
 
 // The dashboard's sums, each computed in one forward pass over a ledger table.
@@ -12,15 +12,13 @@
 // records, added one by one in record (rowid) order. So nothing here lets SQL add up
 // amounts (SQLite's sum() compensates rounding and may differ in the last bit); SQL only
 // selects and orders, and the additions happen here in the order the rows arrive.
+class TConnection;
+
 namespace LedgerStats {
 
 using MonthSums = std::array<double, 12>;
 
 enum class Ledger { Income, Payout };
-
-// Whether passes read rows from the SQLite engine itself (when it can be reached) rather
-// than through QSqlQuery; both give the same sums. Tests switch it off to check the other.
-extern bool readEngineDirectly;
 
 struct LedgerTotals {
     double year = 0;
@@ -38,7 +36,7 @@ struct LedgerScan {
 };
 
 // With names empty the pass only adds up the totals.
-LedgerScan scanLedger(const QSqlDatabase& db, Ledger ledger, const QStringList& names,
+LedgerScan scanLedger(TConnection* connection, Ledger ledger, const QStringList& names,
                       const QString& yearText);
 
 struct AccountSums {
@@ -48,9 +46,9 @@ struct AccountSums {
 
 // For each account text: the sum of its deposits ("存入") and of its other movements (any
 // other non-null kind), over all dates.
-std::vector<AccountSums> sumsByAccount(const QSqlDatabase& db, const QStringList& accounts);
+std::vector<AccountSums> sumsByAccount(TConnection* connection, const QStringList& accounts);
 
 // The months (1 to 12) whose text "<year>-<MM>" the date text contains, as bits 1 << month.
-unsigned monthsMatched(const QString& dateText, const QString& yearDash);
+unsigned monthsMatched(std::string_view date, std::string_view yearDash);
 
 }  // namespace LedgerStats

@@ -236,6 +236,35 @@ private slots:
         QCOMPARE(dm->Tbl_Income->RecordCount(), 2);
     }
 
+    void storedValuesKeepTheirKind_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null text") << int(TFieldType::ftString) << QVariant();
+        QTest::newRow("empty text is not null") << int(TFieldType::ftString) << QVariant(QString(""));
+        QTest::newRow("text") << int(TFieldType::ftString) << QVariant(QString("O'Brien 100%"));
+        QTest::newRow("zero is not null") << int(TFieldType::ftFloat) << QVariant(0.0);
+        QTest::newRow("negative amount") << int(TFieldType::ftFloat) << QVariant(-35.5);
+        QTest::newRow("false is not null") << int(TFieldType::ftBoolean) << QVariant(false);
+        QTest::newRow("large integer") << int(TFieldType::ftInteger) << QVariant(qlonglong(1) << 40);
+    }
+    void storedValuesKeepTheirKind() {
+        QFETCH(int, type);
+        QFETCH(QVariant, value);
+        TRecordStore store;
+        store.reset({TFieldType::ftString, TFieldType(type), TFieldType::ftFloat});
+        store.append(7);
+        store.append(9);
+        store.setValue(1, 1, value);
+        store.insertBlank(1);  // shifts the record, keeps its values
+        QCOMPARE(store.value(2, 1).isNull(), value.isNull());
+        if (!value.isNull()) QCOMPARE(store.value(2, 1), value);
+        QCOMPARE(store.rowid(2), qint64(9));
+        QVERIFY(store.value(1, 1).isNull());
+        store.remove(0);
+        QCOMPARE(store.record(1).values.value(1).isNull(), value.isNull());
+        QCOMPARE(store.count(), 2);
+    }
+
     void readOnlyFileOpensButRefusesWrites() {
         if (geteuid() == 0) QSKIP("file permissions do not bind the superuser");
         dm->closeconnect();

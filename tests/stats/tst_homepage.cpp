@@ -196,20 +196,14 @@ void TstHomepage::designState() {
 
 void TstHomepage::everyCellAsPerCell_data() {
     QTest::addColumn<QDate>("today");
-    QTest::addColumn<bool>("engineDirect");
-    QTest::newRow("2026") << QDate(2026, 12, 14) << true;
-    QTest::newRow("2025") << QDate(2025, 1, 1) << true;
-    QTest::newRow("2019") << QDate(2019, 6, 30) << true;
-    QTest::newRow("2023, no records") << QDate(2023, 5, 5) << true;
-    QTest::newRow("2026 through QSqlQuery") << QDate(2026, 12, 14) << false;
-    QTest::newRow("2019 through QSqlQuery") << QDate(2019, 6, 30) << false;
+    QTest::newRow("2026") << QDate(2026, 12, 14);
+    QTest::newRow("2025") << QDate(2025, 1, 1);
+    QTest::newRow("2019") << QDate(2019, 6, 30);
+    QTest::newRow("2023, no records") << QDate(2023, 5, 5);
 }
 
 void TstHomepage::everyCellAsPerCell() {
     QFETCH(QDate, today);
-    QFETCH(bool, engineDirect);
-    LedgerStats::readEngineDirectly = engineDirect;
-    const auto restore = qScopeGuard([] { LedgerStats::readEngineDirectly = true; });
     TestDatabase db;
     fillTrickyLedger(db);
     db.openDataModule();
