@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QIcon>
 
 #include "app/frmmain.h"
@@ -40,6 +41,9 @@ void StartKestrava(const QString& databasePath, bool withSplash) {
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Kestrava"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
+    // Every window is laid out for Tahoma 8 pt; where there is no Tahoma the nearest sans
+    // face stands in at the same size, so labels fit the designed widths.
+    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrava.png")));
     // Dates are shown and matched as yyyy-MM-dd everywhere; Linux has no user-wide
     // short-date setting to change, so nothing is written here.

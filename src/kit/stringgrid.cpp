@@ -206,6 +206,9 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
     if (cell == text)
         return;
     cell = text;
+    // The fixed column widens to show its labels whole; its logical width stays as set.
+    if (col == 0 && row >= fixedRows_ && fixedCols_ > 0 && fixedLabelWidth(text) > verticalHeader()->width())
+        verticalHeader()->setFixedWidth(fixedLabelWidth(text));
     if (col < fixedCols_ && row < fixedRows_) {
         if (corner_)
             corner_->update();
@@ -274,12 +277,19 @@ void TStringGrid::setEditing(bool on) {
     setEditTriggers(on ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
 }
 
+int TStringGrid::fixedLabelWidth(const QString& text) const {
+    return text.isEmpty() ? 0 : verticalHeader()->fontMetrics().horizontalAdvance(text) + 10;
+}
+
 void TStringGrid::applyLayout() {
     layingOut_ = true;
     horizontalHeader()->setVisible(fixedRows_ > 0);
     verticalHeader()->setVisible(fixedCols_ > 0);
-    if (fixedCols_ > 0)
-        verticalHeader()->setFixedWidth(colWidths_.value(0, defaultColWidth_));
+    if (fixedCols_ > 0) {
+        int width = colWidths_.value(0, defaultColWidth_);
+        for (int r = fixedRows_; r < RowCount(); ++r) width = std::max(width, fixedLabelWidth(cells_[0][r]));
+        verticalHeader()->setFixedWidth(width);
+    }
     if (fixedRows_ > 0)
         horizontalHeader()->setFixedHeight(rowHeights_.value(0, defaultRowHeight_));
     for (int c = fixedCols_; c < colWidths_.size(); ++c)

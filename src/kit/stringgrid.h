@@ -55,6 +55,7 @@ protected:
 private:
     friend class TStringGridModel;
     void resizeCells(int cols, int rows);
+    int fixedLabelWidth(const QString& text) const;
     void applyLayout();
     void paintCorner(QWidget* corner);
 
