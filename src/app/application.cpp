@@ -58,9 +58,7 @@ void StartKestrava(const QString& databasePath, bool withSplash) {
     MainFm->show();
 }
 
-void EndKestrava() {
-    delete dataFm;
-    dataFm = nullptr;
+void DestroyWindows() {
     delete SystemSetFm;
     SystemSetFm = nullptr;
     // Views replaced by later openings are children of nobody: they live until the end.
@@ -73,4 +71,10 @@ void EndKestrava() {
     delete MainFm;
     MainFm = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void EndKestrava() {
+    DestroyWindows();
+    delete dataFm;
+    dataFm = nullptr;
 }

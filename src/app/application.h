@@ -12,3 +12,7 @@ void StartKestrava(const QString& databasePath, bool withSplash = true);
 
 // After the event loop: destroys the windows and the data module, closing the database.
 void EndKestrava();
+
+// Destroys the main window, the options window and every view instance, the data module
+// excepted.
+void DestroyWindows();

@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/frmmain.h"
 #include "app/hostedview.h"
 #include "app/userguide.h"
@@ -92,17 +93,7 @@ struct MainWindow {
         TMainFm::setPlacementFile(iniPath());
     }
     ~MainWindow() {
-        delete SystemSetFm;
-        SystemSetFm = nullptr;
-        delete MainFm;
-        MainFm = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<THostedView*>(widget)) widget->deleteLater();
-        HomepageFm = nullptr;
-        IncomeFm = nullptr;
-        PayoutFm = nullptr;
-        BankFm = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DestroyWindows();
         TMainFm::setPlacementFile(QString());
     }
     QString iniPath() const { return dir.filePath(QStringLiteral("kestrava.ini")); }
