@@ -15,7 +15,9 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include "app/userguide.h"
@@ -231,8 +233,23 @@ void TMainFm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    // An error here is reported and the window is shown all the same.
-    guardedCall([this] { FormShow(); });
+    runFormShowOnceVisible(50);
+}
+
+void TMainFm::runFormShowOnceVisible(int triesLeft) {
+    // The first-run question, or the report of a home page that cannot be opened, comes
+    // over the painted window rather than over a blank one: FormShow waits (half a second
+    // at most) until the window system shows the window. An error in FormShow is reported
+    // and the window stays shown.
+    QTimer::singleShot(0, this, [this, triesLeft] {
+        if (triesLeft > 0 && windowHandle() && !windowHandle()->isExposed()) {
+            QTimer::singleShot(10, this, [this, triesLeft] { runFormShowOnceVisible(triesLeft - 1); });
+            return;
+        }
+        repaint();
+        guardedCall([this] { FormShow(); });
+        formShowDone_ = true;
+    });
 }
 
 void TMainFm::FormShow() {

@@ -76,6 +76,8 @@ public:
     static QIcon imageAt(const QList<QPixmap>& list, int index);
 
     void FormShow();
+    // Whether FormShow has run: it runs once the shown window is on the screen.
+    bool FormShowDone() const { return formShowDone_; }
     void FormClose();
 
     void Tl_Btn_homepageClick();
@@ -107,6 +109,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void runFormShowOnceVisible(int triesLeft);
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -132,6 +135,7 @@ private:
     QList<QPointer<THostedView>> retired_;
     bool placementRestored_ = false;
     bool shownOnce_ = false;
+    bool formShowDone_ = false;
 };
 
 // The application's main window.

@@ -111,6 +111,7 @@ struct MainWindow {
     }
     TMainFm* show() {
         create()->show();
+        QTest::qWaitFor([] { return MainFm->FormShowDone(); });
         return MainFm;
     }
 };
@@ -308,6 +309,7 @@ void TstMainWindow::failedHomeViewAsksNothing() {
     w.create();
     w.dm->closeconnect();
     MainFm->show();
+    QTRY_VERIFY(MainFm->FormShowDone());
     QVERIFY(MainFm->isVisible());
     QVERIFY(w.dialogs.count() >= 1);
     QCOMPARE(w.dialogs.calls.first().icon, Dialogs::Icon::Error);
@@ -461,10 +463,10 @@ void TstMainWindow::placementRoundTrip() {
 void TstMainWindow::offScreenPositionOpensAtOrigin() {
     MainWindow w;
     writePlacement(w.iniPath(), {{"Maximized", "0"}, {"Left", "5000"}, {"Top", "4000"},
-                                 {"Right", "5640"}, {"Bottom", "4480"}, {"Saved", "1"}});
+                                 {"Right", "5760"}, {"Bottom", "4600"}, {"Saved", "1"}});
     TMainFm* fm = w.show();
     QCOMPARE(fm->frameGeometry().topLeft(), QPoint(0, 0));
-    QCOMPARE(fm->size(), QSize(640, 480));
+    QCOMPARE(fm->size(), QSize(760, 600));
     QVERIFY(!fm->isMaximized());
 }
 
@@ -485,7 +487,7 @@ void TstMainWindow::placementFileFaults() {
     }
     if (fault == "not numbers")
         writePlacement(w.iniPath(), {{"Maximized", "yes"}, {"Left", "abc"}, {"Top", "30"},
-                                     {"Right", "x"}, {"Bottom", "530"}, {"Saved", "1"}});
+                                     {"Right", "x"}, {"Bottom", "630"}, {"Saved", "1"}});
     else if (fault == "never saved")
         writePlacement(w.iniPath(), {{"Left", "10"}, {"Top", "30"}, {"Right", "300"}, {"Bottom", "530"}});
     else
@@ -497,7 +499,7 @@ void TstMainWindow::placementFileFaults() {
     // What cannot be read keeps the designed value.
     if (fault == "not numbers") {
         QCOMPARE(fm->geometry().y(), 30);
-        QCOMPARE(fm->size(), QSize(designed.width(), 500));
+        QCOMPARE(fm->size(), QSize(designed.width(), 600));
     } else {
         QCOMPARE(fm->size(), designed.size());
         QVERIFY(fm->geometry().x() != 10);

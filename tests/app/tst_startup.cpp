@@ -66,6 +66,7 @@ void TstStartup::unusableDatabaseStillOpensMainWindow() {
     ScriptedDialogs dialogs;
     TMainFm::setPlacementFile(dir.filePath(QStringLiteral("kestrava.ini")));
     StartKestrava(path, false);
+    QTRY_VERIFY(MainFm->FormShowDone());
 
     QVERIFY(dialogs.count() >= 2);
     const Dialogs::Request& plain = dialogs.calls.at(0);

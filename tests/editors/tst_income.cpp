@@ -68,6 +68,7 @@ struct Editor {
         dm = db.openDataModule();
         if (show) {
             MainFm->show();
+            QTest::qWaitFor([this] { return MainFm->FormShowDone(); });
             QApplication::setActiveWindow(MainFm);
             if (!QTest::qWaitForWindowActive(MainFm)) return nullptr;
         }
