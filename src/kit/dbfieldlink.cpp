@@ -6,24 +6,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QWidget>
-
-namespace {
-
-// Restores a flag on every exit, exceptions included.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = old_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
-} // namespace
 
 TFieldLink::TFieldLink(QWidget* control, Access access)
     : QObject(control), control_(control), access_(std::move(access)) {}
@@ -90,7 +74,7 @@ void TFieldLink::refresh() {
     const TField* f = field();
     const QString text = f ? f->AsString() : QString();
     if (text == access_.text()) return;
-    FlagScope scope(refreshing_);
+    const QScopedValueRollback scope(refreshing_, true);
     access_.setText(text);
 }
 
@@ -112,7 +96,7 @@ void TFieldLink::userChanged() {
         return;
     }
     {
-        FlagScope scope(autoEditing_);
+        const QScopedValueRollback scope(autoEditing_, true);
         guardedCall([ds] { ds->Edit(); });
     }
     if (!editing()) refresh();
@@ -125,7 +109,7 @@ void TFieldLink::updateRecord() {
     if (access_.readOnly && access_.readOnly()) return;
     const QString text = access_.text();
     if (text == f->AsString()) return;
-    FlagScope scope(writing_);
+    const QScopedValueRollback scope(writing_, true);
     f->setAsString(text);
 }
 

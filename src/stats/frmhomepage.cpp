@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 #include "common/common.h"
@@ -148,15 +149,13 @@ LedgerStats::LedgerTotals THomepageFm::totals(LedgerStats::Ledger ledger, const 
 }
 
 void THomepageFm::computeAll() {
-    struct Sharing {
-        THomepageFm* view;
-        explicit Sharing(THomepageFm* v) : view(v) { view->sharing_ = true; }
-        ~Sharing() {
-            view->sharing_ = false;
-            view->shared_[0].reset();
-            view->shared_[1].reset();
-        }
-    } sharing(this);
+    // Within one computation the summary reuses the totals of the matrices' passes.
+    sharing_ = true;
+    const auto endSharing = qScopeGuard([this] {
+        sharing_ = false;
+        shared_[0].reset();
+        shared_[1].reset();
+    });
     setProgress(20);
     Income_stat();
     setProgress(40);
