@@ -193,7 +193,7 @@ void TDataSet::Insert() {
 
 void TDataSet::Edit() {
     checkActive("Edit");
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+    if (Editing()) return;
     checkWritable();
     if (records_.empty()) {
         Insert();
@@ -205,13 +205,13 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::UpdateRecord() {
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+    if (Editing())
         emit updateRecordRequested();
 }
 
 void TDataSet::Post() {
     checkActive("Post");
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    if (!Editing())
         throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     UpdateRecord();
     if (state_ == TDataSetState::dsInsert)
@@ -263,7 +263,7 @@ void TDataSet::Delete() {
 
 void TDataSet::CheckBrowseMode() {
     checkActive("CheckBrowseMode");
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    if (!Editing()) return;
     UpdateRecord();
     if (modified_)
         Post();
@@ -298,7 +298,7 @@ QVariant TDataSet::currentValue(int fieldIndex) const {
 }
 
 void TDataSet::setCurrentValue(int fieldIndex, const QVariant& value) {
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    if (!Editing())
         throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     const QVariant old = records_.value(current_, fieldIndex);
     const bool same = old.isNull() == value.isNull() && old == value;

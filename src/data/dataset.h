@@ -36,6 +36,8 @@ public:
     void Open() { setActive(true); }
     void Close() { setActive(false); }
     TDataSetState State() const { return state_; }
+    // Inserting or editing: a record is pending.
+    bool Editing() const { return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert; }
 
     // Ends a pending insert or edit (posted if changed), then reads the records again,
     // keeping the current record where it still exists.

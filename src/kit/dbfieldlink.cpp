@@ -45,7 +45,7 @@ TField* TFieldLink::field() const {
 
 bool TFieldLink::editing() const {
     TDataSet* ds = dataSet();
-    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    return ds && ds->Editing();
 }
 
 void TFieldLink::watch(QWidget* widget, bool enterWrites) {

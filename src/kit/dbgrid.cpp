@@ -10,11 +10,6 @@
 
 namespace {
 
-// The field's display text for a value of any buffered row, as TField shows its current one.
-bool isEditing(const TDataSet* ds) {
-    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
-}
-
 // Pick-list columns are edited with a fixed list; choosing an item commits it at once.
 class TDBGridDelegate : public QStyledItemDelegate {
 public:
@@ -255,7 +250,7 @@ void TDataSetModel::fieldChanged(TField*) {
 
 void TDataSetModel::stateChanged() {
     TDataSet* ds = dataSet();
-    if (!isEditing(ds)) pending_.clear();
+    if (!ds || !ds->Editing()) pending_.clear();
     const int row = ds ? ds->bufferIndex() : -1;
     if (row >= 0 && row < rowCount()) {
         emit headerDataChanged(Qt::Vertical, row, row);
@@ -442,6 +437,7 @@ void TDBGrid::closeOpenEditor() {
 
 void TDBGrid::stateChanged() {
     // Cancel or Post has ended the edit: what a cell editor still holds is no longer wanted.
-    if (!isEditing(model_->dataSet())) closeOpenEditor();
+    const TDataSet* ds = model_->dataSet();
+    if (!ds || !ds->Editing()) closeOpenEditor();
     followDataSet();
 }

@@ -113,7 +113,7 @@ void TDBNavigator::run(Button which) {
 void TDBNavigator::updateButtons() {
     TDataSet* ds = source_ ? source_->DataSet() : nullptr;
     const bool active = ds && ds->Active();
-    const bool editing = active && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    const bool editing = active && ds->Editing();
     const bool browsing = active && !editing;
     const bool canModify = active && !ds->ReadOnly();
     const bool empty = !active || ds->bufferCount() == 0;
