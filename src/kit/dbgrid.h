@@ -107,6 +107,8 @@ public:
     TDataSetModel* dataModel() const { return model_; }
     // The text a cell shows; empty outside the grid.
     QString cellText(int row, int column) const;
+    // Hands what a cell editor still holds to the record, as leaving the cell would.
+    void commitOpenEditor();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -116,7 +118,6 @@ protected:
 private:
     void followDataSet();
     void applyLayout();
-    void commitOpenEditor();
     void closeOpenEditor();
     void stateChanged();
 

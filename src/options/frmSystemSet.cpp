@@ -350,12 +350,8 @@ void TSystemSetFm::Tree_InfoClick() {
 }
 
 void TSystemSetFm::commitOpenCellEditors() {
-    // A cell still being typed into belongs to the record like any posted text; the grid's
-    // commit is a protected slot, reached through the meta-object.
-    for (TDBGrid* grid : grids_) {
-        if (QWidget* editor = grid->indexWidget(grid->currentIndex()))
-            QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-    }
+    // A cell still being typed into belongs to the record like any posted text.
+    for (TDBGrid* grid : grids_) grid->commitOpenEditor();
 }
 
 void TSystemSetFm::FormClose() {
