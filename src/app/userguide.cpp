@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 const QList<GuideLink>& GuideLinks() {
     static const QList<GuideLink> links = {
@@ -24,15 +23,7 @@ const GuideLink* FindGuideLink(const QString& control) {
 }
 
 QString UserGuidePath() {
-    const QString installed =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("docs/guide.html"));
-    if (QFileInfo::exists(installed)) return installed;
-    // A build tree has no docs/ beside the executable; the guide is still in the sources,
-    // two folders above this file.
-    const QString sources = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(
-        QStringLiteral("../../docs/guide.html"));
-    if (QFileInfo::exists(sources)) return QDir::cleanPath(sources);
-    return installed;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("docs/guide.html"));
 }
 
 QUrl UserGuideUrl(const QString& anchor) {

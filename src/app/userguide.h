@@ -17,6 +17,6 @@ const QList<GuideLink>& GuideLinks();
 // The link of a control; a null pointer when the control has none.
 const GuideLink* FindGuideLink(const QString& control);
 
-// docs/guide.html beside the executable; in a build tree without it, the source tree's copy.
+// docs/guide.html beside the executable (the build puts a copy there, as installing does).
 QString UserGuidePath();
 QUrl UserGuideUrl(const QString& anchor = {});
