@@ -22,6 +22,7 @@
 
 #include "app/userguide.h"
 #include "common/common.h"
+#include "common/hostedview.h"
 #include "data/frmdata.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
@@ -210,6 +211,7 @@ void TMainFm::createStatusBar() {
     bar->addWidget(RzStatusPane1);
     bar->addWidget(RzStatusPane2, 1);
     bar->addPermanentWidget(RzProgressStatus1);
+    THostedView::setStatusPanes(RzStatusPane1, RzProgressStatus1);
     for (TKeyStatus* key : {RzKeyStatus1, RzKeyStatus3, RzKeyStatus2}) {
         key->setFixedWidth(45);
         key->setAlignment(Qt::AlignCenter);

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 #include <initializer_list>
 
-#include "app/hostedview.h"
+#include "common/hostedview.h"
 
 class QComboBox;
 class QPushButton;

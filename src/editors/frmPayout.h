@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/hostedview.h"
+#include "common/hostedview.h"
 
 namespace Ui {
 class TPayoutFm;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/hostedview.h"
+#include "common/hostedview.h"
 #include "stats/ledgerstats.h"
 
 namespace Ui {

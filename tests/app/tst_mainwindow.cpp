@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/frmmain.h"
-#include "app/hostedview.h"
+#include "common/hostedview.h"
 #include "app/userguide.h"
 #include "data/errors.h"
 #include "data/frmdata.h"

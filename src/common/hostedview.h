@@ -6,6 +6,9 @@
 
 #include "kit/tagtimer.h"
 
+class TProgressStatus;
+class TStatusPane;
+
 // A view: a window that is never shown itself. All its controls sit on the root panel
 // panChild, which the main window moves into its work area; the hidden button cmdClose
 // hands the panel back. FirstRun prepares the view before it is hosted and reports its
@@ -26,11 +29,17 @@ public:
     // Sets the progress pane to 0 at the first tick and stops the timer.
     void Timer1Timer();
 
+    // The main window's status and progress panes, which views report to. The main window
+    // names them when it builds its status bar; without one, reports go nowhere.
+    static void setStatusPanes(TStatusPane* statusPane, TProgressStatus* progressPane);
+
 protected:
     // Called once the design is set up: wires the root panel, the close button and the timer.
     void setupView(QWidget* panChild, QPushButton* cmdClose);
     // Reports a percentage in the main window's progress pane, repainted at once.
     static void setProgress(int percent);
+    // Shows a text in the main window's status pane, repainted at once.
+    static void setStatusText(const QString& text);
 
 private:
     QWidget* panChild_ = nullptr;

@@ -1,10 +1,14 @@
-#include "app/hostedview.h"
+#include "common/hostedview.h"
 
 #include <QLayout>
 
-#include "app/frmmain.h"
 #include "kit/guard.h"
 #include "kit/statusbar.h"
+
+namespace {
+QPointer<TStatusPane> statusPane;
+QPointer<TProgressStatus> progressPane;
+}  // namespace
 
 THostedView::THostedView(QWidget* parent) : QWidget(parent) {
     Timer1 = new TTimer(this);
@@ -38,6 +42,15 @@ void THostedView::Timer1Timer() {
     }
 }
 
+void THostedView::setStatusPanes(TStatusPane* status, TProgressStatus* progress) {
+    statusPane = status;
+    progressPane = progress;
+}
+
 void THostedView::setProgress(int percent) {
-    if (MainFm && MainFm->RzProgressStatus1) MainFm->RzProgressStatus1->setPercent(percent);
+    if (progressPane) progressPane->setPercent(percent);
+}
+
+void THostedView::setStatusText(const QString& text) {
+    if (statusPane) statusPane->setCaption(text);
 }
