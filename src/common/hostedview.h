@@ -32,14 +32,14 @@ public:
     // The main window's status and progress panes, which views report to. The main window
     // names them when it builds its status bar; without one, reports go nowhere.
     static void setStatusPanes(TStatusPane* statusPane, TProgressStatus* progressPane);
-
-protected:
-    // Called once the design is set up: wires the root panel, the close button and the timer.
-    void setupView(QWidget* panChild, QPushButton* cmdClose);
     // Reports a percentage in the main window's progress pane, repainted at once.
     static void setProgress(int percent);
     // Shows a text in the main window's status pane, repainted at once.
     static void setStatusText(const QString& text);
+
+protected:
+    // Called once the design is set up: wires the root panel, the close button and the timer.
+    void setupView(QWidget* panChild, QPushButton* cmdClose);
 
 private:
     QWidget* panChild_ = nullptr;

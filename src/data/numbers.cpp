@@ -71,3 +71,7 @@ double StrToFloat(const QString& text) {
     if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
+
+bool IsStorableAmount(double value) {
+    return std::isfinite(value) && std::fabs(value) < MaxAmountMagnitude;
+}
