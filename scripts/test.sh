@@ -6,3 +6,7 @@ scripts/install-deps.sh
 scripts/build.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+
+# The number and date texts and the opening of a database file meet machine-made inputs.
+cd ..
+scripts/fuzz.sh 20

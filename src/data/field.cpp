@@ -1,18 +1,13 @@
 #include "data/field.h"
 
 #include "data/dataset.h"
+#include "data/datetext.h"
 #include "data/errors.h"
 #include "data/numbers.h"
 
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-QDate parseDate(const QString& text) {
-    const QDate date = QDate::fromString(text.trimmed(), kDateFormat);
-    if (!date.isValid()) throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
-    return date;
-}
 
 }  // namespace
 
@@ -97,7 +92,7 @@ void TField::setAsString(const QString& text) {
             setValue(StrToFloat(text));
             return;
         case TFieldType::ftDate:
-            setValue(parseDate(text).toString(kDateFormat));
+            setValue(StrToDate(text).toString(kDateFormat));
             return;
         case TFieldType::ftBoolean: {
             const QString word = text.trimmed();

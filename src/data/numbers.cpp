@@ -19,6 +19,9 @@ void roundedDigits(double value, QByteArray& digits, int& exponent) {
     for (const char* p = buffer; p < e; ++p)
         if (*p != '.') digits.append(*p);
     while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
+    // Just below the largest double, rounding up to 15 digits would write a number too large
+    // to read back; the digits rounded down are as close.
+    if (exponent == 309 && digits == "179769313486232") digits = "179769313486231";
 }
 
 }  // namespace
