@@ -2,6 +2,7 @@
 // operations on its tables, and the database's own rules.
 #include <QCryptographicHash>
 #include <QtTest>
+#include <limits>
 
 #include "data/errors.h"
 #include "data/frmdata.h"
@@ -174,6 +175,10 @@ private slots:
         QTest::newRow("1E-5 is fixed") << 1e-5 << "0.00001";
         QTest::newRow("large") << 123456789012345678.0 << "1.23456789012346E17";
         QTest::newRow("negative small") << -0.000012 << "-0.000012";
+        QTest::newRow("largest double reads back")
+            << std::numeric_limits<double>::max() << "1.79769313486231E308";
+        QTest::newRow("most negative double reads back")
+            << -std::numeric_limits<double>::max() << "-1.79769313486231E308";
     }
     void numberText() {
         QFETCH(double, value);

@@ -151,6 +151,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("amount") << "jine" << "abc" << "'abc' is not a valid floating point value";
         QTest::newRow("date") << "riqi" << "2012-02-30" << "'2012-02-30' is not a valid date";
+        QTest::newRow("signed year") << "riqi" << "-2026-12-14" << "'-2026-12-14' is not a valid date";
+        QTest::newRow("short month") << "riqi" << "2006-1-05" << "'2006-1-05' is not a valid date";
     }
     void conversions() {
         QFETCH(QString, field);
