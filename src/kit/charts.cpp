@@ -87,12 +87,11 @@ void fillShares(QChart* chart, const Charts::Shares& shares) {
         if (!(shares.values.at(i) > 0)) continue;
         QPieSlice* slice = series->append(shares.labels.at(i), shares.values.at(i));
         slice->setProperty(kPlainLabel, shares.labels.at(i));
-        slice->setLabelPosition(QPieSlice::LabelOutside);
     }
-    // Labels only where the slice is wide enough to carry one.
+    // Names and percentages go in the legend: labels beside narrow slices would be cut short.
     for (QPieSlice* slice : series->slices()) {
         slice->setLabel(QStringLiteral("%1 %2%").arg(slice->label()).arg(slice->percentage() * 100, 0, 'f', 1));
-        slice->setLabelVisible(slice->percentage() >= 0.04);
+        slice->setLabelVisible(false);
     }
     chart->addSeries(series);
     chart->legend()->setVisible(true);
@@ -182,6 +181,7 @@ void TChartView::paintChart(QPainter* painter, const QRectF& target, const QSize
     copy.resize(size);
     if (const auto* bars = std::get_if<Charts::Bars>(&d->shown)) fillBars(copy.chart(), *bars);
     if (const auto* shares = std::get_if<Charts::Shares>(&d->shown)) fillShares(copy.chart(), *shares);
+    copy.chart()->setTitle(QString());
     copy.show();
     copy.chart()->resize(QSizeF(size));
     copy.chart()->layout()->activate();

@@ -49,7 +49,8 @@ public:
     Charts::Shares shownShares() const;
     QString chartTitle() const;
 
-    // Draws the chart as it would look at size, scaled into target (printing).
+    // Draws the chart as it would look at size, scaled into target, without its title, which
+    // a printed page puts above it.
     void paintChart(QPainter* painter, const QRectF& target, const QSize& size = {900, 420}) const;
 
 private:

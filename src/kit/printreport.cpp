@@ -197,7 +197,11 @@ void layTable(Layout& layout, const QString& heading, const QList<QStringList>& 
         const QString title = bands.size() > 1
                                   ? QStringLiteral("%1（%2/%3）").arg(heading).arg(b + 1).arg(bands.size())
                                   : heading;
-        layout.reserve(headingHeight + headingRowsHeight + rowHeight);
+        // A part that fits a page of its own is not split over two.
+        double partHeight = headingHeight;
+        for (const QStringList& row : rows) partHeight += rowHeightOf(row);
+        layout.reserve(partHeight <= layout.body().height() ? partHeight
+                                                             : headingHeight + headingRowsHeight + rowHeight);
         layHeading(layout, title, headingHeight);
         for (int r = 0; r < headingRows; ++r) layRow(rows.at(r), r, bands.at(b));
         for (int r = headingRows; r < rows.size(); ++r) {

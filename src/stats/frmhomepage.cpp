@@ -261,10 +261,13 @@ TPrintReport THomepageFm::dashboardReport() {
     report.addGrid(ui->lbl_Bank->text(), ui->Strgrd_Bank);
     report.addGrid(ui->lbl_Income->text(), ui->Strgrd_Income);
     report.addGrid(ui->lbl_Payout->text(), ui->Strgrd_Payout);
-    const QSizeF wide(900, 420);
-    const QSizeF square(600, 420);
-    for (TChartView* chart : {ui->Chart_Month, ui->Chart_PayoutShare, ui->Chart_Bank}) {
-        const QSizeF size = chart == ui->Chart_PayoutShare ? square : wide;
+    // Sizes at which the charts are laid out before they are scaled to the page's width.
+    const std::pair<TChartView*, QSizeF> charts[] = {
+        {ui->Chart_Month, QSizeF(720, 340)},
+        {ui->Chart_PayoutShare, QSizeF(720, 360)},
+        {ui->Chart_Bank, QSizeF(720, 300)},
+    };
+    for (const auto& [chart, size] : charts) {
         report.addDrawing(chart->chartTitle(), size, [chart, size](QPainter* painter, const QRectF& target) {
             chart->paintChart(painter, target, size.toSize());
         });
