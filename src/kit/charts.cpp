@@ -63,6 +63,11 @@ void fillBars(QChart* chart, const Charts::Bars& bars) {
 
     auto* categories = new QBarCategoryAxis;
     categories->append(bars.categories);
+    // Account names are long: slanted in full rather than cut short.
+    categories->setTruncateLabels(false);
+    const bool longLabels = std::any_of(bars.categories.begin(), bars.categories.end(),
+                                        [](const QString& text) { return text.size() > 4; });
+    if (longLabels) categories->setLabelsAngle(-30);
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
 
