@@ -274,8 +274,11 @@ void TstGridExport::optionListsExport() {
     db.addFamily("张三");
     db.exec("UPDATE family_Option SET cw = '父亲', bz = '备注,有逗号'");
     db.exec("INSERT INTO Debt_Option (rq, jh, jsr, xgr, je, bz) VALUES ('2026-01-05', '借出', '张三', '李四', '-500', '@急用')");
-    db.openDataModule();
+    TdataFm* dm = db.openDataModule();
     TSystemSetFm fm;
+    // A record being added and not yet saved is not part of the file.
+    dm->Tbl_family_option->Append();
+    dm->Tbl_family_option->FieldByName("xm")->setAsString("未保存");
     for (const char* name : {"RzDBGrid1", "RzDBGrid2", "RzDBGrid3", "RzDBGrid6", "RzDBGrid4"})
         QVERIFY2(exportAction(fm.findChild<TDBGrid*>(name)), name);
 
