@@ -227,6 +227,8 @@ void THomepageFm::computeAll() {
         shared_[0].reset();
         shared_[1].reset();
     });
+    // From here the tables change; the charts follow once all four are done.
+    chartsStale_ = true;
     setProgress(20);
     Income_stat();
     setProgress(40);
@@ -235,7 +237,6 @@ void THomepageFm::computeAll() {
     bank_stat();
     setProgress(80);
     sum_stat();
-    chartsStale_ = true;
     if (ui->Stk_Payout->currentWidget() == ui->Pnl_Charts) updateCharts();
     setProgress(100);
     Timer1->setEnabled(true);
