@@ -13,6 +13,7 @@
 #include "data/dataset.h"
 #include "kit/dbgrid.h"
 #include "kit/dialogs.h"
+#include "kit/gridtexts.h"
 #include "kit/guard.h"
 #include "kit/savedfile.h"
 #include "kit/stringgrid.h"
@@ -78,15 +79,7 @@ QString fileNameCharacters(QString name) {
 
 }  // namespace
 
-TextRows GridRows(const TStringGrid* grid) {
-    TextRows rows;
-    for (int r = 0; r < grid->RowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid->ColCount(); ++c) row << grid->Cells(c, r);
-        rows << row;
-    }
-    return rows;
-}
+TextRows GridRows(const TStringGrid* grid) { return GridTexts(grid); }
 
 TextRows GridRows(const TDBGrid* grid) {
     const TDataSetModel* model = grid->dataModel();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "kit/gridtexts.h"
 #include "kit/stringgrid.h"
 
 namespace {
@@ -107,13 +108,7 @@ void TPrintReport::addTable(const QString& heading, const QList<QStringList>& ro
 }
 
 void TPrintReport::addGrid(const QString& heading, const TStringGrid* grid) {
-    QList<QStringList> rows;
-    for (int r = 0; r < grid->RowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid->ColCount(); ++c) row << grid->Cells(c, r);
-        rows << row;
-    }
-    addTable(heading, rows, grid->FixedRows(), grid->FixedCols());
+    addTable(heading, GridTexts(grid), grid->FixedRows(), grid->FixedCols());
 }
 
 void TPrintReport::addDrawing(const QString& heading, const QSizeF& proportions, Draw draw) {
