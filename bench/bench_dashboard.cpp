@@ -2,6 +2,7 @@
 // size: N incomes, N payouts and N / 5 bank movements; 5 members, 30 payout items, 10 accounts.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <map>
@@ -9,6 +10,7 @@
 
 #include "data/frmdata.h"
 #include "kit/stringgrid.h"
+#include "kit/spinedit.h"
 #include "ledgergenerator.h"
 #include "percelloracle.h"
 #include "stats/frmhomepage.h"
@@ -63,6 +65,21 @@ void BM_Dashboard(benchmark::State& state) {
     state.counters["datamodule_MB"] = ledger.dataModuleMB;
 }
 
+// A change of the year on a dashboard already open: all four tables computed again, and with
+// the charts in view also the three charts redrawn from the tables' cells.
+void BM_YearChange(benchmark::State& state, bool charts) {
+    ledgerOf(int(state.range(0)));
+    THomepageFm view;
+    view.FirstRun();
+    if (charts) view.findChild<QToolButton*>("Btn_ShowCharts")->click();
+    auto* year = view.findChild<TSpinEdit*>("SpEdit_Year");
+    int step = -1;
+    for (auto _ : state) {
+        year->stepBy(step);
+        step = -step;
+    }
+}
+
 // Each table on its own, on a view already set up, to see where the time goes.
 void BM_Table(benchmark::State& state, void (THomepageFm::*table)()) {
     ledgerOf(int(state.range(0)));
@@ -108,6 +125,11 @@ int main(int argc, char** argv) {
             ->Arg(size.records)
             ->Iterations(size.dashboardIterations)
             ->Unit(benchmark::kMillisecond);
+        for (const bool charts : {false, true})
+            benchmark::RegisterBenchmark(charts ? "BM_YearChange/charts" : "BM_YearChange/tables", BM_YearChange, charts)
+                ->Arg(size.records)
+                ->Iterations(size.dashboardIterations)
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PerCell", BM_PerCell)
             ->Arg(size.records)
             ->Iterations(size.perCellIterations)

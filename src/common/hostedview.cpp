@@ -2,6 +2,7 @@
 
 #include <QLayout>
 
+#include "common/gridexport.h"
 #include "kit/guard.h"
 #include "kit/statusbar.h"
 
@@ -23,6 +24,7 @@ void THostedView::setupView(QWidget* panChild, QPushButton* cmdClose) {
     // The button lies outside the panel's visible area: the user never sees it.
     cmdClose_->setGeometry(-200, -200, 75, 25);
     connect(cmdClose_, &QPushButton::clicked, this, guarded([this] { cmdCloseClick(); }));
+    AttachCsvExport(panChild_);
 }
 
 void THostedView::cmdCloseClick() {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace Dialogs {
 namespace {
@@ -71,6 +73,22 @@ public:
     QString openFile(const Request& request) override {
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.caption,
                                             request.fileName, request.filter);
+    }
+
+    QString saveFile(const Request& request) override {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.caption,
+                                            request.fileName, request.filter);
+    }
+
+    void printPreview(const Request& request, const std::function<void(QPrinter*)>& paint) override {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(request.caption);
+        QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+        dialog.setWindowTitle(request.caption);
+        dialog.resize(900, 700);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&paint](QPrinter* target) { paint(target); });
+        dialog.exec();
     }
 };
 
@@ -142,6 +160,23 @@ QString openFile(const QString& caption, const QString& initialFileName, const Q
     request.filter = filter;
     request.defaultAnswer = Answer::Cancel;
     return provider().openFile(request);
+}
+
+QString saveFile(const QString& caption, const QString& initialFileName, const QString& filter) {
+    Request request;
+    request.kind = Request::Kind::SaveFile;
+    request.caption = caption;
+    request.fileName = initialFileName;
+    request.filter = filter;
+    request.defaultAnswer = Answer::Cancel;
+    return provider().saveFile(request);
+}
+
+void printPreview(const QString& caption, const std::function<void(QPrinter*)>& paint) {
+    Request request;
+    request.kind = Request::Kind::PrintPreview;
+    request.caption = caption;
+    provider().printPreview(request, paint);
 }
 
 } // namespace Dialogs

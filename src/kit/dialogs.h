@@ -2,6 +2,9 @@
 
 #include <QIcon>
 #include <QString>
+#include <functional>
+
+class QPrinter;
 
 // Every message box and file dialog of the program goes through this facade, so tests can
 // install a provider that records what was asked and answers without blocking.
@@ -12,14 +15,14 @@ enum class Buttons { Ok, OkCancel, YesNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct Request {
-    enum class Kind { Message, About, OpenFile };
+    enum class Kind { Message, About, OpenFile, SaveFile, PrintPreview };
     Kind kind = Kind::Message;
     QString caption;
     QString text;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     Answer defaultAnswer = Answer::Ok;
-    QString fileName; // initial file name of an open dialog
+    QString fileName; // initial file name of an open or save dialog
     QString filter;
     QIcon appIcon;    // the application's icon for the About box
 };
@@ -31,6 +34,10 @@ public:
     virtual void about(const Request& request) = 0;
     // Empty when the user cancels.
     virtual QString openFile(const Request& request) = 0;
+    // Empty when the user cancels; confirming the replacement of a file is the dialog's part.
+    virtual QString saveFile(const Request& request) = 0;
+    // Shows the pages that paint draws on the printer; the user prints from there or not.
+    virtual void printPreview(const Request& request, const std::function<void(QPrinter*)>& paint) = 0;
 };
 
 // nullptr restores the Qt dialogs.
@@ -53,5 +60,7 @@ Answer question(const QString& caption, const QString& text, Answer defaultAnswe
 void information(const QString& caption, const QString& text);
 void about(const QString& applicationName, const QIcon& icon);
 QString openFile(const QString& caption, const QString& initialFileName, const QString& filter);
+QString saveFile(const QString& caption, const QString& initialFileName, const QString& filter);
+void printPreview(const QString& caption, const std::function<void(QPrinter*)>& paint);
 
 } // namespace Dialogs

@@ -2,6 +2,7 @@
 
 #include "ui_frmSystemSet.h"
 
+#include "common/gridexport.h"
 #include "data/frmdata.h"
 #include "kit/dbgrid.h"
 #include "kit/dbnavigator.h"
@@ -223,6 +224,7 @@ TSystemSetFm::TSystemSetFm(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     connectHandlers();
     ui->PgContrl->setCurrentWidget(ui->Tbsheet_Other);
     bindDataSources();
+    AttachCsvExport(this);
 }
 
 TSystemSetFm::~TSystemSetFm() = default;

@@ -1,16 +1,20 @@
 #include "stats/frmhomepage.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 
 #include "common/common.h"
+#include "common/reportoutput.h"
 #include "data/frmdata.h"
 #include "data/numbers.h"
 #include "kit/busycursor.h"
+#include "kit/charts.h"
 #include "kit/guard.h"
 #include "kit/leddisplay.h"
+#include "kit/printreport.h"
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/ledgerstats.h"
@@ -79,6 +83,60 @@ void fillMonthMatrix(TStringGrid* grid, const QStringList& names,
 // shown amounts, not between the raw sums.
 double shown(double sum) { return StrToFloat(FloatToStr(sum)); }
 
+// A table cell as a chart value; a cell without a number counts 0.
+double cellNumber(const TStringGrid* grid, int col, int row) {
+    bool ok = false;
+    const double value = grid->Cells(col, row).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+// A month matrix holds data when it has its twelve month rows and at least one name column.
+bool isFilledMatrix(const TStringGrid* grid) { return grid->RowCount() == 14 && grid->ColCount() >= 3; }
+
+// The total column of a month matrix, month by month; zeros while the matrix has no data.
+QList<double> monthTotals(const TStringGrid* grid) {
+    QList<double> values(12, 0.0);
+    if (isFilledMatrix(grid))
+        for (int r = 1; r <= 12; ++r) values[r - 1] = cellNumber(grid, grid->ColCount() - 1, r);
+    return values;
+}
+
+Charts::Bars monthBars(const TStringGrid* income, const TStringGrid* payout, const QString& yearText) {
+    Charts::Bars bars;
+    bars.title = yearText + QStringLiteral("年每月收入与支出");
+    for (int month = 1; month <= 12; ++month) bars.categories << QStringLiteral("%1月").arg(month);
+    bars.series << Charts::Series{QStringLiteral("收入"), monthTotals(income), QColor(0x3a, 0x9a, 0x4c)}
+                << Charts::Series{QStringLiteral("支出"), monthTotals(payout), QColor(0xd0, 0x45, 0x3a)};
+    return bars;
+}
+
+// The year's total of each payout item, from the matrix's total row.
+Charts::Shares payoutShares(const TStringGrid* payout, const QString& yearText) {
+    Charts::Shares shares;
+    shares.title = yearText + QStringLiteral("年支出构成");
+    if (!isFilledMatrix(payout)) return shares;
+    for (int c = 1; c < payout->ColCount() - 1; ++c) {
+        shares.labels << payout->Cells(c, 0);
+        shares.values << cellNumber(payout, c, 13);
+    }
+    return shares;
+}
+
+Charts::Bars bankBars(const TStringGrid* bank) {
+    Charts::Bars bars;
+    bars.title = QStringLiteral("银行账户余额");
+    Charts::Series balances{QStringLiteral("帐户余额"), {}, QColor(0x3a, 0x6e, 0xb5)};
+    // The account rows lie between the heading and the total; the no-data grid has neither.
+    if (bank->ColCount() == 2 && bank->FixedRows() == 1) {
+        for (int k = 1; k < bank->RowCount() - 1; ++k) {
+            bars.categories << bank->Cells(0, k);
+            balances.values << cellNumber(bank, 1, k);
+        }
+    }
+    bars.series << balances;
+    return bars;
+}
+
 }  // namespace
 
 THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui::THomepageFm>()) {
@@ -110,6 +168,19 @@ THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_un
     ui->DisplayEdit->setScrolling(true);
 
     connect(ui->SpEdit_Year, &TSpinEdit::changed, this, guarded([this] { SpEdit_YearChange(); }));
+    connect(ui->Btn_ShowCharts, &QToolButton::toggled, this, guarded([this](bool on) { showCharts(on); }));
+    createPrintMenu();
+}
+
+void THomepageFm::createPrintMenu() {
+    auto* menu = new QMenu(ui->Btn_Print);
+    QAction* preview = menu->addAction(QStringLiteral("打印预览…"));
+    preview->setObjectName(QStringLiteral("Act_PrintPreview"));
+    QAction* pdf = menu->addAction(QStringLiteral("保存为 PDF…"));
+    pdf->setObjectName(QStringLiteral("Act_SavePdf"));
+    connect(preview, &QAction::triggered, this, guarded([this] { Act_PrintPreviewClick(); }));
+    connect(pdf, &QAction::triggered, this, guarded([this] { Act_SavePdfClick(); }));
+    ui->Btn_Print->setMenu(menu);
 }
 
 THomepageFm::~THomepageFm() = default;
@@ -156,6 +227,8 @@ void THomepageFm::computeAll() {
         shared_[0].reset();
         shared_[1].reset();
     });
+    // From here the tables change; the charts follow once all four are done.
+    chartsStale_ = true;
     setProgress(20);
     Income_stat();
     setProgress(40);
@@ -164,9 +237,48 @@ void THomepageFm::computeAll() {
     bank_stat();
     setProgress(80);
     sum_stat();
+    if (ui->Stk_Payout->currentWidget() == ui->Pnl_Charts) updateCharts();
     setProgress(100);
     Timer1->setEnabled(true);
 }
+
+void THomepageFm::showCharts(bool on) {
+    if (on && chartsStale_) updateCharts();
+    ui->Stk_Payout->setCurrentWidget(on ? ui->Pnl_Charts : ui->Pg_Tables);
+}
+
+void THomepageFm::updateCharts() {
+    const QString yearText = ui->SpEdit_Year->text();
+    ui->Chart_Month->showBars(monthBars(ui->Strgrd_Income, ui->Strgrd_Payout, yearText));
+    ui->Chart_PayoutShare->showShares(payoutShares(ui->Strgrd_Payout, yearText));
+    ui->Chart_Bank->showBars(bankBars(ui->Strgrd_Bank));
+    chartsStale_ = false;
+}
+
+TPrintReport THomepageFm::dashboardReport() {
+    if (chartsStale_) updateCharts();
+    TPrintReport report(QStringLiteral("家庭收支年度统计"), ui->SpEdit_Year->text() + QStringLiteral("年"), Today());
+    report.addGrid(ui->lbl_stat->text(), ui->StrGrd_stat);
+    report.addGrid(ui->lbl_Bank->text(), ui->Strgrd_Bank);
+    report.addGrid(ui->lbl_Income->text(), ui->Strgrd_Income);
+    report.addGrid(ui->lbl_Payout->text(), ui->Strgrd_Payout);
+    // Sizes at which the charts are laid out before they are scaled to the page's width.
+    const std::pair<TChartView*, QSizeF> charts[] = {
+        {ui->Chart_Month, QSizeF(720, 340)},
+        {ui->Chart_PayoutShare, QSizeF(720, 360)},
+        {ui->Chart_Bank, QSizeF(720, 300)},
+    };
+    for (const auto& [chart, size] : charts) {
+        report.addDrawing(chart->chartTitle(), size, [chart, size](QPainter* painter, const QRectF& target) {
+            chart->paintChart(painter, target, size.toSize());
+        });
+    }
+    return report;
+}
+
+void THomepageFm::Act_PrintPreviewClick() { PreviewReport(dashboardReport()); }
+
+void THomepageFm::Act_SavePdfClick() { SaveReportAsPdf(dashboardReport()); }
 
 void THomepageFm::Income_stat() {
     TStringGrid* grid = ui->Strgrd_Income;

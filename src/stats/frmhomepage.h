@@ -7,6 +7,8 @@
 #include "common/hostedview.h"
 #include "stats/ledgerstats.h"
 
+class TPrintReport;
+
 namespace Ui {
 class THomepageFm;
 }
@@ -28,10 +30,19 @@ public:
     void bank_stat();
     void sum_stat();
 
+    // The charts beside the tables, drawn from the tables' own cells.
+    void showCharts(bool on);
+    void updateCharts();
+    // The four tables and the charts as one printed report for the year shown.
+    TPrintReport dashboardReport();
+    void Act_PrintPreviewClick();
+    void Act_SavePdfClick();
+
     // Where FirstRun takes today's date from; tests point it at a fixed day.
     static QDate (*Today)();
 
 private:
+    void createPrintMenu();
     void computeAll();
     LedgerStats::LedgerScan scan(LedgerStats::Ledger ledger, const QStringList& names,
                                  const QString& yearText);
@@ -45,6 +56,8 @@ private:
     };
     bool sharing_ = false;
     std::optional<SharedScan> shared_[2];
+    // The charts no longer show the tables; redrawn when they come into view.
+    bool chartsStale_ = true;
 
     std::unique_ptr<Ui::THomepageFm> ui;
 };

@@ -1,5 +1,7 @@
 #include "scripteddialogs.h"
 
+#include <QPrinter>
+
 ScriptedDialogs::ScriptedDialogs() {
     // Remember a provider installed before us so nested doubles unwind cleanly.
     Dialogs::Provider* current = &Dialogs::provider();
@@ -35,4 +37,19 @@ void ScriptedDialogs::about(const Dialogs::Request& request) { calls.append(requ
 QString ScriptedDialogs::openFile(const Dialogs::Request& request) {
     calls.append(request);
     return files_.isEmpty() ? QString() : files_.dequeue();
+}
+
+QString ScriptedDialogs::saveFile(const Dialogs::Request& request) {
+    calls.append(request);
+    return saveFiles_.isEmpty() ? QString() : saveFiles_.dequeue();
+}
+
+void ScriptedDialogs::printPreview(const Dialogs::Request& request,
+                                   const std::function<void(QPrinter*)>& paint) {
+    calls.append(request);
+    if (previewFile_.isEmpty()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(previewFile_);
+    paint(&printer);
 }

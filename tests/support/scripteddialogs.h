@@ -18,6 +18,10 @@ public:
     void answerNext(Dialogs::Answer answer) { answers_.enqueue(answer); }
     // The file name the next open dialog returns; an empty one stands for Cancel.
     void openFileAnswer(const QString& fileName) { files_.enqueue(fileName); }
+    // The file name the next save dialog returns; an empty one stands for Cancel.
+    void saveFileAnswer(const QString& fileName) { saveFiles_.enqueue(fileName); }
+    // Where the next print previews put their pages, as a PDF; empty: nowhere.
+    void previewInto(const QString& pdfFileName) { previewFile_ = pdfFileName; }
 
     int count() const { return int(calls.size()); }
     const Dialogs::Request& last() const { return calls.last(); }
@@ -30,9 +34,14 @@ public:
     Dialogs::Answer message(const Dialogs::Request& request) override;
     void about(const Dialogs::Request& request) override;
     QString openFile(const Dialogs::Request& request) override;
+    QString saveFile(const Dialogs::Request& request) override;
+    void printPreview(const Dialogs::Request& request,
+                      const std::function<void(QPrinter*)>& paint) override;
 
 private:
     QQueue<Dialogs::Answer> answers_;
     QQueue<QString> files_;
+    QQueue<QString> saveFiles_;
+    QString previewFile_;
     Dialogs::Provider* previous_ = nullptr;
 };
