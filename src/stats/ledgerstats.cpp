@@ -1,5 +1,6 @@
 #include "stats/ledgerstats.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -35,21 +36,30 @@ std::vector<Sums> perName(const std::vector<QByteArray>& keep,
     return result;
 }
 
+// Bits 1 << n for each number n in 1 .. last written as two digits right after an
+// occurrence of prefix in text. Usually one hit at the start of a yyyy-MM-dd text; the loop
+// keeps the rule of a text match ("contains") for any text a record might hold.
+quint64 twoDigitsAfter(std::string_view text, std::string_view prefix, int last) {
+    quint64 found = 0;
+    for (size_t at = text.find(prefix); at != std::string_view::npos && at + prefix.size() + 2 <= text.size();
+         at = text.find(prefix, at + 1)) {
+        const char tens = text[at + prefix.size()];
+        const char ones = text[at + prefix.size() + 1];
+        if (tens < '0' || tens > '9' || ones < '0' || ones > '9') continue;
+        const int number = (tens - '0') * 10 + (ones - '0');
+        if (number >= 1 && number <= last) found |= quint64(1) << number;
+    }
+    return found;
+}
+
 }  // namespace
 
 unsigned monthsMatched(std::string_view date, std::string_view yearDash) {
-    // Usually one hit at the start of a yyyy-MM-dd text; the loop keeps the rule of a text
-    // match ("contains") for any text a record might hold.
-    unsigned months = 0;
-    for (size_t at = date.find(yearDash); at != std::string_view::npos && at + yearDash.size() + 2 <= date.size();
-         at = date.find(yearDash, at + 1)) {
-        const char tens = date[at + yearDash.size()];
-        const char ones = date[at + yearDash.size() + 1];
-        if (tens < '0' || tens > '1' || ones < '0' || ones > '9') continue;
-        const int month = (tens - '0') * 10 + (ones - '0');
-        if (month >= 1 && month <= 12) months |= 1u << month;
-    }
-    return months;
+    return unsigned(twoDigitsAfter(date, yearDash, 12));
+}
+
+quint64 daysMatched(std::string_view date, std::string_view yearMonthDash, int days) {
+    return twoDigitsAfter(date, yearMonthDash, days);
 }
 
 LedgerScan scanLedger(TConnection* connection, Ledger ledger, const QStringList& names,
@@ -84,6 +94,36 @@ LedgerScan scanLedger(TConnection* connection, Ledger ledger, const QStringList&
     }
     scan.columns = perName(keep, slotOf, sums);
     return scan;
+}
+
+std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& items,
+                                    const QString& yearText, const QString& monthText, int days) {
+    std::vector<QByteArray> keep;
+    const auto slotOf = byteSlots(items, keep);
+    std::vector<DaySums> sums(slotOf.size(), DaySums{});
+    days = std::clamp(days, 0, 31);
+    if (!slotOf.empty() && days > 0) {
+        // Every day text of the month begins with "<year>-<month>-": the engine passes on
+        // only the records whose date holds it, and the days are told apart here. Digits and
+        // '-' read the same to instr() as to LIKE, which folds only the case of letters.
+        const QByteArray prefixBytes = (yearText + QLatin1Char('-') + monthText + QLatin1Char('-')).toUtf8();
+        const std::string_view prefix(prefixBytes.constData(), size_t(prefixBytes.size()));
+        TRowScan rows(connection,
+                      "select jine, riqi, xiangmu from payout where instr(riqi, ?) > 0 order by rowid",
+                      {QString::fromUtf8(prefixBytes)});
+        while (rows.next()) {
+            if (rows.isNull(2)) continue;
+            const auto slot = slotOf.find(rows.text(2));
+            if (slot == slotOf.end()) continue;
+            const quint64 matched = daysMatched(rows.text(1), prefix, days);
+            if (!matched) continue;
+            const double amount = rows.real(0);
+            DaySums& cells = sums[slot->second];
+            for (int d = 1; d <= days; ++d)
+                if (matched & (quint64(1) << d)) cells[d - 1] += amount;
+        }
+    }
+    return perName(keep, slotOf, sums);
 }
 
 std::vector<AccountSums> sumsByAccount(TConnection* connection, const QStringList& accounts) {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Typed text: keys for plain ASCII, otherwise what an input method commits.
+void typeInto(QWidget* widget, const QString& text);
+// Replaces the text of an input (line edit, editable combo, date edit, memo) as a user
+// would: select all, delete, type.
+void retype(QWidget* input, const QString& text);
