@@ -8,6 +8,7 @@
 #include "data/frmdata.h"
 #include "data/numbers.h"
 #include "kit/busycursor.h"
+#include "kit/dialogs.h"
 #include "kit/guard.h"
 #include "stats/ledgerstats.h"
 #include "ui_frmPayout.h"
@@ -19,6 +20,11 @@ namespace {
 const QString kNoData = QStringLiteral("无统计数据");
 const QString kDateHeading = QStringLiteral("统计日期");
 const QString kTotal = QStringLiteral("共计");
+const QString kIncomplete = QStringLiteral("数据信息不全");
+const QString kCancelCaption = QStringLiteral("撤销");
+
+// Characters as the database counts them for its column sizes.
+int characters(const QString& text) { return int(text.toUcs4().size()); }
 
 // A whole number typed or chosen as text; anything else is a conversion error.
 int wholeNumber(const QString& text) {
@@ -69,6 +75,7 @@ TPayoutFm::TPayoutFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
 
     setUpPictures();
     setUpLists();
+    setUpBatch();
     setUpKeyboard();
     // At start-up the views come before the data module; they bind when first prepared.
     if (dataFm) bindData();
@@ -84,7 +91,10 @@ void TPayoutFm::setUpPictures() {
     ui->Btn_Edit->setIcon(pictureIcon(pictures, 2));
     ui->Btn_Del->setIcon(pictureIcon(pictures, 6));
     ui->Btn_Display->setIcon(QIcon(LedgerBadge(QColor(0, 60, 116), QStringLiteral("显"), 16)));
-    for (QPushButton* button : {ui->Btn_New, ui->Btn_Edit, ui->Btn_Del, ui->Btn_Display})
+    ui->Btn_AddMuch->setIcon(pictureIcon(pictures, 0));
+    ui->Btn_SaveMuch->setIcon(pictureIcon(pictures, 4));
+    for (QPushButton* button :
+         {ui->Btn_New, ui->Btn_Edit, ui->Btn_Del, ui->Btn_Display, ui->Btn_AddMuch, ui->Btn_SaveMuch})
         button->setIconSize(QSize(16, 16));
 }
 
@@ -136,10 +146,30 @@ void TPayoutFm::setUpKeyboard() {
                                 ui->Radio_Btn_all, ui->Radio_Btn_Month, ui->SpEdit_Year,
                                 ui->CmbBx_Month, ui->DbGrd_Income};
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
-    for (QPushButton* button : {ui->Btn_Display}) {
+    const QList<QWidget*> batchOrder{ui->Cmb_Date->lineEdit(), ui->Cmb_Renyuan, ui->StrGrd_AddMuch,
+                                     ui->Btn_SaveMuch, ui->Btn_AddMuch};
+    for (qsizetype i = 1; i < batchOrder.size(); ++i) QWidget::setTabOrder(batchOrder[i - 1], batchOrder[i]);
+    // Tab reaches the buttons; Space or Enter presses the one that has the focus.
+    for (QPushButton* button : {ui->Btn_Display, ui->Btn_AddMuch, ui->Btn_SaveMuch}) {
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoDefault(true);
     }
+}
+
+void TPayoutFm::setUpBatch() {
+    TEntryGrid* grid = ui->StrGrd_AddMuch;
+    grid->setColCount(3);
+    grid->setRowCount(2);
+    grid->setColWidths(0, 60);
+    grid->setColWidths(1, 56);
+    grid->setColWidths(2, 66);
+    grid->setEditing(true);
+    grid->setColSizing(true);
+    grid->setEntryColumn(1);
+    ui->Pnl_MuchMiddle->setPanelEnabled(false);
+    setBatchOpen(false);
+    connect(ui->Btn_AddMuch, &QPushButton::clicked, this, guarded([this] { Btn_AddMuchClick(); }));
+    connect(ui->Btn_SaveMuch, &QPushButton::clicked, this, guarded([this] { Btn_SaveMuchClick(); }));
 }
 
 void TPayoutFm::bindData() {
@@ -244,4 +274,132 @@ void TPayoutFm::writeDailyTable(const QStringList& items, int days) {
         grid->setCells(c, 0, items.at(c - 1));
         for (int d = 1; d <= days; ++d) grid->setCells(c, d, FloatToStr(sums[c - 1][d - 1]));
     }
+}
+
+// ---- the batch ----
+
+void TPayoutFm::setBatchOpen(bool open) {
+    ui->Pnl_MuchMiddle->setPanelEnabled(open);
+    ui->Btn_SaveMuch->setEnabled(open);
+    ui->Btn_AddMuch->setEnabled(!open);
+}
+
+void TPayoutFm::writeBatchHeadings() {
+    TStringGrid* grid = ui->StrGrd_AddMuch;
+    grid->setCells(0, 0, QStringLiteral("项目"));
+    grid->setCells(1, 0, QStringLiteral("金额"));
+    grid->setCells(2, 0, QStringLiteral("备注"));
+}
+
+void TPayoutFm::Btn_AddMuchClick() {
+    BusyCursor busy;
+    // A record the first tab is adding or modifying is dropped by its own cancel.
+    if (ui->Btn_Del->text() == kCancelCaption) ui->Btn_Del->click();
+    setBatchOpen(true);
+    TStringGrid* grid = ui->StrGrd_AddMuch;
+    grid->setColCount(3);
+    grid->setRowCount(2);
+    writeBatchHeadings();
+
+    TQuery* items = dataFm->Qry_Payout_Xiangmu;
+    items->Close();
+    items->SQL_Clear();
+    items->SQL_Add(QStringLiteral("select * from payout_option where display=True"));
+    items->Open();
+    const QStringList names = QueryColumnToList(items, QStringLiteral("xiangmu"));
+    if (!names.isEmpty()) {
+        grid->setRowCount(int(names.size()) + 1);
+        for (int row = 1; row <= names.size(); ++row) grid->setCells(0, row, names.at(row - 1));
+    }
+    ui->Cmb_Date->lineEdit()->setFocus();
+}
+
+// All or nothing: every row is read and checked before anything is written, and the records
+// are written in one transaction. Whatever stops the save leaves the batch open with what
+// the user typed, to be corrected and saved again.
+void TPayoutFm::Btn_SaveMuchClick() {
+    BusyCursor busy;
+    TEntryGrid* grid = ui->StrGrd_AddMuch;
+    grid->commitEditor();
+    if (grid->Cells(0, 1).isEmpty()) {
+        // No payout item is offered: there is nothing to save.
+        clearBatch();
+        setBatchOpen(false);
+        return;
+    }
+    if (ui->Cmb_Date->text().isEmpty() || ui->Cmb_Renyuan->text().isEmpty()) {
+        Dialogs::showMessage(kIncomplete);
+        return;
+    }
+    const QList<double> amounts = batchAmounts();
+    if (!GridHasAmounts(grid)) {
+        Dialogs::showMessage(kIncomplete);
+        return;
+    }
+    dataFm->Tbl_Payout->AppendRecords(batchRecords(amounts));
+    clearBatch();
+    setBatchOpen(false);
+    ui->Btn_AddMuch->setFocus();
+}
+
+QList<double> TPayoutFm::batchAmounts() const {
+    const TStringGrid* grid = ui->StrGrd_AddMuch;
+    QList<double> amounts;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        const QString text = grid->Cells(1, row);
+        double amount = 0;
+        if (!text.isEmpty() && !TryStrToFloat(text, amount))
+            throw EConvertError(QStringLiteral("第%1行（%2）：金额“%3”不是数字")
+                                    .arg(row)
+                                    .arg(grid->Cells(0, row), text));
+        amounts << amount;
+    }
+    return amounts;
+}
+
+QList<QVariantHash> TPayoutFm::batchRecords(const QList<double>& amounts) const {
+    const TStringGrid* grid = ui->StrGrd_AddMuch;
+    const TTable* payouts = dataFm->Tbl_Payout;
+    const QString dateText = ui->Cmb_Date->text();
+    const QDate date = ui->Cmb_Date->date();
+    if (!date.isValid())
+        throw EConvertError(QStringLiteral("日期“%1”不是有效的日期（yyyy-MM-dd）").arg(dateText));
+    const QString person = ui->Cmb_Renyuan->text();
+    const int personSize = payouts->FieldByName(QStringLiteral("renyuan"))->Size();
+    if (characters(person) > personSize)
+        throw EConvertError(QStringLiteral("人员“%1”超过 %2 个字").arg(person).arg(personSize));
+    const int itemSize = payouts->FieldByName(QStringLiteral("xiangmu"))->Size();
+    const int noteSize = payouts->FieldByName(QStringLiteral("beizhu"))->Size();
+
+    QList<QVariantHash> records;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        const double amount = amounts.value(row - 1);
+        if (amount == 0) continue;
+        const QString item = grid->Cells(0, row);
+        const QString note = grid->Cells(2, row);
+        const QString where = QStringLiteral("第%1行（%2）：").arg(row).arg(item);
+        if (!IsStorableAmount(amount))
+            throw EConvertError(where + QStringLiteral("金额 %1 超出范围，绝对值须小于 1E15").arg(grid->Cells(1, row)));
+        if (characters(item) > itemSize)
+            throw EConvertError(where + QStringLiteral("项目超过 %1 个字").arg(itemSize));
+        if (characters(note) > noteSize)
+            throw EConvertError(where + QStringLiteral("备注超过 %1 个字").arg(noteSize));
+        records << QVariantHash{{QStringLiteral("riqi"), date.toString(QStringLiteral("yyyy-MM-dd"))},
+                                {QStringLiteral("renyuan"), person},
+                                {QStringLiteral("xiangmu"), item},
+                                {QStringLiteral("jine"), amount},
+                                {QStringLiteral("beizhu"), note.isEmpty() ? QVariant() : QVariant(note)}};
+    }
+    return records;
+}
+
+void TPayoutFm::clearBatch() {
+    ui->Cmb_Date->setText(QString());
+    ui->Cmb_Renyuan->setText(QString());
+    TStringGrid* grid = ui->StrGrd_AddMuch;
+    for (int row = 0; row < grid->RowCount(); ++row)
+        for (int col = 0; col < grid->ColCount(); ++col) grid->setCells(col, row, QString());
+    grid->setColCount(3);
+    grid->setRowCount(2);
+    writeBatchHeadings();
 }

@@ -96,32 +96,57 @@ LedgerScan scanLedger(TConnection* connection, Ledger ledger, const QStringList&
     return scan;
 }
 
+namespace {
+
+bool allDigits(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
 std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& items,
                                     const QString& yearText, const QString& monthText, int days) {
     std::vector<QByteArray> keep;
     const auto slotOf = byteSlots(items, keep);
     std::vector<DaySums> sums(slotOf.size(), DaySums{});
     days = std::clamp(days, 0, 31);
-    if (!slotOf.empty() && days > 0) {
-        // Every day text of the month begins with "<year>-<month>-": the engine passes on
-        // only the records whose date holds it, and the days are told apart here. Digits and
-        // '-' read the same to instr() as to LIKE, which folds only the case of letters.
-        const QByteArray prefixBytes = (yearText + QLatin1Char('-') + monthText + QLatin1Char('-')).toUtf8();
-        const std::string_view prefix(prefixBytes.constData(), size_t(prefixBytes.size()));
-        TRowScan rows(connection,
-                      "select jine, riqi, xiangmu from payout where instr(riqi, ?) > 0 order by rowid",
-                      {QString::fromUtf8(prefixBytes)});
-        while (rows.next()) {
-            if (rows.isNull(2)) continue;
-            const auto slot = slotOf.find(rows.text(2));
-            if (slot == slotOf.end()) continue;
-            const quint64 matched = daysMatched(rows.text(1), prefix, days);
-            if (!matched) continue;
-            const double amount = rows.real(0);
-            DaySums& cells = sums[slot->second];
-            for (int d = 1; d <= days; ++d)
-                if (matched & (quint64(1) << d)) cells[d - 1] += amount;
-        }
+    if (slotOf.empty() || days == 0) return perName(keep, slotOf, sums);
+
+    // Every day text of the month begins with "<year>-<month>-"; the days are told apart here.
+    const QString prefixText = yearText + QLatin1Char('-') + monthText + QLatin1Char('-');
+    const QByteArray prefixBytes = prefixText.toUtf8();
+    const std::string_view prefix(prefixBytes.constData(), size_t(prefixBytes.size()));
+    // A stored date is always a whole yyyy-MM-dd text (the schema checks it), so for a
+    // four-digit year and a two-digit month "contains the day text" means "is the day": the
+    // month's dates are a range that the date index finds without reading the whole ledger.
+    // Other texts take every record whose date holds the prefix; digits and '-' read the same
+    // to instr() as to LIKE, which folds only the case of letters.
+    const bool wholeDates = yearText.size() == 4 && monthText.size() == 2 && allDigits(yearText) && allDigits(monthText);
+    TRowScan rows(connection,
+                  wholeDates ? "select rowid, jine, riqi, xiangmu from payout where riqi between ? and ?"
+                             : "select rowid, jine, riqi, xiangmu from payout where instr(riqi, ?) > 0",
+                  wholeDates ? QVariantList{prefixText + QStringLiteral("01"), prefixText + QStringLiteral("31")}
+                             : QVariantList{prefixText});
+    struct Match {
+        qint64 rowid;
+        int slot;
+        quint64 days;
+        double amount;
+    };
+    std::vector<Match> matches;
+    while (rows.next()) {
+        if (rows.isNull(3)) continue;
+        const auto slot = slotOf.find(rows.text(3));
+        if (slot == slotOf.end()) continue;
+        const quint64 matched = daysMatched(rows.text(2), prefix, days);
+        if (matched) matches.push_back({rows.integer(0), slot->second, matched, rows.real(1)});
+    }
+    // The index hands the records over in date order; they are added up in record order.
+    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.rowid < b.rowid; });
+    for (const Match& match : matches) {
+        DaySums& cells = sums[match.slot];
+        for (int d = 1; d <= days; ++d)
+            if (match.days & (quint64(1) << d)) cells[d - 1] += match.amount;
     }
     return perName(keep, slotOf, sums);
 }

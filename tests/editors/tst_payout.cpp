@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <random>
@@ -103,6 +104,46 @@ struct Editor {
         get<QComboBox>("CmbBx_Month_lst")->setCurrentText(month);
     }
 
+    TStringGrid* batch() const { return get<TStringGrid>("StrGrd_AddMuch"); }
+    // Opens a batch on the second tab and types the date, the person and the amount and
+    // note of each row (an empty text leaves the cell alone).
+    void enterBatch(const QString& date, const QString& person, const QStringList& amounts,
+                    const QStringList& notes = {}) const {
+        get<QTabWidget>("PgCtrl")->setCurrentIndex(1);
+        button("Btn_AddMuch")->click();
+        retype(get<QWidget>("Cmb_Date"), date);
+        retype(get<QWidget>("Cmb_Renyuan"), person);
+        for (int i = 0; i < amounts.size(); ++i) batch()->setCells(1, i + 1, amounts[i]);
+        for (int i = 0; i < notes.size(); ++i) batch()->setCells(2, i + 1, notes[i]);
+    }
+    bool batchOpen() const {
+        return get<TPanel>("Pnl_MuchMiddle")->isEnabled() && button("Btn_SaveMuch")->isEnabled() &&
+               !button("Btn_AddMuch")->isEnabled();
+    }
+    bool batchIdle() const {
+        return !get<TPanel>("Pnl_MuchMiddle")->isEnabled() && !get<QWidget>("Cmb_Date")->isEnabled() &&
+               !button("Btn_SaveMuch")->isEnabled() && button("Btn_AddMuch")->isEnabled();
+    }
+    QString batchDate() const { return get<TDateEdit>("Cmb_Date")->text(); }
+    QString batchPerson() const { return get<QComboBox>("Cmb_Renyuan")->currentText(); }
+    // What the database holds, one "date|person|item|amount|note" per record in id order.
+    QStringList storedRecords() const {
+        QStringList rows;
+        TestDatabase& d = const_cast<TestDatabase&>(db);
+        const int n = stored();
+        for (int i = 0; i < n; ++i) {
+            QStringList cells;
+            for (const char* column : {"riqi", "renyuan", "xiangmu", "jine", "beizhu"}) {
+                const QVariant v = d.scalar(QStringLiteral("select %1 from payout order by Id limit 1 offset ?")
+                                                .arg(QLatin1String(column)),
+                                            {i});
+                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            }
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+
     int stored() const { return db.scalar(QStringLiteral("select count(*) from payout")).toInt(); }
     QStringList listColumn(int col) const {
         QStringList cells;
@@ -115,6 +156,8 @@ struct Editor {
 const TNowDataStatus kNormal{ndsNormal};
 const TNowDataStatus kAppend{ndsAppend};
 const TNowDataStatus kModify{ndsModify};
+
+const QString kEmptyBatch = QStringLiteral("项目|金额|备注\n||");
 
 QString describe(TStringGrid* g) {
     QStringList rows;
@@ -202,6 +245,19 @@ private slots:
     void dailyTableReportsProgressPerItem();
     void dailyTableFailingQuery();
     void dailyTableWaitsForDisplay();
+
+    void batchOpens();
+    void batchWithoutItems();
+    void batchSaves_data();
+    void batchSaves();
+    void batchIncompleteKeepsEntries_data();
+    void batchIncompleteKeepsEntries();
+    void batchRefusedSavesNothing_data();
+    void batchRefusedSavesNothing();
+    void batchFullDatabase();
+    void batchCancelsFirstTabRecord();
+    void batchLeavesLaterRecordAlone();
+    void batchKeyboardOnly();
 };
 
 // FirstRun: the per-day month is today's, the lower list keeps its design year, the batch
@@ -639,6 +695,302 @@ void TstPayout::dailyTableWaitsForDisplay() {
     e.button("Btn_Display")->click();
     QCOMPARE(e.daily()->Cells(0, 1), QStringLiteral("2025年06月01日"));
     QCOMPARE(e.daily()->Cells(1, 1), QStringLiteral("2"));
+}
+
+// 新建批量: the panel opens with a row per displayed item, in the list's order.
+void TstPayout::batchOpens() {
+    Editor e;
+    QVERIFY(e.open());
+    QVERIFY(e.batchIdle());
+    e.get<QTabWidget>("PgCtrl")->setCurrentIndex(1);
+    e.button("Btn_AddMuch")->click();
+    QVERIFY(e.batchOpen());
+    QVERIFY(e.get<QWidget>("Cmb_Renyuan")->isEnabled());
+    TStringGrid* grid = e.batch();
+    QCOMPARE(describe(grid), QStringLiteral("项目|金额|备注\n餐饮||\n交通||"));
+    QCOMPARE(grid->ColWidths(1), 56);
+    QCOMPARE(grid->ColWidths(2), 66);
+    QVERIFY(grid->editing());
+    QCOMPARE(e.dialogs.count(), 0);
+}
+
+// No displayed item: headings and one empty row; 保存全部 saves nothing, says nothing, and
+// the tab is idle again.
+void TstPayout::batchWithoutItems() {
+    Editor e(false);
+    e.db.addFamily(QStringLiteral("张三"));
+    e.db.addPayoutItem(QStringLiteral("旧项目"), false);
+    QVERIFY(e.open());
+    e.enterBatch(QStringLiteral("2026-05-01"), QStringLiteral("张三"), {QStringLiteral("5")});
+    QCOMPARE(describe(e.batch()), QStringLiteral("项目|金额|备注\n|5|"));
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.count(), 0);
+    QCOMPARE(e.stored(), 0);
+    QVERIFY(e.batchIdle());
+    QCOMPARE(describe(e.batch()), kEmptyBatch);
+    QCOMPARE(e.batchDate(), QString());
+    QCOMPARE(e.batchPerson(), QString());
+}
+
+// Rows with an amount other than 0 become records of the batch's date and person, in row
+// order; the tab is then idle and empty, and the list shows the records at once.
+void TstPayout::batchSaves_data() {
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("records");
+    QTest::newRow("empty, 0, 12.5") << QStringList{"", "0", "12.5"} << QStringList{}
+                                    << QStringList{"2026-05-01|张三|房租|12.5|NULL"};
+    QTest::newRow("negative amount") << QStringList{"-3", "", ""} << QStringList{}
+                                     << QStringList{"2026-05-01|张三|餐饮|-3|NULL"};
+    QTest::newRow("note without amount") << QStringList{"", "7"} << QStringList{"早餐", "地铁"}
+                                         << QStringList{"2026-05-01|张三|交通|7|地铁"};
+    QTest::newRow("every row") << QStringList{"1", "2.5", "1000"} << QStringList{"", "", "五月"}
+                               << QStringList{"2026-05-01|张三|餐饮|1|NULL", "2026-05-01|张三|交通|2.5|NULL",
+                                              "2026-05-01|张三|房租|1000|五月"};
+}
+
+void TstPayout::batchSaves() {
+    QFETCH(QStringList, amounts);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, records);
+    Editor e;
+    e.db.addPayoutItem(QStringLiteral("房租"));
+    QVERIFY(e.open());
+    e.enterBatch(QStringLiteral("2026-05-01"), QStringLiteral("张三"), amounts, notes);
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.texts(), QStringList{});
+    QCOMPARE(e.storedRecords(), records);
+    QVERIFY(e.batchIdle());
+    QCOMPARE(describe(e.batch()), kEmptyBatch);
+    QCOMPARE(e.batchDate(), QString());
+    QCOMPARE(e.batchPerson(), QString());
+    QCOMPARE(e.list()->model()->rowCount(), records.size());
+    QCOMPARE(e.dm->Tbl_Payout->RecordCount(), records.size());
+    QCOMPARE(e.dm->Tbl_Payout->State(), TDataSetState::dsBrowse);
+    QVERIFY(!BusyCursor::showing());
+}
+
+// An incomplete batch says so and stays open with everything typed, to be completed.
+void TstPayout::batchIncompleteKeepsEntries_data() {
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QStringList>("amounts");
+    QTest::newRow("no date") << "" << "张三" << QStringList{"5"};
+    QTest::newRow("no person") << "2026-05-01" << "" << QStringList{"5", "6"};
+    QTest::newRow("5 and -5") << "2026-05-01" << "张三" << QStringList{"5", "-5"};
+    QTest::newRow("no amount") << "2026-05-01" << "张三" << QStringList{"", "0"};
+}
+
+void TstPayout::batchIncompleteKeepsEntries() {
+    QFETCH(QString, date);
+    QFETCH(QString, person);
+    QFETCH(QStringList, amounts);
+    Editor e;
+    QVERIFY(e.open());
+    e.enterBatch(date, person, amounts, {QStringLiteral("备注")});
+    const QString typed = describe(e.batch());
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.texts(), QStringList{kIncomplete});
+    QCOMPARE(e.dialogs.last().icon, Dialogs::Icon::None);
+    QCOMPARE(e.stored(), 0);
+    QVERIFY(e.batchOpen());
+    QCOMPARE(describe(e.batch()), typed);
+    QCOMPARE(e.batchDate(), date);
+    QCOMPARE(e.batchPerson(), person);
+
+    // Completed, the same batch saves.
+    retype(e.get<QWidget>("Cmb_Date"), QStringLiteral("2026-05-02"));
+    retype(e.get<QWidget>("Cmb_Renyuan"), QStringLiteral("李四"));
+    e.batch()->setCells(1, 2, QStringLiteral("8"));
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.count(), 1);
+    QVERIFY(e.batchIdle());
+    QVERIFY(e.stored() >= 1);
+    QCOMPARE(e.db.scalar(QStringLiteral("select count(*) from payout where renyuan <> '李四'")).toInt(), 0);
+}
+
+// Any row or input the database would refuse: its error names the row (or the input),
+// nothing is saved, rows before it included, and the batch stays open as typed.
+void TstPayout::batchRefusedSavesNothing_data() {
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("named");
+    const QString longNote(201, QChar(0x5b57));
+    QTest::newRow("amount not a number") << "2026-05-01" << "张三" << QStringList{"5", "abc"} << QStringList{}
+                                         << QStringList{"第2行", "交通", "abc"};
+    QTest::newRow("amount too large") << "2026-05-01" << "张三" << QStringList{"5", "", "1e15"} << QStringList{}
+                                      << QStringList{"第3行", "房租", "1e15"};
+    QTest::newRow("negative amount too large") << "2026-05-01" << "张三" << QStringList{"-1E16", "5"} << QStringList{}
+                                               << QStringList{"第1行", "餐饮"};
+    QTest::newRow("note too long") << "2026-05-01" << "张三" << QStringList{"5", "6"} << QStringList{"", longNote}
+                                   << QStringList{"第2行", "备注", "200"};
+    QTest::newRow("no such date") << "2026-02-30" << "张三" << QStringList{"5"} << QStringList{}
+                                  << QStringList{"2026-02-30"};
+    QTest::newRow("person too long") << "2026-05-01" << "一二三四五六七八九十甲" << QStringList{"5"} << QStringList{}
+                                     << QStringList{"一二三四五六七八九十甲", "10"};
+}
+
+void TstPayout::batchRefusedSavesNothing() {
+    QFETCH(QString, date);
+    QFETCH(QString, person);
+    QFETCH(QStringList, amounts);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, named);
+    Editor e;
+    e.db.addPayoutItem(QStringLiteral("房租"));
+    QVERIFY(e.open());
+    e.enterBatch(date, person, amounts, notes);
+    const QString typed = describe(e.batch());
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.count(), 1);
+    QCOMPARE(e.dialogs.last().icon, Dialogs::Icon::Error);
+    for (const QString& part : named)
+        QVERIFY2(e.dialogs.last().text.contains(part), qPrintable(e.dialogs.last().text));
+    QCOMPARE(e.stored(), 0);
+    QCOMPARE(e.dm->Tbl_Payout->RecordCount(), 0);
+    QVERIFY(e.batchOpen());
+    QCOMPARE(describe(e.batch()), typed);
+    QCOMPARE(e.batchDate(), date);
+    QCOMPARE(e.batchPerson(), person);
+    QVERIFY(!BusyCursor::showing());
+}
+
+// A full database refuses the write: nothing of the batch is saved, the error says why,
+// the entries stay, and the table in memory shows what the database holds.
+void TstPayout::batchFullDatabase() {
+    Editor e(false);
+    e.db.addFamily(QStringLiteral("张三"));
+    QStringList amounts, notes;
+    for (int i = 1; i <= 12; ++i) {
+        e.db.addPayoutItem(QStringLiteral("项目%1").arg(i));
+        amounts << QString::number(i);
+        notes << QString(200, QChar(0x5b57));
+    }
+    e.db.addPayout(QStringLiteral("2026-04-30"), QStringLiteral("张三"), QStringLiteral("项目1"), 1);
+    QVERIFY(e.open());
+    QSqlQuery pragma(e.dm->Connect_Data->database());
+    QVERIFY(pragma.exec(QStringLiteral("PRAGMA page_count")) && pragma.next());
+    const int pages = pragma.value(0).toInt();
+    QVERIFY(pragma.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    e.enterBatch(QStringLiteral("2026-05-01"), QStringLiteral("张三"), amounts, notes);
+    const QString typed = describe(e.batch());
+    e.button("Btn_SaveMuch")->click();
+
+    QCOMPARE(e.dialogs.count(), 1);
+    QCOMPARE(e.dialogs.last().icon, Dialogs::Icon::Error);
+    QVERIFY2(e.dialogs.last().text.contains(QStringLiteral("full")), qPrintable(e.dialogs.last().text));
+    QCOMPARE(e.stored(), 1);
+    QCOMPARE(e.dm->Tbl_Payout->RecordCount(), 1);
+    QCOMPARE(e.list()->model()->rowCount(), 1);
+    QVERIFY(e.batchOpen());
+    QCOMPARE(describe(e.batch()), typed);
+    QCOMPARE(e.db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+
+    // With room again, the same entries save in full.
+    QVERIFY(pragma.exec(QStringLiteral("PRAGMA max_page_count = 1000000")));
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.count(), 1);
+    QCOMPARE(e.stored(), 13);
+    QCOMPARE(e.dm->Tbl_Payout->RecordCount(), 13);
+}
+
+// 新建批量 drops a record the first tab is adding and returns that tab to normal.
+void TstPayout::batchCancelsFirstTabRecord() {
+    Editor e;
+    e.db.addPayout(QStringLiteral("2026-04-30"), QStringLiteral("张三"), QStringLiteral("餐饮"), 1);
+    QVERIFY(e.open());
+    e.button("Btn_New")->click();
+    e.fill(QStringLiteral("2026-05-01"), QStringLiteral("李四"), QStringLiteral("交通"), QStringLiteral("9"));
+    QCOMPARE(e.list()->model()->rowCount(), 2);
+    e.get<QTabWidget>("PgCtrl")->setCurrentIndex(1);
+    e.button("Btn_AddMuch")->click();
+    QCOMPARE(e.state(), kNormal);
+    QCOMPARE(e.button("Btn_New")->text(), QStringLiteral("新建"));
+    QCOMPARE(e.button("Btn_Edit")->text(), QStringLiteral("修改"));
+    QCOMPARE(e.button("Btn_Del")->text(), QStringLiteral("删除"));
+    QCOMPARE(e.dm->Tbl_Payout->State(), TDataSetState::dsBrowse);
+    QCOMPARE(e.list()->model()->rowCount(), 1);
+    QCOMPARE(e.stored(), 1);
+    QCOMPARE(e.dialogs.count(), 0);
+}
+
+// The tabs are not locked: a record the first tab starts after 新建批量 is left pending by
+// the batch's save and is saved by its own 保存 alone.
+void TstPayout::batchLeavesLaterRecordAlone() {
+    Editor e;
+    QVERIFY(e.open());
+    e.enterBatch(QStringLiteral("2026-05-01"), QStringLiteral("张三"), {QStringLiteral("4")});
+    e.get<QTabWidget>("PgCtrl")->setCurrentIndex(0);
+    e.button("Btn_New")->click();
+    e.fill(QStringLiteral("2026-05-02"), QStringLiteral("李四"), QStringLiteral("交通"), QStringLiteral("9"));
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.count(), 0);
+    QCOMPARE(e.storedRecords(), QStringList{"2026-05-01|张三|餐饮|4|NULL"});
+    QCOMPARE(e.state(), kAppend);
+    QCOMPARE(e.dm->Tbl_Payout->State(), TDataSetState::dsInsert);
+    QCOMPARE(e.get<TDBComboBox>("CmbBx_Renyuan")->text(), QStringLiteral("李四"));
+    e.button("Btn_New")->click();
+    QCOMPARE(e.dialogs.count(), 0);
+    QCOMPARE(e.storedRecords(),
+             (QStringList{"2026-05-01|张三|餐饮|4|NULL", "2026-05-02|李四|交通|9|NULL"}));
+    QCOMPARE(e.dm->Tbl_Payout->RecordCount(), 2);
+}
+
+// A day's receipts from the keyboard alone: typing starts a cell, Enter and Tab go down the
+// amount column, Shift+Tab back up, and past the last row on to 保存全部.
+void TstPayout::batchKeyboardOnly() {
+    Editor e;
+    e.db.addPayoutItem(QStringLiteral("房租"));
+    QVERIFY(e.open(true));
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    };
+    // Each key goes where the focus is: the first one into the grid opens the cell's editor.
+    const auto keys = [](const QString& text) {
+        for (QChar ch : text) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    };
+    e.get<QTabWidget>("PgCtrl")->setCurrentIndex(1);
+    e.button("Btn_AddMuch")->setFocus();
+    press(Qt::Key_Return);
+    QVERIFY(e.batchOpen());
+    QCOMPARE(QApplication::focusWidget(), e.get<TDateEdit>("Cmb_Date")->lineEdit());
+    typeInto(QApplication::focusWidget(), QStringLiteral("2026-05-03"));
+    press(Qt::Key_Tab);
+    typeInto(QApplication::focusWidget(), QStringLiteral("张三"));
+    press(Qt::Key_Tab);
+    TStringGrid* grid = e.batch();
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(grid->Col(), 1);
+    QCOMPARE(grid->Row(), 1);
+
+    keys(QStringLiteral("12.5"));
+    press(Qt::Key_Return);
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("12.5"));
+    QCOMPARE(grid->Row(), 2);
+    keys(QStringLiteral("3"));
+    press(Qt::Key_Tab);
+    QCOMPARE(grid->Cells(1, 2), QStringLiteral("3"));
+    QCOMPARE(grid->Row(), 3);
+    QCOMPARE(grid->Col(), 1);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(grid->Row(), 2);
+    press(Qt::Key_Right);
+    keys(QStringLiteral("xy"));
+    press(Qt::Key_Return);
+    QCOMPARE(grid->Cells(2, 2), QStringLiteral("xy"));
+    QCOMPARE(grid->Row(), 3);
+    QCOMPARE(grid->Col(), 1);
+    keys(QStringLiteral("100"));
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), e.button("Btn_SaveMuch"));
+    press(Qt::Key_Return);
+    QCOMPARE(e.dialogs.count(), 0);
+    QCOMPARE(e.storedRecords(), (QStringList{"2026-05-03|张三|餐饮|12.5|NULL", "2026-05-03|张三|交通|3|xy",
+                                             "2026-05-03|张三|房租|100|NULL"}));
+    QVERIFY(e.batchIdle());
+    QCOMPARE(QApplication::focusWidget(), e.button("Btn_AddMuch"));
 }
 
 QTEST_MAIN(TstPayout)
