@@ -1,6 +1,6 @@
 // The payout editor on ledgers of N payouts (N = 10,000, 100,000, 1,000,000; 30 payout
 // items, records spread over seven years): the per-day table against the per-cell
-// algorithm, and opening the view.
+// algorithm, opening the view, and saving a batch of 30 rows.
 #include <QApplication>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -12,6 +12,8 @@
 #include "common/common.h"
 #include "data/frmdata.h"
 #include "editors/frmPayout.h"
+#include "kit/dateedit.h"
+#include "kit/dbedit.h"
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "ledgergenerator.h"
@@ -112,6 +114,36 @@ void BM_OpenView(benchmark::State& state) {
     }
 }
 
+// 保存全部 on a batch with an amount in each of the 30 rows, the view hosted and shown, so
+// the list's update is part of it. Each run adds its 30 records to the ledger.
+void BM_BatchSave(benchmark::State& state) {
+    useLedger(int(state.range(0)));
+    QWidget workArea;
+    workArea.resize(760, 540);
+    workArea.show();
+    auto view = preparedView();
+    auto* grid = view->findChild<TStringGrid*>("StrGrd_AddMuch");
+    auto* date = view->findChild<TDateEdit*>("Cmb_Date");
+    auto* person = view->findChild<TDBComboBox*>("Cmb_Renyuan");
+    HostView(view->panChild(), &workArea);
+    QCoreApplication::processEvents();
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->Btn_AddMuchClick();
+        date->setText(QStringLiteral("2026-12-14"));
+        person->setText(memberName(0));
+        rows = grid->RowCount() - 1;
+        for (int row = 1; row <= rows; ++row) grid->setCells(1, row, QString::number(row * 1.25));
+        state.ResumeTiming();
+        view->Btn_SaveMuchClick();
+        QCoreApplication::processEvents();
+    }
+    view->cmdCloseClick();
+    state.counters["rows"] = rows;
+    state.counters["payouts_after"] = dataFm->Tbl_Payout->RecordCount();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +166,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_OpenView", BM_OpenView)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BatchSave", BM_BatchSave)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     current.reset();

@@ -67,7 +67,7 @@ struct Editor {
         dm = db.openDataModule();
         if (show) {
             MainFm->show();
-            QTest::qWaitFor([this] { return MainFm->FormShowDone(); });
+            if (!QTest::qWaitFor([this] { return MainFm->FormShowDone(); })) return nullptr;
             QApplication::setActiveWindow(MainFm);
             if (!QTest::qWaitForWindowActive(MainFm)) return nullptr;
         }
@@ -258,6 +258,8 @@ private slots:
     void batchCancelsFirstTabRecord();
     void batchLeavesLaterRecordAlone();
     void batchKeyboardOnly();
+
+    void screenshots();
 };
 
 // FirstRun: the per-day month is today's, the lower list keeps its design year, the batch
@@ -991,6 +993,36 @@ void TstPayout::batchKeyboardOnly() {
                                              "2026-05-03|张三|房租|100|NULL"}));
     QVERIFY(e.batchIdle());
     QCOMPARE(QApplication::focusWidget(), e.button("Btn_AddMuch"));
+}
+
+// Renders the view with a filled per-day table and then with an open batch, for a look by
+// eye: KESTRAVA_PAYOUT_SHOT=/path/to/prefix writes prefix-daily.png and prefix-batch.png.
+void TstPayout::screenshots() {
+    const QString prefix = qEnvironmentVariable("KESTRAVA_PAYOUT_SHOT");
+    if (prefix.isEmpty()) QSKIP("set KESTRAVA_PAYOUT_SHOT to a file name prefix to render the view");
+    Editor e(false);
+    for (const char* member : {"张三", "李四"}) e.db.addFamily(QString::fromUtf8(member));
+    const QStringList items{"餐饮", "交通", "房租", "水电", "通讯", "医疗"};
+    for (const QString& item : items) e.db.addPayoutItem(item);
+    std::mt19937 random(5);
+    for (int i = 0; i < 60; ++i) {
+        const QString day = QStringLiteral("2026-12-%1").arg(int(random() % 31) + 1, 2, 10, QLatin1Char('0'));
+        e.db.addPayout(day, i % 3 ? QStringLiteral("张三") : QStringLiteral("李四"), items.at(int(random() % 6)),
+                       double(random() % 50000) / 100.0, i % 4 ? QString() : QStringLiteral("超市"));
+    }
+    QVERIFY(e.open(true));
+    MainFm->resize(1000, 700);
+    e.chooseMonth(QStringLiteral("2026"), QStringLiteral("12"));
+    e.button("Btn_Display")->click();
+    QTest::qWait(300);
+    QVERIFY(MainFm->grab().save(prefix + QStringLiteral("-daily.png")));
+
+    e.enterBatch(QStringLiteral("2026-12-14"), QStringLiteral("张三"), {"35.5", "", "2000", "", "99"},
+                 {"午餐", "", "十二月", "", ""});
+    e.batch()->setFocus();
+    e.batch()->setCurrentCell(1, 4);
+    QTest::qWait(300);
+    QVERIFY(MainFm->grab().save(prefix + QStringLiteral("-batch.png")));
 }
 
 QTEST_MAIN(TstPayout)
