@@ -171,8 +171,8 @@ QString describe(TStringGrid* g) {
 
 // A ledger built to trip a careless one-pass sum: item names with quotes, percent signs and
 // underscores (wildcards in a LIKE pattern), names differing only in case, a duplicate and a
-// hidden item; amounts whose sums round; records of other months and years, of unlisted
-// items, and with nulls.
+// hidden item; amounts whose sums round or depend on the order of adding; records of other
+// months and years, of unlisted items, and with nulls.
 void fillTrickyLedger(TestDatabase& db) {
     const QStringList items = {"餐饮", "it's", "100%", "x_y", "旧项", "Food", "餐饮"};
     for (const QString& i : items) db.addPayoutItem(i, i != "旧项");
@@ -192,6 +192,12 @@ void fillTrickyLedger(TestDatabase& db) {
                << pick(spent) << pick(amounts);
     }
     db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES " + rows.join(", "), values);
+    // A sum whose text depends on the order of its additions: 0.125 in record order, 0.1 the
+    // other way round.
+    for (const double amount : {0.1, 999999999999999.0, -999999999999999.0})
+        db.addPayout("2024-02-10", "张三", "it's", amount);
+    // Found by a year text of three digits, as a text match finds it.
+    db.addPayout("2206-05-01", "张三", "餐饮", 3);
     db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES ('2024-02-29', '张三', '餐饮', NULL)");
     db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES ('2024-02-29', '张三', NULL, 4)");
     db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES (NULL, '张三', '餐饮', 4)");
@@ -608,6 +614,7 @@ void TstPayout::dailyTableAsPerCell_data() {
     QTest::newRow("2026-04") << "2026" << "04";
     QTest::newRow("2019-12") << "2019" << "12";
     QTest::newRow("month without records") << "2023" << "07";
+    QTest::newRow("year of three digits") << "206" << "05";
 }
 
 void TstPayout::dailyTableAsPerCell() {
