@@ -56,8 +56,9 @@ using DaySums = std::array<double, 31>;
 
 // For each item name of items (duplicates get their own copy), the sum of jine per day
 // 1 .. days over the payout records whose item equals the name exactly and whose date text
-// contains "<year>-<month>-<DD>". The year and month texts are digits, as the payout
-// editor's year spin and month list give them.
+// contains "<year>-<month>-<DD>", added in record order. The year and month texts are
+// digits, as the payout editor's year spin and month list give them; a four-digit year and
+// a two-digit month read only that month's records through the date index.
 std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& items,
                                     const QString& yearText, const QString& monthText, int days);
 
