@@ -1,9 +1,9 @@
 #pragma once
 
-// The dashboard's four tables computed the slow, literal way: one query per cell, each
-// summed by SumQueryField on the data module's query datasets, the list tables walked
-// record by record. The tests compare the dashboard with this cell by cell; the benchmark
-// times it beside the dashboard.
+// The dashboard's four tables and the payout editor's per-day table computed the slow,
+// literal way: one query per cell, each summed by SumQueryField on the data module's query
+// datasets, the list tables walked record by record. The tests compare the one-pass tables
+// with these cell by cell; the benchmarks time them side by side.
 #include <QString>
 #include <QStringList>
 
@@ -149,6 +149,52 @@ inline void sumStat(TStringGrid* grid, const QString& yearText) {
     dataFm->Qry_Payout_stat4->Close();
     grid->setCells(1, 6, FloatToStr(allPayout));
     grid->setCells(1, 7, FloatToStr(allIncome - allPayout));
+}
+
+// The payout editor's table of one month's payouts per day and item, for the year and month
+// texts as the editor's controls read.
+inline void dailyPayout(TStringGrid* grid, const QString& yearText, const QString& monthText) {
+    if (dataFm->Tbl_Payout->RecordCount() == 0) {
+        grid->setRowCount(2);
+        grid->setColCount(2);
+        grid->setCells(0, 0, QStringLiteral("无统计数据"));
+        return;
+    }
+    ResetGrid(grid);
+    const int days = DaysInMonth(yearText.toInt(), static_cast<unsigned short>(monthText.toInt()));
+    grid->setRowCount(days + 2);
+    grid->setColCount(2);
+    grid->setColWidths(0, 100);
+    grid->setCells(0, 0, QStringLiteral("统计日期"));
+    grid->setCells(0, days + 1, QStringLiteral("共计"));
+    TTable* items = dataFm->Tbl_Payout_option;
+    if (items->RecordCount() == 0) return;
+    TQuery* query = dataFm->Qry_Payout_stat2;
+    const int keep = items->RecNo();
+    items->First();
+    int c = 0;
+    while (!items->Eof()) {
+        const QString name = items->FieldByName("xiangmu")->AsString();
+        grid->setColCount(grid->ColCount() + 1);
+        ++c;
+        grid->setCells(c, 0, name);
+        for (int d = 1; d <= days; ++d) {
+            const QString day = yearText + "-" + monthText + "-" + TwoDigits(d);
+            query->Close();
+            query->SQL_Clear();
+            query->SQL_Add("select * from payout where xiangmu = :name and riqi like :pattern");
+            query->setParameter("name", name);
+            query->setParameter("pattern", "%" + day + "%");
+            query->Open();
+            grid->setCells(0, d, yearText + "年" + monthText + "月" + TwoDigits(d) + "日");
+            grid->setCells(c, d, SumQueryField(query, "jine"));
+            query->Close();
+        }
+        items->Next();
+    }
+    items->setRecNo(keep);
+    grid->setCells(c + 1, 0, QStringLiteral("共计"));
+    FillGridTotals(grid);
 }
 
 }  // namespace PerCellOracle

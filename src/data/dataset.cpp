@@ -308,6 +308,16 @@ void TDataSet::setCurrentValue(int fieldIndex, const QVariant& value) {
     emit recordChanged(Fields(fieldIndex));
 }
 
+void TDataSet::addWrittenRecords(const std::vector<Row>& rows) {
+    if (rows.empty()) return;
+    for (const Row& row : rows) records_.setRecord(records_.append(row.rowid), row);
+    emit dataChanged();
+    if (state_ == TDataSetState::dsBrowse) {
+        bof_ = eof_ = false;
+        setCurrent(records_.count() - 1);
+    }
+}
+
 TDataSet::Row TDataSet::insertRow(const Row&) {
     throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
 }

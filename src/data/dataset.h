@@ -112,6 +112,10 @@ protected:
     virtual void updateRow(const Row& original, const Row& changed);
     virtual void deleteRow(const Row& row);
 
+    // Adds records already written to the database after the last record. While browsing,
+    // the last of them becomes current; a pending insert or edit keeps its record.
+    void addWrittenRecords(const std::vector<Row>& rows);
+
     void checkActive(const char* operation) const;
     void checkWritable() const;
     TField* addField(std::vector<std::unique_ptr<TField>>& fields, const QString& name,

@@ -61,17 +61,23 @@ QString FloatToStr(double value) {
     return QString::fromLatin1(text);
 }
 
-double StrToFloat(const QString& text) {
+bool TryStrToFloat(const QString& text, double& value) {
     const QString trimmed = text.trimmed();
-    bool ok = false;
-    double value = 0;
     // Plain decimal or scientific notation with '.' as separator; nothing locale-dependent.
     static const auto isNumberChar = [](QChar c) {
         return c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
     };
-    if (!trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), isNumberChar))
-        value = trimmed.toDouble(&ok);
-    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    if (trimmed.isEmpty() || !std::all_of(trimmed.begin(), trimmed.end(), isNumberChar)) return false;
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (ok) value = number;
+    return ok;
+}
+
+double StrToFloat(const QString& text) {
+    double value = 0;
+    if (!TryStrToFloat(text, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
 

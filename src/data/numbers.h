@@ -9,6 +9,8 @@ QString FloatToStr(double value);
 // Reads a number text; any other text, the empty one included, raises EConvertError
 // "'%s' is not a valid floating point value".
 double StrToFloat(const QString& text);
+// The same reading without raising: false (value untouched) for a text that is no number.
+bool TryStrToFloat(const QString& text, double& value);
 
 // Amounts are kept within the number text's fixed range: finite and below 1E15 in
 // magnitude, so that any sum of them stays a number the statistics can show and read back.

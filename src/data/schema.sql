@@ -68,3 +68,6 @@ CREATE TABLE Debt_Option (
     je  TEXT(20) CHECK (length(je) <= 20),
     bz  TEXT(100) CHECK (length(bz) <= 100)
 );
+
+-- The payout editor's per-day table reads one month of payouts by date.
+CREATE INDEX payout_riqi ON payout (riqi);

@@ -207,6 +207,36 @@ void TTable::deleteRow(const Row& row) {
             "The record was not found: it has been deleted in the meantime (%1)").arg(tableName_));
 }
 
+TTable::Row TTable::rowOf(const QVariantHash& values) const {
+    Row row;
+    row.values.resize(FieldCount());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const TField* field = FieldByName(it.key());
+        row.values[field->Index()] = field->fromStorage(it.value());
+    }
+    return row;
+}
+
+void TTable::AppendRecords(const QList<QVariantHash>& records) {
+    checkActive("AppendRecords");
+    checkWritable();
+    // A pending record keeps what its bound controls hold: showing the new records reloads
+    // them from the record.
+    UpdateRecord();
+    std::vector<Row> rows;
+    rows.reserve(records.size());
+    for (const QVariantHash& values : records) rows.push_back(rowOf(values));
+    std::vector<Row> written;
+    written.reserve(rows.size());
+    {
+        TTransaction transaction(Connection());
+        for (const Row& row : rows) written.push_back(insertRow(row));
+        transaction.commit();
+    }
+    // Only a committed write reaches the records in memory.
+    addWrittenRecords(written);
+}
+
 void TTable::EmptyTable() {
     QSqlQuery query(Connection()->database());
     query.prepare(QStringLiteral("DELETE FROM %1").arg(quotedName()));

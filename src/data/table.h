@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariantHash>
+
 #include "data/dataset.h"
 
 // A dataset over one whole table, records in rowid order.
@@ -18,6 +20,13 @@ public:
 
     // Raises EDatabaseError when the table or a persistent field's column is missing.
     void CheckSchema() const;
+
+    // Writes new records, each given as values by field name, in one transaction: all of
+    // them, or on any failure none. Written, they follow the last record in the order given.
+    // Raises EDatabaseError with the engine's text; the records in memory then stay as they
+    // were, as does the database. A pending insert or edit stays pending, with what its
+    // bound controls hold written into it first.
+    void AppendRecords(const QList<QVariantHash>& records);
 
     // Deletes every record of the table in the database; the cursor keeps its copy until
     // the next Refresh.
@@ -44,6 +53,7 @@ private:
     QString quotedName() const;
     QString columnList() const;
     Row readRow(qint64 rowid) const;
+    Row rowOf(const QVariantHash& values) const;
 
     QString tableName_;
     QList<FieldDef> persistent_;

@@ -1,18 +1,405 @@
 #include "editors/frmPayout.h"
 
+#include <QDate>
+#include <QScopeGuard>
+
+#include "common/common.h"
+#include "data/errors.h"
+#include "data/frmdata.h"
+#include "data/numbers.h"
+#include "kit/busycursor.h"
+#include "kit/dialogs.h"
+#include "kit/guard.h"
+#include "stats/ledgerstats.h"
 #include "ui_frmPayout.h"
 
 TPayoutFm* PayoutFm = nullptr;
 
-TPayoutFm::TPayoutFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui::TPayoutFm>()) {
+namespace {
+
+const QString kNoData = QStringLiteral("无统计数据");
+const QString kDateHeading = QStringLiteral("统计日期");
+const QString kTotal = QStringLiteral("共计");
+const QString kIncomplete = QStringLiteral("数据信息不全");
+const QString kCancelCaption = QStringLiteral("撤销");
+
+// Characters as the database counts them for its column sizes.
+int characters(const QString& text) { return int(text.toUcs4().size()); }
+
+// A whole number typed or chosen as text; anything else is a conversion error.
+int wholeNumber(const QString& text) {
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return number;
+}
+
+QIcon pictureIcon(const QList<QPixmap>& pictures, int enabledIndex) {
+    QIcon icon;
+    icon.addPixmap(pictures.value(enabledIndex), QIcon::Normal);
+    icon.addPixmap(pictures.value(enabledIndex + 1), QIcon::Disabled);
+    return icon;
+}
+
+}  // namespace
+
+TPayoutFm::TPayoutFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_unique<Ui::TPayoutFm>()) {
     ui->setupUi(this);
     setupView(ui->panChild, ui->cmdClose);
+
+    ui->Img_payout->setPixmap(LedgerBadge(QColor(200, 80, 40), QStringLiteral("支")));
+    ui->Pnl_Left_Middle->setPanelEnabled(false);
+    ui->PgCtrl->setCurrentWidget(ui->TabSheet1);
+
+    ui->Splt_Payout->setHandleWidth(8);
+    // The table keeps its height; the list below takes what the work area gains or loses.
+    ui->Splt_Payout->setStretchFactor(0, 0);
+    ui->Splt_Payout->setStretchFactor(1, 1);
+    ui->Splt_Payout->setSizes({253, 241});
+
+    for (TSpinEdit* year : {ui->SpEdit_Year, ui->SpEdit_Year_lst}) {
+        year->setMin(1900);
+        year->setMax(2100);
+        year->setText(QStringLiteral("2006"));
+    }
+    ui->CmbBx_Month->setCurrentIndex(-1);
+    ui->CmbBx_Month_lst->setCurrentIndex(-1);
+
+    TStringGrid* daily = ui->StrGrd_PayoutDispaly;
+    daily->setDefaultColWidth(50);
+    daily->setColCount(2);
+    daily->setRowCount(2);
+    daily->setEditing(false);
+    daily->setColSizing(true);
+    connect(ui->Btn_Display, &QPushButton::clicked, this, guarded([this] { Btn_DisplayClick(); }));
+
+    setUpPictures();
+    setUpLists();
+    setUpBatch();
+    setUpKeyboard();
+    // At start-up the views come before the data module; they bind when first prepared.
+    if (dataFm) bindData();
 }
 
 TPayoutFm::~TPayoutFm() = default;
 
-void TPayoutFm::FirstRun() {
-    setProgress(10);
+// The buttons show pictures of their own that stay whatever the state, unlike the income
+// editor's, which follow the state.
+void TPayoutFm::setUpPictures() {
+    const QList<QPixmap> pictures = LedgerButtonImages();
+    ui->Btn_New->setIcon(pictureIcon(pictures, 0));
+    ui->Btn_Edit->setIcon(pictureIcon(pictures, 2));
+    ui->Btn_Del->setIcon(pictureIcon(pictures, 6));
+    ui->Btn_Display->setIcon(QIcon(LedgerBadge(QColor(0, 60, 116), QStringLiteral("显"), 16)));
+    ui->Btn_AddMuch->setIcon(pictureIcon(pictures, 0));
+    ui->Btn_SaveMuch->setIcon(pictureIcon(pictures, 4));
+    for (QPushButton* button :
+         {ui->Btn_New, ui->Btn_Edit, ui->Btn_Del, ui->Btn_Display, ui->Btn_AddMuch, ui->Btn_SaveMuch})
+        button->setIconSize(QSize(16, 16));
+}
+
+void TPayoutFm::setUpLists() {
+    ui->CmbBx_Riqi->setDataField(QStringLiteral("riqi"));
+    ui->CmbBx_Renyuan->setDataField(QStringLiteral("renyuan"));
+    ui->CmbBx_Xiangmu->setDataField(QStringLiteral("xiangmu"));
+    ui->Edit_Jine->setDataField(QStringLiteral("jine"));
+    ui->Memo_Beizhu->setDataField(QStringLiteral("beizhu"));
+
+    TDBGrid* grid = ui->DbGrd_Income;
+    grid->setReadOnly(true);
+    // 60 wide, or wider where the font needs it: a date cut to "2026-..." tells nothing.
+    const int dateWidth =
+        qMax(60, grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+    const int date = grid->addColumn(QStringLiteral("riqi"), QStringLiteral("日期"), dateWidth);
+    grid->setColumnAlignment(date, Qt::AlignCenter);
+    grid->addColumn(QStringLiteral("renyuan"), QStringLiteral("人员"));
+    grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("项目"), 100);
+    grid->addColumn(QStringLiteral("jine"), QStringLiteral("金额"));
+    grid->addColumn(QStringLiteral("beizhu"), QStringLiteral("备注"), 160);
+
+    TLedgerControls c;
+    c.inputPanel = ui->Pnl_Left_Middle;
+    c.btnNew = ui->Btn_New;
+    c.btnEdit = ui->Btn_Edit;
+    c.btnDel = ui->Btn_Del;
+    c.buttonsUseImgLst = false;
+    c.requiredInputs = {ui->CmbBx_Riqi, ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu, ui->Edit_Jine};
+    c.personCombo = ui->CmbBx_Renyuan;
+    c.listGrid = grid;
+    c.radioAll = ui->Radio_Btn_all;
+    c.filterInputs = {ui->SpEdit_Year, ui->CmbBx_Month};
+    c.radioMonth = ui->Radio_Btn_Month;
+    c.yearSpin = ui->SpEdit_Year;
+    c.monthCombo = ui->CmbBx_Month;
+    c.monthOrdering = {true, true, true};
+    setupLedger(c);
+}
+
+void TPayoutFm::setUpKeyboard() {
+    // The memo's Tab moves on to the buttons instead of writing a tab character.
+    ui->Memo_Beizhu->setTabChangesFocus(true);
+    // The date edit takes the focus in its text box, so that box is what the order names.
+    const QList<QWidget*> order{ui->CmbBx_Riqi->lineEdit(), ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu,
+                                ui->Edit_Jine,   ui->Memo_Beizhu,   ui->Btn_New,
+                                ui->Btn_Edit,    ui->Btn_Del,       ui->SpEdit_Year_lst,
+                                ui->CmbBx_Month_lst, ui->Btn_Display, ui->StrGrd_PayoutDispaly,
+                                ui->Radio_Btn_all, ui->Radio_Btn_Month, ui->SpEdit_Year,
+                                ui->CmbBx_Month, ui->DbGrd_Income};
+    for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+    const QList<QWidget*> batchOrder{ui->Cmb_Date->lineEdit(), ui->Cmb_Renyuan, ui->StrGrd_AddMuch,
+                                     ui->Btn_SaveMuch, ui->Btn_AddMuch};
+    for (qsizetype i = 1; i < batchOrder.size(); ++i) QWidget::setTabOrder(batchOrder[i - 1], batchOrder[i]);
+    // Tab reaches the buttons; Space or Enter presses the one that has the focus.
+    for (QPushButton* button : {ui->Btn_Display, ui->Btn_AddMuch, ui->Btn_SaveMuch}) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(true);
+    }
+}
+
+void TPayoutFm::setUpBatch() {
+    TEntryGrid* grid = ui->StrGrd_AddMuch;
+    grid->setColCount(3);
+    grid->setRowCount(2);
+    grid->setColWidths(0, 60);
+    grid->setColWidths(1, 56);
+    grid->setColWidths(2, 66);
+    grid->setEditing(true);
+    grid->setColSizing(true);
+    grid->setEntryColumn(1);
+    ui->Pnl_MuchMiddle->setPanelEnabled(false);
+    setBatchOpen(false);
+    connect(ui->Btn_AddMuch, &QPushButton::clicked, this, guarded([this] { Btn_AddMuchClick(); }));
+    connect(ui->Btn_SaveMuch, &QPushButton::clicked, this, guarded([this] { Btn_SaveMuchClick(); }));
+}
+
+void TPayoutFm::bindData() {
+    setLedgerData(dataFm->Tbl_Payout, dataFm->Ds_payout, dataFm->QryPayoutData,
+                  dataFm->DsPayoutData);
+    ui->CmbBx_Riqi->setDataSource(dataFm->Ds_payout);
+    ui->CmbBx_Renyuan->setDataSource(dataFm->Ds_payout);
+    ui->CmbBx_Xiangmu->setDataSource(dataFm->Ds_payout);
+    ui->Edit_Jine->setDataSource(dataFm->Ds_payout);
+    ui->Memo_Beizhu->setDataSource(dataFm->Ds_payout);
+    ui->DbGrd_Income->setDataSource(dataFm->Ds_payout);
+}
+
+void TPayoutFm::FirstRunSteps() {
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    setProgress(40);
+    ui->SpEdit_Year_lst->setText(CopyText(today, 1, 4));
+    setProgress(50);
+    ui->CmbBx_Month_lst->setCurrentText(CopyText(today, 6, 2));
+
+    setProgress(60);
+    TDBComboBox* people = ui->Cmb_Renyuan;
+    const QString shown = people->text();
+    people->clear();
+    people->setText(shown);
+    setProgress(70);
+    people->addItems(TableColumnToList(dataFm->Tbl_family_option, QStringLiteral("xm")));
+
+    setProgress(80);
+    fillItemCombo();
+    setProgress(90);
+    ui->CmbBx_Xiangmu->setText(dataFm->Tbl_Payout->FieldByName(QStringLiteral("xiangmu"))->AsString());
+}
+
+void TPayoutFm::fillItemCombo() {
+    TQuery* items = dataFm->Qry_Payout_Xiangmu;
+    items->Close();
+    items->SQL_Clear();
+    items->SQL_Add(QStringLiteral("select * from payout_option where display=True"));
+    items->Open();
+    ui->CmbBx_Xiangmu->clear();
+    ui->CmbBx_Xiangmu->setText(QString());
+    ui->CmbBx_Xiangmu->addItems(QueryColumnToList(items, QStringLiteral("xiangmu")));
+    items->Close();
+    items->SQL_Clear();
+}
+
+// ---- the per-day table ----
+
+void TPayoutFm::Btn_DisplayClick() { Payout_stat(); }
+
+void TPayoutFm::Payout_stat() {
+    BusyCursor busy;
+    setStatusText(QStringLiteral("正在计算,请稍等..."));
+    // However the computation ends, the panes do not stay busy.
+    const auto done = qScopeGuard([] {
+        setStatusText(QStringLiteral("就绪"));
+        setProgress(100);
+    });
+    TStringGrid* grid = ui->StrGrd_PayoutDispaly;
+    if (dataFm->Tbl_Payout->IsEmpty()) {
+        grid->setRowCount(2);
+        grid->setColCount(2);
+        grid->setCells(0, 0, kNoData);
+        return;
+    }
+    setProgress(5);
+    ResetGrid(grid);
+    const int month = wholeNumber(ui->CmbBx_Month_lst->currentText());
+    const int year = wholeNumber(ui->SpEdit_Year_lst->text());
+    const int days = DaysInMonth(year, static_cast<unsigned short>(month));
+    grid->setRowCount(days + 2);
+    grid->setColCount(2);
+    grid->setColWidths(0, 100);
+    grid->setCells(0, 0, kDateHeading);
+    grid->setCells(0, days + 1, kTotal);
+    const QStringList items = TableColumnToList(dataFm->Tbl_Payout_option, QStringLiteral("xiangmu"));
+    if (items.isEmpty()) return;
+    writeDailyTable(items, days);
     setProgress(100);
     Timer1->setEnabled(true);
+    grid->setCells(int(items.size()) + 1, 0, kTotal);
+    FillGridTotals(grid);
+}
+
+void TPayoutFm::writeDailyTable(const QStringList& items, int days) {
+    TStringGrid* grid = ui->StrGrd_PayoutDispaly;
+    const QString yearText = ui->SpEdit_Year_lst->text();
+    const QString monthText = ui->CmbBx_Month_lst->currentText();
+    const std::vector<LedgerStats::DaySums> sums =
+        LedgerStats::scanPayoutDays(dataFm->Connect_Data, items, yearText, monthText, days);
+    const int m = int(items.size());
+    grid->setColCount(m + 2);
+    for (int d = 1; d <= days; ++d)
+        grid->setCells(0, d, yearText + QStringLiteral("年") + monthText + QStringLiteral("月") + TwoDigits(d) +
+                                 QStringLiteral("日"));
+    const int step = 95 / m;
+    int percent = 5;
+    for (int c = 1; c <= m; ++c) {
+        percent += step;
+        setProgress(percent);
+        grid->setCells(c, 0, items.at(c - 1));
+        for (int d = 1; d <= days; ++d) grid->setCells(c, d, FloatToStr(sums[c - 1][d - 1]));
+    }
+}
+
+// ---- the batch ----
+
+void TPayoutFm::setBatchOpen(bool open) {
+    ui->Pnl_MuchMiddle->setPanelEnabled(open);
+    ui->Btn_SaveMuch->setEnabled(open);
+    ui->Btn_AddMuch->setEnabled(!open);
+}
+
+void TPayoutFm::writeBatchHeadings() {
+    TStringGrid* grid = ui->StrGrd_AddMuch;
+    grid->setCells(0, 0, QStringLiteral("项目"));
+    grid->setCells(1, 0, QStringLiteral("金额"));
+    grid->setCells(2, 0, QStringLiteral("备注"));
+}
+
+void TPayoutFm::Btn_AddMuchClick() {
+    BusyCursor busy;
+    // A record the first tab is adding or modifying is dropped by its own cancel.
+    if (ui->Btn_Del->text() == kCancelCaption) ui->Btn_Del->click();
+    setBatchOpen(true);
+    TStringGrid* grid = ui->StrGrd_AddMuch;
+    grid->setColCount(3);
+    grid->setRowCount(2);
+    writeBatchHeadings();
+
+    TQuery* items = dataFm->Qry_Payout_Xiangmu;
+    items->Close();
+    items->SQL_Clear();
+    items->SQL_Add(QStringLiteral("select * from payout_option where display=True"));
+    items->Open();
+    const QStringList names = QueryColumnToList(items, QStringLiteral("xiangmu"));
+    if (!names.isEmpty()) {
+        grid->setRowCount(int(names.size()) + 1);
+        for (int row = 1; row <= names.size(); ++row) grid->setCells(0, row, names.at(row - 1));
+    }
+    ui->Cmb_Date->lineEdit()->setFocus();
+}
+
+// All or nothing: every row is read and checked before anything is written, and the records
+// are written in one transaction. Whatever stops the save leaves the batch open with what
+// the user typed, to be corrected and saved again.
+void TPayoutFm::Btn_SaveMuchClick() {
+    BusyCursor busy;
+    TEntryGrid* grid = ui->StrGrd_AddMuch;
+    grid->commitEditor();
+    if (grid->Cells(0, 1).isEmpty()) {
+        // No payout item is offered: there is nothing to save.
+        clearBatch();
+        setBatchOpen(false);
+        return;
+    }
+    if (ui->Cmb_Date->text().isEmpty() || ui->Cmb_Renyuan->text().isEmpty()) {
+        Dialogs::showMessage(kIncomplete);
+        return;
+    }
+    const QList<double> amounts = batchAmounts();
+    if (!GridHasAmounts(grid)) {
+        Dialogs::showMessage(kIncomplete);
+        return;
+    }
+    dataFm->Tbl_Payout->AppendRecords(batchRecords(amounts));
+    clearBatch();
+    setBatchOpen(false);
+    ui->Btn_AddMuch->setFocus();
+}
+
+QList<double> TPayoutFm::batchAmounts() const {
+    const TStringGrid* grid = ui->StrGrd_AddMuch;
+    QList<double> amounts;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        const QString text = grid->Cells(1, row);
+        double amount = 0;
+        if (!text.isEmpty() && !TryStrToFloat(text, amount))
+            throw EConvertError(QStringLiteral("第%1行（%2）：金额“%3”不是数字")
+                                    .arg(row)
+                                    .arg(grid->Cells(0, row), text));
+        amounts << amount;
+    }
+    return amounts;
+}
+
+QList<QVariantHash> TPayoutFm::batchRecords(const QList<double>& amounts) const {
+    const TStringGrid* grid = ui->StrGrd_AddMuch;
+    const TTable* payouts = dataFm->Tbl_Payout;
+    const QString dateText = ui->Cmb_Date->text();
+    const QDate date = ui->Cmb_Date->date();
+    if (!date.isValid())
+        throw EConvertError(QStringLiteral("日期“%1”不是有效的日期（yyyy-MM-dd）").arg(dateText));
+    const QString person = ui->Cmb_Renyuan->text();
+    const int personSize = payouts->FieldByName(QStringLiteral("renyuan"))->Size();
+    if (characters(person) > personSize)
+        throw EConvertError(QStringLiteral("人员“%1”超过 %2 个字").arg(person).arg(personSize));
+    const int itemSize = payouts->FieldByName(QStringLiteral("xiangmu"))->Size();
+    const int noteSize = payouts->FieldByName(QStringLiteral("beizhu"))->Size();
+
+    QList<QVariantHash> records;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        const double amount = amounts.value(row - 1);
+        if (amount == 0) continue;
+        const QString item = grid->Cells(0, row);
+        const QString note = grid->Cells(2, row);
+        const QString where = QStringLiteral("第%1行（%2）：").arg(row).arg(item);
+        if (!IsStorableAmount(amount))
+            throw EConvertError(where + QStringLiteral("金额 %1 超出范围，绝对值须小于 1E15").arg(grid->Cells(1, row)));
+        if (characters(item) > itemSize)
+            throw EConvertError(where + QStringLiteral("项目超过 %1 个字").arg(itemSize));
+        if (characters(note) > noteSize)
+            throw EConvertError(where + QStringLiteral("备注超过 %1 个字").arg(noteSize));
+        records << QVariantHash{{QStringLiteral("riqi"), date.toString(QStringLiteral("yyyy-MM-dd"))},
+                                {QStringLiteral("renyuan"), person},
+                                {QStringLiteral("xiangmu"), item},
+                                {QStringLiteral("jine"), amount},
+                                {QStringLiteral("beizhu"), note.isEmpty() ? QVariant() : QVariant(note)}};
+    }
+    return records;
+}
+
+void TPayoutFm::clearBatch() {
+    ui->Cmb_Date->setText(QString());
+    ui->Cmb_Renyuan->setText(QString());
+    TStringGrid* grid = ui->StrGrd_AddMuch;
+    for (int row = 0; row < grid->RowCount(); ++row)
+        for (int col = 0; col < grid->ColCount(); ++col) grid->setCells(col, row, QString());
+    grid->setColCount(3);
+    grid->setRowCount(2);
+    writeBatchHeadings();
 }

@@ -2,21 +2,52 @@
 
 #include <memory>
 
-#include "common/hostedview.h"
+#include "editors/editorcore.h"
 
 namespace Ui {
 class TPayoutFm;
 }
 
-class TPayoutFm : public THostedView {
+// The payout editor: on the left one payout at a time, or one day's payouts of one person
+// in a batch; on the right the month's payouts per day and item above the list of payouts,
+// all of them or one month's.
+class TPayoutFm : public TLedgerEditor {
     Q_OBJECT
 public:
     explicit TPayoutFm(QWidget* parent = nullptr);
     ~TPayoutFm() override;
 
-    void FirstRun() override;
+    // Fills the per-day table for the year and month chosen above it.
+    void Payout_stat();
+    void Btn_DisplayClick();
+
+    // The batch of the second tab: one day's payouts of one person, one row per item.
+    void Btn_AddMuchClick();
+    void Btn_SaveMuchClick();
+
+protected:
+    void bindData() override;
+    void FirstRunSteps() override;
 
 private:
+    void setUpPictures();
+    void setUpKeyboard();
+    void setUpLists();
+    void setUpBatch();
+    void fillItemCombo();
+    // Writes the per-day table's cells from the month's sums, advancing the progress pane
+    // once per item.
+    void writeDailyTable(const QStringList& items, int days);
+
+    void setBatchOpen(bool open);
+    void writeBatchHeadings();
+    void clearBatch();
+    // Each row's amount; raises naming the row whose amount is no number.
+    QList<double> batchAmounts() const;
+    // The records of the rows with an amount, every value checked; raises naming the row or
+    // the input that the database would refuse.
+    QList<QVariantHash> batchRecords(const QList<double>& amounts) const;
+
     std::unique_ptr<Ui::TPayoutFm> ui;
 };
 

@@ -1,5 +1,6 @@
 #include "stats/ledgerstats.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -35,21 +36,30 @@ std::vector<Sums> perName(const std::vector<QByteArray>& keep,
     return result;
 }
 
+// Bits 1 << n for each number n in 1 .. last written as two digits right after an
+// occurrence of prefix in text. Usually one hit at the start of a yyyy-MM-dd text; the loop
+// keeps the rule of a text match ("contains") for any text a record might hold.
+quint64 twoDigitsAfter(std::string_view text, std::string_view prefix, int last) {
+    quint64 found = 0;
+    for (size_t at = text.find(prefix); at != std::string_view::npos && at + prefix.size() + 2 <= text.size();
+         at = text.find(prefix, at + 1)) {
+        const char tens = text[at + prefix.size()];
+        const char ones = text[at + prefix.size() + 1];
+        if (tens < '0' || tens > '9' || ones < '0' || ones > '9') continue;
+        const int number = (tens - '0') * 10 + (ones - '0');
+        if (number >= 1 && number <= last) found |= quint64(1) << number;
+    }
+    return found;
+}
+
 }  // namespace
 
 unsigned monthsMatched(std::string_view date, std::string_view yearDash) {
-    // Usually one hit at the start of a yyyy-MM-dd text; the loop keeps the rule of a text
-    // match ("contains") for any text a record might hold.
-    unsigned months = 0;
-    for (size_t at = date.find(yearDash); at != std::string_view::npos && at + yearDash.size() + 2 <= date.size();
-         at = date.find(yearDash, at + 1)) {
-        const char tens = date[at + yearDash.size()];
-        const char ones = date[at + yearDash.size() + 1];
-        if (tens < '0' || tens > '1' || ones < '0' || ones > '9') continue;
-        const int month = (tens - '0') * 10 + (ones - '0');
-        if (month >= 1 && month <= 12) months |= 1u << month;
-    }
-    return months;
+    return unsigned(twoDigitsAfter(date, yearDash, 12));
+}
+
+quint64 daysMatched(std::string_view date, std::string_view yearMonthDash, int days) {
+    return twoDigitsAfter(date, yearMonthDash, days);
 }
 
 LedgerScan scanLedger(TConnection* connection, Ledger ledger, const QStringList& names,
@@ -84,6 +94,61 @@ LedgerScan scanLedger(TConnection* connection, Ledger ledger, const QStringList&
     }
     scan.columns = perName(keep, slotOf, sums);
     return scan;
+}
+
+namespace {
+
+bool allDigits(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
+std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& items,
+                                    const QString& yearText, const QString& monthText, int days) {
+    std::vector<QByteArray> keep;
+    const auto slotOf = byteSlots(items, keep);
+    std::vector<DaySums> sums(slotOf.size(), DaySums{});
+    days = std::clamp(days, 0, 31);
+    if (slotOf.empty() || days == 0) return perName(keep, slotOf, sums);
+
+    // Every day text of the month begins with "<year>-<month>-"; the days are told apart here.
+    const QString prefixText = yearText + QLatin1Char('-') + monthText + QLatin1Char('-');
+    const QByteArray prefixBytes = prefixText.toUtf8();
+    const std::string_view prefix(prefixBytes.constData(), size_t(prefixBytes.size()));
+    // A stored date is always a whole yyyy-MM-dd text (the schema checks it), so for a
+    // four-digit year and a two-digit month "contains the day text" means "is the day": the
+    // month's dates are a range that the date index finds without reading the whole ledger.
+    // Other texts take every record whose date holds the prefix; digits and '-' read the same
+    // to instr() as to LIKE, which folds only the case of letters.
+    const bool wholeDates = yearText.size() == 4 && monthText.size() == 2 && allDigits(yearText) && allDigits(monthText);
+    TRowScan rows(connection,
+                  wholeDates ? "select rowid, jine, riqi, xiangmu from payout where riqi between ? and ?"
+                             : "select rowid, jine, riqi, xiangmu from payout where instr(riqi, ?) > 0",
+                  wholeDates ? QVariantList{prefixText + QStringLiteral("01"), prefixText + QStringLiteral("31")}
+                             : QVariantList{prefixText});
+    struct Match {
+        qint64 rowid;
+        int slot;
+        quint64 days;
+        double amount;
+    };
+    std::vector<Match> matches;
+    while (rows.next()) {
+        if (rows.isNull(3)) continue;
+        const auto slot = slotOf.find(rows.text(3));
+        if (slot == slotOf.end()) continue;
+        const quint64 matched = daysMatched(rows.text(2), prefix, days);
+        if (matched) matches.push_back({rows.integer(0), slot->second, matched, rows.real(1)});
+    }
+    // The index hands the records over in date order; they are added up in record order.
+    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.rowid < b.rowid; });
+    for (const Match& match : matches) {
+        DaySums& cells = sums[match.slot];
+        for (int d = 1; d <= days; ++d)
+            if (match.days & (quint64(1) << d)) cells[d - 1] += match.amount;
+    }
+    return perName(keep, slotOf, sums);
 }
 
 std::vector<AccountSums> sumsByAccount(TConnection* connection, const QStringList& accounts) {

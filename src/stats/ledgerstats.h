@@ -51,4 +51,19 @@ std::vector<AccountSums> sumsByAccount(TConnection* connection, const QStringLis
 // The months (1 to 12) whose text "<year>-<MM>" the date text contains, as bits 1 << month.
 unsigned monthsMatched(std::string_view date, std::string_view yearDash);
 
+// Sums per day of one month, index 0 for day 1.
+using DaySums = std::array<double, 31>;
+
+// For each item name of items (duplicates get their own copy), the sum of jine per day
+// 1 .. days over the payout records whose item equals the name exactly and whose date text
+// contains "<year>-<month>-<DD>", added in record order. The year and month texts are
+// digits, as the payout editor's year spin and month list give them; a four-digit year and
+// a two-digit month read only that month's records through the date index.
+std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& items,
+                                    const QString& yearText, const QString& monthText, int days);
+
+// The days (1 to days) whose text "<year>-<month>-<DD>" the date text contains, as bits
+// 1 << day; yearMonthDash is "<year>-<month>-".
+quint64 daysMatched(std::string_view date, std::string_view yearMonthDash, int days);
+
 }  // namespace LedgerStats

@@ -1,13 +1,13 @@
 #include "support/typing.h"
 
-#include "kit/dateedit.h"
-#include "kit/dbedit.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+
+#include "kit/dateedit.h"
 
 void typeInto(QWidget* widget, const QString& text) {
     bool ascii = true;
@@ -22,7 +22,7 @@ void typeInto(QWidget* widget, const QString& text) {
 }
 
 void replaceText(QWidget* input, const QString& text) {
-    if (auto* memo = qobject_cast<TDBMemo*>(input)) {
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(input)) {
         memo->selectAll();
         QTest::keyClick(memo, Qt::Key_Delete);
         typeInto(memo, text);
@@ -35,7 +35,7 @@ void replaceText(QWidget* input, const QString& text) {
         edit = combo->lineEdit();
     else
         edit = qobject_cast<QLineEdit*>(input);
-    if (!edit) qFatal("no text to replace in %s", qPrintable(input->objectName()));
+    if (!edit) qFatal("replaceText: %s takes no text", qPrintable(input->objectName()));
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     typeInto(edit, text);

@@ -6,6 +6,6 @@ class QWidget;
 
 // Typed text: keys for plain ASCII, otherwise what an input method commits.
 void typeInto(QWidget* widget, const QString& text);
-// What the user does to replace an input's text: select all, delete, type. Works on line
-// edits, combos, date edits and memos.
+// Replaces the text of an input (line edit, editable combo, date edit, memo) as a user
+// would: select all, delete, type.
 void replaceText(QWidget* input, const QString& text);
