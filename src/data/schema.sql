@@ -1,15 +1,17 @@
 -- The Kestrava database: three ledgers and five lists.
 -- Dates are TEXT yyyy-MM-dd; amounts are REAL; booleans are 0/1.
--- The database enforces the column sizes and the names that the lists need.
+-- The database enforces the column sizes and the names that the lists need, and keeps
+-- amounts finite and below 1E15 in magnitude, so that the statistics can always add them.
+-- user_version 1 lacked the amount limit; opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY,
     riqi    DATE CHECK (riqi IS NULL OR (length(riqi) = 10 AND date(riqi) IS riqi)),
     renyuan TEXT(10) CHECK (length(renyuan) <= 10),
     xiangmu TEXT(50) CHECK (length(xiangmu) <= 50),
-    jine    DOUBLE CHECK (jine IS NULL OR typeof(jine) IN ('real', 'integer')),
+    jine    DOUBLE CHECK (jine IS NULL OR (typeof(jine) IN ('real', 'integer') AND abs(jine) < 1e15)),
     beizhu  TEXT(200) CHECK (length(beizhu) <= 200)
 );
 
@@ -18,7 +20,7 @@ CREATE TABLE payout (
     riqi    DATE CHECK (riqi IS NULL OR (length(riqi) = 10 AND date(riqi) IS riqi)),
     renyuan TEXT(10) CHECK (length(renyuan) <= 10),
     xiangmu TEXT(50) CHECK (length(xiangmu) <= 50),
-    jine    DOUBLE CHECK (jine IS NULL OR typeof(jine) IN ('real', 'integer')),
+    jine    DOUBLE CHECK (jine IS NULL OR (typeof(jine) IN ('real', 'integer') AND abs(jine) < 1e15)),
     beizhu  TEXT(200) CHECK (length(beizhu) <= 200)
 );
 
@@ -28,7 +30,7 @@ CREATE TABLE bank (
     renyuan TEXT(10) CHECK (length(renyuan) <= 10),
     kahao   TEXT(50) CHECK (length(kahao) <= 50),
     xiangmu TEXT(50) CHECK (length(xiangmu) <= 50),
-    jine    DOUBLE CHECK (jine IS NULL OR typeof(jine) IN ('real', 'integer')),
+    jine    DOUBLE CHECK (jine IS NULL OR (typeof(jine) IN ('real', 'integer') AND abs(jine) < 1e15)),
     beizhu  TEXT(200) CHECK (length(beizhu) <= 200)
 );
 
