@@ -105,7 +105,7 @@ const QList<TableShape>& schemaShape() {
         if (!db.open()) throw EDatabaseError(db.lastError().text());
         for (const QString& statement : SchemaStatements()) run(db, statement);
         {
-            QSqlQuery query = run(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+            QSqlQuery query = run(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
             while (query.next()) tables.append({query.value(0).toString(), {}});
         }
         for (TableShape& table : tables) table.columns = columnsOf(db, table.name);
@@ -144,9 +144,10 @@ private:
     bool open_ = true;
 };
 
-// Version 2 adds the amount limit to the three ledgers. SQLite cannot add a CHECK to a
-// table, so each ledger is built anew under the current schema and its records copied,
-// rowids included; amounts out of range are emptied first and named in their note.
+// Version 2 adds the amount limit to the three ledgers and keeps their Ids from being given
+// again. SQLite cannot change either in place, so each ledger is built anew under the
+// current schema and its records copied, Ids included; amounts out of range are emptied
+// first and named in their note.
 void upgradeTo2(const QSqlDatabase& db) {
     for (const QString& table : {QStringLiteral("income"), QStringLiteral("payout"), QStringLiteral("bank")}) {
         QList<QVariantList> outOfRange;
