@@ -8,8 +8,8 @@ namespace {
 // What the user reads when another copy of the program changed or deleted a record
 // between reading it and saving or deleting it.
 const char* const kChangedBeforeSave =
-    "这条记录在读取之后已被另一个正在运行的 Kestrava 修改，您的修改没有保存。列表已重新读取；"
-    "您的输入仍在，可以再次保存（以您的输入为准）或撤销";
+    "这条记录在读取之后已被另一个正在运行的 Kestrava 修改，您的修改没有保存。列表已重新读取："
+    "您改动的内容仍在，其余各项显示对方修改后的值；可以再次保存或撤销";
 const char* const kDeletedBeforeSave =
     "这条记录在读取之后已被另一个正在运行的 Kestrava 删除，您的修改没有保存。列表已重新读取；"
     "您的输入仍在，再次保存将把它作为新记录添加，也可以撤销";
@@ -330,8 +330,15 @@ bool TDataSet::rereadKeepingEdit() {
         editOriginal_ = Row{};
         editOriginal_.rowid = std::clamp(oldIndex, 0, std::max(0, at - 1));  // where Cancel returns to
     } else {
-        // Saved again, the input replaces the record as it is now.
-        editOriginal_ = records_.record(at);
+        // The user's changes are laid over the record as it is now: saved again, they are
+        // stored and the other copy's changes to the other fields are kept.
+        const Row now = records_.record(at);
+        for (int i = 0; i < FieldCount() && i < mine.values.size(); ++i) {
+            const QVariant& read = editOriginal_.values.value(i);
+            const bool untouched = read.isNull() == mine.values[i].isNull() && read == mine.values[i];
+            if (untouched) mine.values[i] = now.values.value(i);
+        }
+        editOriginal_ = now;
     }
     records_.setRecord(at, mine);
     current_ = at;

@@ -316,6 +316,8 @@ private slots:
         mine->Post();
         QCOMPARE(db->scalar("SELECT count(*) FROM income WHERE beizhu = '我的' AND renyuan = '李四'").toInt(), 1);
         QCOMPARE(db->scalar("SELECT count(*) FROM income").toInt(), other == "replace" ? 3 : 2);
+        // The other copy's change to a field the user left alone is kept.
+        if (other == "change") QCOMPARE(row2(), QString("李四/999.0/我的"));
         if (other == "replace") QCOMPARE(db->scalar("SELECT jine FROM income WHERE renyuan = '王五'").toDouble(), 7.0);
     }
 

@@ -719,6 +719,8 @@ void TstIncome::recordChangedByAnotherCopy() {
         return;
     }
     QCOMPARE(e.get<TDBMemo>("Memo_Beizhu")->text(), QStringLiteral("我的备注"));
+    // The other copy's amount shows where the user changed nothing.
+    QCOMPARE(e.get<TDBEdit>("Edit_Jine")->text(), other == QLatin1String("change") ? QStringLiteral("999") : QStringLiteral("200"));
     QCOMPARE(e.button(after == kAppend ? "Btn_New" : "Btn_Edit")->text(), QStringLiteral("保存"));
     e.button(after == kAppend ? "Btn_New" : "Btn_Edit")->click();
     QCOMPARE(e.dialogs.count(), 1);
