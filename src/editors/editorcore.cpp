@@ -220,7 +220,7 @@ void TLedgerEditor::setLedgerData(TTable* table, TDataSource* tableSource, TQuer
         // Only this editor's save stores its record: no move of the list, no refresh and
         // no other view ends it.
         table->setEditorOwned(true);
-        connect(table, &TDataSet::stateChanged, this, [this] { followTable(); });
+        connect(table, &TDataSet::stateChanged, this, &TLedgerEditor::followTable, Qt::UniqueConnection);
     }
     c_.table = table;
     c_.tableSource = tableSource;
