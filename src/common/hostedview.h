@@ -25,7 +25,7 @@ public:
     virtual void FirstRun() = 0;
 
     // Hands the root panel back to the view's own window and closes (hides) it.
-    void cmdCloseClick();
+    virtual void cmdCloseClick();
     // Sets the progress pane to 0 at the first tick and stops the timer.
     void Timer1Timer();
 

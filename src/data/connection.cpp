@@ -9,6 +9,7 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/table.h"
 
 TConnection::TConnection(QObject* parent)
@@ -73,22 +74,7 @@ void TConnection::connectToFile() {
 
 void TConnection::checkDatabase() {
     const QSqlDatabase db = database();
-    const auto pragma = [&](const QString& name) {
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("PRAGMA ") + name) || !query.next())
-            throw EDatabaseError(query.lastError().isValid() ? query.lastError().text()
-                                                              : QStringLiteral("PRAGMA %1 failed").arg(name));
-        return query.value(0);
-    };
-    if (pragma(QStringLiteral("application_id")).toInt() != kApplicationId)
-        throw EDatabaseError(
-            QStringLiteral("'%1' is not a Kestrava database").arg(QDir::toNativeSeparators(databasePath_)));
-    if (pragma(QStringLiteral("user_version")).toInt() > kSchemaVersion)
-        throw EDatabaseError(QStringLiteral("'%1' was written by a newer version of Kestrava")
-                                 .arg(QDir::toNativeSeparators(databasePath_)));
-    const QString integrity = pragma(QStringLiteral("quick_check")).toString();
-    if (integrity != QLatin1String("ok"))
-        throw EDatabaseError(QStringLiteral("The database file is damaged: %1").arg(integrity));
+    if (CheckDatabase(db, databasePath_) < kSchemaVersion) UpgradeDatabase(db);
     for (TDataSet* dataSet : dataSets_)
         if (auto* table = qobject_cast<TTable*>(dataSet)) table->CheckSchema();
 }

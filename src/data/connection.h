@@ -5,17 +5,19 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "data/schema.h"
+
 class TDataSet;
 
 // The one link to the database file. Datasets register with it on creation, in order, so
-// that the data module can visit them as a list. Connecting checks that the file is one of
-// ours and that every table dataset finds its table and fields; a file that fails a check
-// is left exactly as it was.
+// that the data module can visit them as a list. Connecting checks the file (CheckDatabase),
+// upgrades one of an earlier schema version in one transaction, and checks that every table
+// dataset finds its table and fields; a file that fails a check is left exactly as it was.
 class TConnection : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint32 kApplicationId = 0x4B535456;  // "KSTV"
-    static constexpr int kSchemaVersion = 1;
+    static constexpr qint32 kApplicationId = KestravaApplicationId;
+    static constexpr int kSchemaVersion = KestravaSchemaVersion;
 
     explicit TConnection(QObject* parent = nullptr);
     ~TConnection() override;

@@ -3,6 +3,24 @@
 #include "data/connection.h"
 #include "data/errors.h"
 
+namespace {
+
+// What the user reads when another copy of the program changed or deleted a record
+// between reading it and saving or deleting it.
+const char* const kChangedBeforeSave =
+    "这条记录在读取之后已被另一个正在运行的 Kestrava 修改，您的修改没有保存。列表已重新读取："
+    "您改动的内容仍在，其余各项显示对方修改后的值；可以再次保存或撤销";
+const char* const kDeletedBeforeSave =
+    "这条记录在读取之后已被另一个正在运行的 Kestrava 删除，您的修改没有保存。列表已重新读取；"
+    "您的输入仍在，再次保存将把它作为新记录添加，也可以撤销";
+const char* const kChangedBeforeDelete =
+    "这条记录在读取之后已被另一个正在运行的 Kestrava 修改，没有删除。列表已重新读取，"
+    "请查看后再决定是否删除";
+const char* const kDeletedBeforeDelete =
+    "这条记录在读取之后已被另一个正在运行的 Kestrava 删除。列表已重新读取";
+
+}  // namespace
+
 TDataSet::TDataSet(TConnection* connection, QObject* parent)
     : QObject(parent), connection_(connection) {
     if (connection_) connection_->registerDataSet(this);
@@ -74,7 +92,12 @@ void TDataSet::readAll() {
 
 void TDataSet::Refresh() {
     checkActive("Refresh");
+    if (pendingHeld()) return;
     CheckBrowseMode();
+    reread();
+}
+
+void TDataSet::reread() {
     const qint64 currentRowid = current_ >= 0 ? records_.rowid(current_) : -1;
     const int oldIndex = current_;
     readAll();
@@ -99,6 +122,7 @@ void TDataSet::setCurrent(int index) {
 
 void TDataSet::First() {
     checkActive("First");
+    if (pendingHeld()) return;
     CheckBrowseMode();
     setCurrent(records_.empty() ? -1 : 0);
     bof_ = true;
@@ -107,6 +131,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
     checkActive("Last");
+    if (pendingHeld()) return;
     CheckBrowseMode();
     setCurrent(records_.count() - 1);
     bof_ = records_.empty();
@@ -118,6 +143,7 @@ void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::MoveBy(int distance) {
     checkActive("MoveBy");
+    if (pendingHeld()) return 0;
     CheckBrowseMode();
     if (records_.empty()) {
         eof_ = bof_ = true;
@@ -150,6 +176,7 @@ int TDataSet::RecNo() const {
 
 void TDataSet::setRecNo(int recNo) {
     checkActive("RecNo");
+    if (pendingHeld()) return;
     if (records_.empty() || recNo < 1) return;
     MoveBy(std::min(recNo, records_.count()) - 1 - current_);
 }
@@ -180,6 +207,8 @@ void TDataSet::beginInsert(int position) {
 void TDataSet::Append() {
     checkActive("Append");
     checkWritable();
+    if (pendingHeld())
+        throw EDatabaseError(QStringLiteral("%1: A record is being edited; save or cancel it first").arg(objectName()));
     CheckBrowseMode();
     beginInsert(records_.count());
 }
@@ -187,6 +216,8 @@ void TDataSet::Append() {
 void TDataSet::Insert() {
     checkActive("Insert");
     checkWritable();
+    if (pendingHeld())
+        throw EDatabaseError(QStringLiteral("%1: A record is being edited; save or cancel it first").arg(objectName()));
     CheckBrowseMode();
     beginInsert(current_ < 0 ? 0 : current_);
 }
@@ -214,10 +245,12 @@ void TDataSet::Post() {
     if (!Editing())
         throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     UpdateRecord();
-    if (state_ == TDataSetState::dsInsert)
+    if (state_ == TDataSetState::dsInsert) {
         records_.setRecord(current_, insertRow(records_.record(current_)));
-    else
-        updateRow(editOriginal_, records_.record(current_));
+    } else if (!updateRow(editOriginal_, records_.record(current_))) {
+        const bool gone = rereadKeepingEdit();
+        throw ERecordChanged(QString::fromUtf8(gone ? kDeletedBeforeSave : kChangedBeforeSave));
+    }
     modified_ = false;
     setState(TDataSetState::dsBrowse);
     emit recordChanged(nullptr);
@@ -251,7 +284,14 @@ void TDataSet::Delete() {
     if (records_.empty())
         throw EDatabaseError(
             QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
-    deleteRow(state_ == TDataSetState::dsEdit ? editOriginal_ : records_.record(current_));
+    const Row target = state_ == TDataSetState::dsEdit ? editOriginal_ : records_.record(current_);
+    if (!deleteRow(target)) {
+        modified_ = false;
+        setState(TDataSetState::dsBrowse);
+        reread();
+        const bool stillThere = current_ >= 0 && records_.rowid(current_) == target.rowid;
+        throw ERecordChanged(QString::fromUtf8(stillThere ? kChangedBeforeDelete : kDeletedBeforeDelete));
+    }
     records_.remove(current_);
     current_ = std::min(current_, records_.count() - 1);
     eof_ = bof_ = records_.empty();
@@ -263,12 +303,51 @@ void TDataSet::Delete() {
 
 void TDataSet::CheckBrowseMode() {
     checkActive("CheckBrowseMode");
-    if (!Editing()) return;
+    if (!Editing() || pendingHeld()) return;
     UpdateRecord();
     if (modified_)
         Post();
     else
         Cancel();
+}
+
+bool TDataSet::rereadKeepingEdit() {
+    Row mine = records_.record(current_);
+    const qint64 rowid = editOriginal_.rowid;
+    const int oldIndex = current_;
+    readAll();
+    int at = -1;
+    for (int i = 0; i < records_.count() && at < 0; ++i)
+        if (records_.rowid(i) == rowid) at = i;
+    const bool gone = at < 0;
+    if (gone) {
+        // Saved again, the input becomes a new record; the engine gives it its own key.
+        at = records_.count();
+        records_.insertBlank(at);
+        mine.rowid = 0;
+        for (int i = 0; i < FieldCount(); ++i)
+            if (Fields(i)->ReadOnly() && i < mine.values.size()) mine.values[i] = QVariant();
+        editOriginal_ = Row{};
+        editOriginal_.rowid = std::clamp(oldIndex, 0, std::max(0, at - 1));  // where Cancel returns to
+    } else {
+        // The user's changes are laid over the record as it is now: saved again, they are
+        // stored and the other copy's changes to the other fields are kept.
+        const Row now = records_.record(at);
+        for (int i = 0; i < FieldCount() && i < mine.values.size(); ++i) {
+            const QVariant& read = editOriginal_.values.value(i);
+            const bool untouched = read.isNull() == mine.values[i].isNull() && read == mine.values[i];
+            if (untouched) mine.values[i] = now.values.value(i);
+        }
+        editOriginal_ = now;
+    }
+    records_.setRecord(at, mine);
+    current_ = at;
+    bof_ = eof_ = false;
+    modified_ = true;
+    setState(gone ? TDataSetState::dsInsert : TDataSetState::dsEdit);
+    emit dataChanged();
+    emit scrolled();
+    return gone;
 }
 
 QVariant TDataSet::bufferValue(int row, int fieldIndex) const {
@@ -278,6 +357,7 @@ QVariant TDataSet::bufferValue(int row, int fieldIndex) const {
 
 void TDataSet::moveToBufferIndex(int row) {
     checkActive("MoveTo");
+    if (pendingHeld()) return;
     if (row == current_ || row < 0 || row >= records_.count()) return;
     if (state_ != TDataSetState::dsBrowse) {
         // Ending the pending record may remove it, so find the wanted one again by rowid.
@@ -322,10 +402,10 @@ TDataSet::Row TDataSet::insertRow(const Row&) {
     throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
 }
 
-void TDataSet::updateRow(const Row&, const Row&) {
+bool TDataSet::updateRow(const Row&, const Row&) {
     throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
 }
 
-void TDataSet::deleteRow(const Row&) {
+bool TDataSet::deleteRow(const Row&) {
     throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
 }

@@ -78,6 +78,13 @@ public:
 
     virtual bool ReadOnly() const { return false; }
 
+    // A dataset whose pending records belong to an editor: only Post and Cancel end an
+    // insert or edit. While one is pending, movements leave the current record where it
+    // is, Refresh and CheckBrowseMode leave the dataset as it is, and Append and Insert are
+    // refused, so that no other window and no later read can store a half-entered record.
+    bool EditorOwned() const { return editorOwned_; }
+    void setEditorOwned(bool owned) { editorOwned_ = owned; }
+
     // For grids: the records in cursor order, the pending new one included.
     int bufferCount() const { return records_.count(); }
     int bufferIndex() const { return current_; }
@@ -109,8 +116,10 @@ protected:
     virtual void openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) = 0;
     // Writes a new record, returns its rowid and its stored values.
     virtual Row insertRow(const Row& row);
-    virtual void updateRow(const Row& original, const Row& changed);
-    virtual void deleteRow(const Row& row);
+    // Update and delete find the record by its rowid and by the values it had when read;
+    // false when no record matches (another copy changed or deleted it): nothing written.
+    virtual bool updateRow(const Row& original, const Row& changed);
+    virtual bool deleteRow(const Row& row);
 
     // Adds records already written to the database after the last record. While browsing,
     // the last of them becomes current; a pending insert or edit keeps its record.
@@ -126,6 +135,13 @@ private:
     void beginInsert(int position);
     void setCurrent(int index);
     void readAll();
+    // Reads the records again, keeping the current record where it still exists.
+    void reread();
+    // After a refused update: the records read again, the user's values kept pending on the
+    // record as it is now, or as a new record when it is gone. True when it is gone.
+    bool rereadKeepingEdit();
+    // A pending record that only Post or Cancel may end.
+    bool pendingHeld() const { return editorOwned_ && Editing(); }
 
     QPointer<TConnection> connection_;
     TDataSetState state_ = TDataSetState::dsInactive;
@@ -135,5 +151,6 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     bool modified_ = false;
+    bool editorOwned_ = false;
     Row editOriginal_;
 };

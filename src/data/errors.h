@@ -22,6 +22,13 @@ public:
     using Exception::Exception;
 };
 
+// An update or delete that found its record changed or deleted by another copy of the
+// program since it was read: nothing was written, and the dataset has read its records again.
+class ERecordChanged : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // A text that is not a number (or date, or boolean) where one is required.
 class EConvertError : public Exception {
 public:

@@ -9,6 +9,13 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
+// Float fields hold amounts, which the statistics add up: a value they could not add or
+// show is refused where it is entered, with the text the user gave.
+void checkAmount(double value, const QString& text) {
+    if (!IsStorableAmount(value))
+        throw EConvertError(QStringLiteral("金额 '%1' 超出范围：金额必须是绝对值小于 1E15 的数").arg(text));
+}
+
 }  // namespace
 
 TField::TField(TDataSet* dataSet, int index, QString fieldName, TFieldType type, int size)
@@ -88,9 +95,12 @@ void TField::setAsString(const QString& text) {
         case TFieldType::ftString:
             setValue(text);
             return;
-        case TFieldType::ftFloat:
-            setValue(StrToFloat(text));
+        case TFieldType::ftFloat: {
+            const double value = StrToFloat(text);
+            checkAmount(value, text);
+            setValue(value);
             return;
+        }
         case TFieldType::ftDate:
             setValue(StrToDate(text).toString(kDateFormat));
             return;
@@ -134,7 +144,10 @@ void TField::setAsBoolean(bool value) { setValue(value); }
 void TField::setValue(const QVariant& value) {
     if (ReadOnly())
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(fieldName_));
-    dataSet_->setCurrentValue(index_, fromStorage(value));
+    const QVariant converted = fromStorage(value);
+    if (type_ == TFieldType::ftFloat && converted.isValid())
+        checkAmount(converted.toDouble(), FloatToStr(converted.toDouble()));
+    dataSet_->setCurrentValue(index_, converted);
 }
 
 void TField::Clear() { setValue(QVariant()); }

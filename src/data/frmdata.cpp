@@ -21,6 +21,8 @@ TdataFm::TdataFm(const QString& databasePath, MessageHandler showMessage, QObjec
     defineLedgerFields(Tbl_Payout, false);
     Tbl_Bank = createTable("Tbl_Bank", "bank");
     defineLedgerFields(Tbl_Bank, true);
+    // A ledger record is stored only by its editor's save, never as a side effect.
+    for (TTable* ledger : {Tbl_Income, Tbl_Payout, Tbl_Bank}) ledger->setEditorOwned(true);
 
     Tbl_Income_Option = createTable("Tbl_Income_Option", "Income_Option");
     Tbl_Income_Option->addPersistentField("Tbl_Income_Optionxiangmu", "xiangmu", TFieldType::ftString, 50);
@@ -138,10 +140,18 @@ void TdataFm::openconnect() {
 void TdataFm::closeconnect() { Connect_Data->Close(); }
 
 void TdataFm::RefreshTable() {
+    // Tables without a pending record are re-read first: a pending record that the database
+    // refuses then stops nothing but itself, and stays pending for the user to mend.
+    QList<TDataSet*> pending;
     for (int i = 0; i < Connect_Data->DataSetCount(); ++i) {
         TDataSet* dataSet = Connect_Data->DataSets(i);
-        if (dataSet->Tag == kGroupTag) dataSet->Refresh();
+        if (dataSet->Tag != kGroupTag) continue;
+        if (dataSet->Editing())
+            pending << dataSet;
+        else
+            dataSet->Refresh();
     }
+    for (TDataSet* dataSet : pending) dataSet->Refresh();
 }
 
 void TdataFm::DeleteTableTable() {

@@ -24,6 +24,9 @@ public:
     void DataModuleCreate();
     void openconnect();
     void closeconnect();
+    // Ends pending list records (posting changed ones) and re-reads every table; a ledger
+    // record pending in its editor is left to that editor. A refused record raises after
+    // every other table has been re-read.
     void RefreshTable();
     void DeleteTableTable();
 

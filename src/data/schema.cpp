@@ -4,12 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
 
 #include "data/errors.h"
+#include "data/numbers.h"
 
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
@@ -54,4 +57,178 @@ void CreateDatabaseFile(const QString& path) {
         QFile::remove(work);
         throw EDatabaseError(error);
     }
+}
+
+namespace {
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) throw EDatabaseError(query.lastError().text());
+    for (const QVariant& value : values) query.addBindValue(value);
+    if (!query.exec()) throw EDatabaseError(query.lastError().text());
+    return query;
+}
+
+QVariant pragmaValue(const QSqlDatabase& db, const char* name) {
+    QSqlQuery query = run(db, QStringLiteral("PRAGMA ") + QLatin1String(name));
+    if (!query.next()) throw EDatabaseError(QStringLiteral("PRAGMA %1 failed").arg(QLatin1String(name)));
+    return query.value(0);
+}
+
+QString quoted(const QString& identifier) {
+    QString text = identifier;
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QStringList columnsOf(const QSqlDatabase& db, const QString& table) {
+    QSqlQuery query = run(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    QStringList names;
+    while (query.next()) names << query.value(0).toString();
+    return names;
+}
+
+struct TableShape {
+    QString name;
+    QStringList columns;
+};
+
+// The tables and columns that the bundled schema creates, read from a database built from it
+// in memory, so that the check can never disagree with the schema.
+const QList<TableShape>& schemaShape() {
+    static const QList<TableShape> shape = [] {
+        QList<TableShape> tables;
+        const QString name = QStringLiteral("kestrava-shape-") + QUuid::createUuid().toString();
+        const auto removeConnection = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        const auto closeConnection = qScopeGuard([&db] { db.close(); });
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open()) throw EDatabaseError(db.lastError().text());
+        for (const QString& statement : SchemaStatements()) run(db, statement);
+        {
+            QSqlQuery query = run(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
+            while (query.next()) tables.append({query.value(0).toString(), {}});
+        }
+        for (TableShape& table : tables) table.columns = columnsOf(db, table.name);
+        return tables;
+    }();
+    return shape;
+}
+
+// The CREATE TABLE statement of the schema for a table, under another name.
+QString createStatementAs(const QString& table, const QString& newName) {
+    static const QRegularExpression head(QStringLiteral("^CREATE TABLE\\s+(\\w+)\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : SchemaStatements()) {
+        const auto match = head.match(statement);
+        if (match.hasMatch() && match.captured(1).compare(table, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("CREATE TABLE %1 (").arg(quoted(newName)) + statement.mid(match.capturedEnd());
+    }
+    throw EDatabaseError(QStringLiteral("The schema has no table '%1'").arg(table));
+}
+
+// Rolls back unless committed. BEGIN IMMEDIATE takes the write lock at once (waiting for
+// another copy up to the busy timeout), so what is read inside stays true until COMMIT.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(const QSqlDatabase& db) : db_(db) { run(db_, QStringLiteral("BEGIN IMMEDIATE")); }
+    ~WriteTransaction() {
+        if (open_) QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    }
+    void commit() {
+        run(db_, QStringLiteral("COMMIT"));
+        open_ = false;
+    }
+
+private:
+    QSqlDatabase db_;
+    bool open_ = true;
+};
+
+// Version 2 adds the amount limit to the three ledgers and keeps their Ids from being given
+// again. SQLite cannot change either in place, so each ledger is built anew under the
+// current schema and its records copied, Ids included; amounts out of range are emptied
+// first and named in their note.
+void upgradeTo2(const QSqlDatabase& db) {
+    for (const QString& table : {QStringLiteral("income"), QStringLiteral("payout"), QStringLiteral("bank")}) {
+        QList<QVariantList> outOfRange;
+        {
+            QSqlQuery query = run(db, QStringLiteral("SELECT rowid, jine, beizhu FROM %1 WHERE jine IS NOT NULL "
+                                                     "AND NOT (abs(jine) < 1e15)").arg(quoted(table)));
+            while (query.next()) {
+                QString note = QStringLiteral("原金额 %1 超出范围").arg(FloatToStr(query.value(1).toDouble()));
+                if (!query.value(2).isNull() && !query.value(2).toString().isEmpty())
+                    note += QStringLiteral("；") + query.value(2).toString();
+                outOfRange.append({note.left(200), query.value(0)});
+            }
+        }
+        for (const QVariantList& values : outOfRange)
+            run(db, QStringLiteral("UPDATE %1 SET jine = NULL, beizhu = ? WHERE rowid = ?").arg(quoted(table)), values);
+
+        const QString work = table + QStringLiteral("_upgrade");
+        run(db, createStatementAs(table, work));
+        QStringList columns;
+        for (const QString& column : columnsOf(db, work)) columns << quoted(column);
+        const QString list = columns.join(QLatin1String(", "));
+        run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid")
+                    .arg(quoted(work), list, quoted(table)));
+        run(db, QStringLiteral("DROP TABLE %1").arg(quoted(table)));
+        run(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(work), quoted(table)));
+    }
+}
+
+}  // namespace
+
+int CheckDatabase(const QSqlDatabase& db, const QString& name) {
+    const QString shown = QDir::toNativeSeparators(name);
+    if (pragmaValue(db, "application_id").toInt() != KestravaApplicationId)
+        throw EDatabaseError(QStringLiteral("'%1' is not a Kestrava database").arg(shown));
+    const int version = pragmaValue(db, "user_version").toInt();
+    if (version > KestravaSchemaVersion)
+        throw EDatabaseError(QStringLiteral("'%1' was written by a newer version of Kestrava").arg(shown));
+    if (version < OldestUpgradableSchemaVersion)
+        throw EDatabaseError(QStringLiteral("'%1' has an unknown schema version %2").arg(shown).arg(version));
+    const QString integrity = pragmaValue(db, "quick_check").toString();
+    if (integrity != QLatin1String("ok"))
+        throw EDatabaseError(QStringLiteral("The database file is damaged: %1").arg(integrity));
+    for (const TableShape& table : schemaShape()) {
+        const QStringList present = columnsOf(db, table.name);
+        if (present.isEmpty())
+            throw EDatabaseError(QStringLiteral("Table '%1' not found in the database").arg(table.name));
+        for (const QString& column : table.columns)
+            if (!present.contains(column, Qt::CaseInsensitive))
+                throw EDatabaseError(
+                    QStringLiteral("column '%1' not found in table '%2'").arg(column, table.name));
+    }
+    return version;
+}
+
+int CheckDatabaseFile(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) throw EDatabaseError(QStringLiteral("Could not find file '%1'").arg(path));
+    const QString name = QStringLiteral("kestrava-check-") + QUuid::createUuid().toString();
+    // Declared in this order, the handle is closed and gone before its name is removed.
+    const auto removeConnection = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    const auto closeConnection = qScopeGuard([&db] { db.close(); });
+    db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                       QStringLiteral("?mode=ro"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    if (!db.open()) throw EDatabaseError(db.lastError().text());
+    return CheckDatabase(db, path);
+}
+
+void UpgradeDatabase(const QSqlDatabase& db) {
+    WriteTransaction transaction(db);
+    const int version = pragmaValue(db, "user_version").toInt();
+    if (version >= KestravaSchemaVersion) return;  // another copy was first
+    if (version < 2) upgradeTo2(db);
+    // Indexes only speed reads up: every one the schema names is made where it is missing,
+    // also on a table an earlier step has rebuilt.
+    for (QString statement : SchemaStatements()) {
+        if (!statement.startsWith(QLatin1String("CREATE INDEX"))) continue;
+        statement.insert(int(qstrlen("CREATE INDEX")), QLatin1String(" IF NOT EXISTS"));
+        run(db, statement);
+    }
+    run(db, QStringLiteral("PRAGMA user_version = %1").arg(KestravaSchemaVersion));
+    transaction.commit();
 }

@@ -1,6 +1,14 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+
+// The mark of a Kestrava database ("KSTV") and the version of its schema. A file of an
+// earlier version opens after UpgradeDatabase has brought it up to this one.
+inline constexpr qint32 KestravaApplicationId = 0x4B535456;
+inline constexpr int KestravaSchemaVersion = 2;
+inline constexpr int OldestUpgradableSchemaVersion = 1;
 
 // Writes a new, empty Kestrava database at path from the bundled schema. Used by the
 // build (to supply the file beside the executable) and by tests; the program itself never
@@ -10,3 +18,20 @@ void CreateDatabaseFile(const QString& path);
 
 // The schema's statements, one per entry.
 QStringList SchemaStatements();
+
+// Checks an open database before anything reads or writes it: marked as ours, written by
+// this schema or an upgradable earlier one, undamaged, and holding every table and column
+// of the schema. Raises EDatabaseError with the reason, naming the file as `name`; changes
+// nothing. Returns the file's schema version.
+int CheckDatabase(const QSqlDatabase& db, const QString& name);
+
+// The same check for a file that no connection holds (a backup, say): opened read-only on
+// a connection of its own and closed again.
+int CheckDatabaseFile(const QString& path);
+
+// Brings a checked database of an earlier schema version up to this one, in one
+// transaction: all or nothing. The version is read again inside the transaction, so two
+// copies of the program starting together upgrade the file once. A stored amount that the
+// current schema refuses (not finite, or 1E15 or more in magnitude) is emptied, and the
+// note of its record starts with "原金额 <amount> 超出范围", so the user can find and mend it.
+void UpgradeDatabase(const QSqlDatabase& db);

@@ -1,34 +1,38 @@
 -- The Kestrava database: three ledgers and five lists.
 -- Dates are TEXT yyyy-MM-dd; amounts are REAL; booleans are 0/1.
--- The database enforces the column sizes and the names that the lists need.
+-- The database enforces the column sizes and the names that the lists need, and keeps
+-- amounts finite and below 1E15 in magnitude, so that the statistics can always add them.
+-- A ledger record's Id is never given again once used, so that a copy of the program still
+-- showing a deleted record cannot mistake a newer one for it.
+-- user_version 1 lacked the amount limit; opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 CREATE TABLE income (
-    Id      INTEGER PRIMARY KEY,
+    Id      INTEGER PRIMARY KEY AUTOINCREMENT,
     riqi    DATE CHECK (riqi IS NULL OR (length(riqi) = 10 AND date(riqi) IS riqi)),
     renyuan TEXT(10) CHECK (length(renyuan) <= 10),
     xiangmu TEXT(50) CHECK (length(xiangmu) <= 50),
-    jine    DOUBLE CHECK (jine IS NULL OR typeof(jine) IN ('real', 'integer')),
+    jine    DOUBLE CHECK (jine IS NULL OR (typeof(jine) IN ('real', 'integer') AND abs(jine) < 1e15)),
     beizhu  TEXT(200) CHECK (length(beizhu) <= 200)
 );
 
 CREATE TABLE payout (
-    Id      INTEGER PRIMARY KEY,
+    Id      INTEGER PRIMARY KEY AUTOINCREMENT,
     riqi    DATE CHECK (riqi IS NULL OR (length(riqi) = 10 AND date(riqi) IS riqi)),
     renyuan TEXT(10) CHECK (length(renyuan) <= 10),
     xiangmu TEXT(50) CHECK (length(xiangmu) <= 50),
-    jine    DOUBLE CHECK (jine IS NULL OR typeof(jine) IN ('real', 'integer')),
+    jine    DOUBLE CHECK (jine IS NULL OR (typeof(jine) IN ('real', 'integer') AND abs(jine) < 1e15)),
     beizhu  TEXT(200) CHECK (length(beizhu) <= 200)
 );
 
 CREATE TABLE bank (
-    Id      INTEGER PRIMARY KEY,
+    Id      INTEGER PRIMARY KEY AUTOINCREMENT,
     riqi    DATE CHECK (riqi IS NULL OR (length(riqi) = 10 AND date(riqi) IS riqi)),
     renyuan TEXT(10) CHECK (length(renyuan) <= 10),
     kahao   TEXT(50) CHECK (length(kahao) <= 50),
     xiangmu TEXT(50) CHECK (length(xiangmu) <= 50),
-    jine    DOUBLE CHECK (jine IS NULL OR typeof(jine) IN ('real', 'integer')),
+    jine    DOUBLE CHECK (jine IS NULL OR (typeof(jine) IN ('real', 'integer') AND abs(jine) < 1e15)),
     beizhu  TEXT(200) CHECK (length(beizhu) <= 200)
 );
 

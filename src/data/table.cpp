@@ -178,7 +178,18 @@ TTable::Row TTable::insertRow(const Row& row) {
     return readRow(query.lastInsertId().toLongLong());
 }
 
-void TTable::updateRow(const Row& original, const Row& changed) {
+QString TTable::asReadCondition() const {
+    QStringList terms{QStringLiteral("rowid = ?")};
+    for (int i = 0; i < FieldCount(); ++i) terms << quoted(Fields(i)->FieldName()) + QStringLiteral(" IS ?");
+    return terms.join(QLatin1String(" AND "));
+}
+
+void TTable::bindAsRead(QSqlQuery& query, const Row& original) const {
+    query.addBindValue(original.rowid);
+    for (int i = 0; i < FieldCount(); ++i) query.addBindValue(toStorage(*Fields(i), original.values.value(i)));
+}
+
+bool TTable::updateRow(const Row& original, const Row& changed) {
     QStringList assignments;
     QVariantList values;
     for (int i = 0; i < FieldCount(); ++i) {
@@ -187,24 +198,20 @@ void TTable::updateRow(const Row& original, const Row& changed) {
         values << toStorage(*Fields(i), changed.values.value(i));
     }
     QSqlQuery query(Connection()->database());
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                      .arg(quotedName(), assignments.join(QLatin1String(", "))));
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(quotedName(), assignments.join(QLatin1String(", ")), asReadCondition()));
     for (const QVariant& value : values) query.addBindValue(value);
-    query.addBindValue(original.rowid);
+    bindAsRead(query, original);
     execOrThrow(query);
-    if (query.numRowsAffected() != 1)
-        throw EDatabaseError(QStringLiteral(
-            "The record was not found: it has been deleted in the meantime (%1)").arg(tableName_));
+    return query.numRowsAffected() == 1;
 }
 
-void TTable::deleteRow(const Row& row) {
+bool TTable::deleteRow(const Row& row) {
     QSqlQuery query(Connection()->database());
-    query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName()));
-    query.addBindValue(row.rowid);
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedName(), asReadCondition()));
+    bindAsRead(query, row);
     execOrThrow(query);
-    if (query.numRowsAffected() != 1)
-        throw EDatabaseError(QStringLiteral(
-            "The record was not found: it has been deleted in the meantime (%1)").arg(tableName_));
+    return query.numRowsAffected() == 1;
 }
 
 TTable::Row TTable::rowOf(const QVariantHash& values) const {

@@ -4,6 +4,8 @@
 
 #include "data/dataset.h"
 
+class QSqlQuery;
+
 // A dataset over one whole table, records in rowid order.
 class TTable : public TDataSet {
     Q_OBJECT
@@ -35,8 +37,8 @@ public:
 protected:
     void openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) override;
     Row insertRow(const Row& row) override;
-    void updateRow(const Row& original, const Row& changed) override;
-    void deleteRow(const Row& row) override;
+    bool updateRow(const Row& original, const Row& changed) override;
+    bool deleteRow(const Row& row) override;
 
 private:
     struct FieldDef {
@@ -54,6 +56,9 @@ private:
     QString columnList() const;
     Row readRow(qint64 rowid) const;
     Row rowOf(const QVariantHash& values) const;
+    // "rowid = ? AND "f1" IS ? AND ...": the record as it was read, nulls included.
+    QString asReadCondition() const;
+    void bindAsRead(QSqlQuery& query, const Row& original) const;
 
     QString tableName_;
     QList<FieldDef> persistent_;

@@ -215,6 +215,13 @@ void TLedgerEditor::setupLedger(const TLedgerControls& controls) {
 
 void TLedgerEditor::setLedgerData(TTable* table, TDataSource* tableSource, TQuery* filterQuery,
                                   TDataSource* filterSource) {
+    if (c_.table && c_.table != table) disconnect(c_.table, nullptr, this, nullptr);
+    if (table && table != c_.table) {
+        // Only this editor's save stores its record: no move of the list, no refresh and
+        // no other view ends it.
+        table->setEditorOwned(true);
+        connect(table, &TDataSet::stateChanged, this, &TLedgerEditor::followTable, Qt::UniqueConnection);
+    }
     c_.table = table;
     c_.tableSource = tableSource;
     c_.filterQuery = filterQuery;
@@ -224,7 +231,7 @@ void TLedgerEditor::setLedgerData(TTable* table, TDataSource* tableSource, TQuer
 void TLedgerEditor::FirstRun() {
     if (!c_.table) bindData();
     setProgress(10);
-    SetDataStatus({ndsNormal});
+    SetDataStatus(tableStatus());
     setProgress(20);
     FillFamilyCombo(c_.personCombo);
     setProgress(30);
@@ -265,6 +272,32 @@ void TLedgerEditor::SetDataStatus(TNowDataStatus status) {
         }
     }
     NowDataStatus = status;
+}
+
+TNowDataStatus TLedgerEditor::tableStatus() const {
+    switch (c_.table->State()) {
+        case TDataSetState::dsInsert: return {ndsAppend};
+        case TDataSetState::dsEdit: return {ndsModify};
+        default: return {ndsNormal};
+    }
+}
+
+void TLedgerEditor::followTable() {
+    if (NowDataStatus.isEmpty()) return;  // not prepared yet
+    const TNowDataStatus wanted = tableStatus();
+    if (!(wanted == NowDataStatus)) SetDataStatus(wanted);
+}
+
+void TLedgerEditor::cmdCloseClick() {
+    if (!(NowDataStatus == TNowDataStatus{ndsNormal}) && c_.table && c_.table->Editing()) writeInputsToRecord();
+    THostedView::cmdCloseClick();
+}
+
+// Text typed into an input that still has the focus is not in the record yet; each input
+// writes its own, and one that the field refuses is reported without stopping the others.
+void TLedgerEditor::writeInputsToRecord() {
+    for (QWidget* child : c_.inputPanel->findChildren<QWidget*>())
+        if (auto* input = dynamic_cast<TDataAwareInput*>(child)) input->link()->updateRecordReported();
 }
 
 bool TLedgerEditor::dataComplete() const {

@@ -99,8 +99,11 @@ public:
     explicit TLedgerEditor(QWidget* parent = nullptr);
 
     // Shared steps 10 (normal state), 20 (family names), 30 (person text), then the
-    // editor's own steps, then 100 and Timer1.
+    // editor's own steps, then 100 and Timer1. A record left pending by an earlier view of
+    // the editor is taken up: the view opens in append or modify with that record.
     void FirstRun() override;
+    // Hands the view back; a pending record keeps what the inputs hold and stays pending.
+    void cmdCloseClick() override;
 
     TNowDataStatus nowDataStatus() const { return NowDataStatus; }
 
@@ -139,6 +142,12 @@ protected:
 private:
     void save();
     void cancel();
+    // The state that the table's pending record calls for: append, modify or normal.
+    TNowDataStatus tableStatus() const;
+    // The view follows its table when the pending record ends or changes kind by other
+    // means than its buttons (a save that found the record deleted, tables closed).
+    void followTable();
+    void writeInputsToRecord();
 
     TLedgerControls c_;
     TNowDataStatus NowDataStatus;

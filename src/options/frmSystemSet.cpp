@@ -362,9 +362,30 @@ void TSystemSetFm::FormClose() {
 }
 
 void TSystemSetFm::done(int result) {
-    // A refused post is reported; the window closes all the same, the record still pending.
     guardedCall([this] { FormClose(); });
+    // A list record that the database refused is still pending: the window stays open on
+    // its page, the error shown, until the user mends the record or undoes it.
+    if (showPageOfPendingRecord()) return;
     QDialog::done(result);
+}
+
+bool TSystemSetFm::showPageOfPendingRecord() {
+    for (TDBGrid* grid : grids_) {
+        TDataSet* dataSet = grid->dataSource() ? grid->dataSource()->DataSet() : nullptr;
+        if (!dataSet || !dataSet->Editing()) continue;
+        for (QWidget* page = grid->parentWidget(); page; page = page->parentWidget()) {
+            const int index = ui->PgContrl->indexOf(page);
+            if (index < 0) continue;
+            ui->PgContrl->setCurrentIndex(index);
+            // The tree marks the page shown, as if the user had clicked its node.
+            const auto nodes = ui->Tree_Info->findItems(kPageTexts.value(index), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!nodes.isEmpty()) ui->Tree_Info->setCurrentItem(nodes.first());
+            break;
+        }
+        grid->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void TSystemSetFm::showEvent(QShowEvent* event) {

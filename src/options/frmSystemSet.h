@@ -62,6 +62,8 @@ private:
     // The data module is created after this window; its sources are bound once it exists.
     void bindDataSources();
     void commitOpenCellEditors();
+    // Shows the page whose list still has a pending record; false when none has.
+    bool showPageOfPendingRecord();
     void centreOnParent();
 
     std::unique_ptr<Ui::TSystemSetFm> ui;

@@ -246,7 +246,7 @@ void TstCommon::sumQueryField_data() {
     QTest::newRow("0.1 + 0.2") << QVariantList{0.1, 0.2} << QStringLiteral("0.3");
     QTest::newRow("null reads 0") << QVariantList{1200, QVariant(), -35.5} << QStringLiteral("1164.5");
     QTest::newRow("cancel out") << QVariantList{5, -5, 0} << QStringLiteral("0");
-    QTest::newRow("large") << QVariantList{1e15, 0} << QStringLiteral("1E15");
+    QTest::newRow("large") << QVariantList{999999999999999.0, 1} << QStringLiteral("1E15");
 }
 
 void TstCommon::sumQueryField() {

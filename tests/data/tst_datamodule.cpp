@@ -7,6 +7,12 @@
 #include "data/errors.h"
 #include "data/frmdata.h"
 #include "data/numbers.h"
+#include "data/schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
 #include "support/testdatabase.h"
 
 namespace {
@@ -22,6 +28,30 @@ QStringList datasetNames(TdataFm& dm) {
     for (int i = 0; i < dm.Connect_Data->DataSetCount(); ++i) names << dm.Connect_Data->DataSets(i)->objectName();
     return names;
 }
+
+// Replaces the file at path by an empty one of schema version 1, as the first release wrote
+// it: no limit on amounts, and Ids that may be given again.
+void writeVersionOneFile(const QString& path) {
+    QFile::remove(path);
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (QString statement : SchemaStatements()) {
+            statement.replace("user_version = 2", "user_version = 1");
+            statement.replace(" AUTOINCREMENT", "");
+            statement.replace("(typeof(jine) IN ('real', 'integer') AND abs(jine) < 1e15)",
+                              "typeof(jine) IN ('real', 'integer')");
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+int userVersion(const TestDatabase& db) { return db.scalar("PRAGMA user_version").toInt(); }
 
 }  // namespace
 
@@ -57,6 +87,8 @@ private slots:
         QTest::newRow("random bytes") << "random" << "not a database";
         QTest::newRow("truncated") << "truncated" << "";
         QTest::newRow("another program's database") << "foreign" << "is not a Kestrava database";
+        QTest::newRow("written by a newer version") << "newer" << "was written by a newer version";
+        QTest::newRow("no schema version") << "unversioned" << "unknown schema version 0";
         QTest::newRow("a table missing") << "noTable" << "Table 'bank' not found";
         QTest::newRow("a column missing") << "noColumn" << "column 'jine' not found in table 'payout'";
     }
@@ -86,6 +118,8 @@ private slots:
             overwrite(bytes.left(bytes.size() / 2));
         }
         if (kind == "foreign") db.exec("PRAGMA application_id = 0");
+        if (kind == "newer") db.exec("PRAGMA user_version = 3");
+        if (kind == "unversioned") db.exec("PRAGMA user_version = 0");
         if (kind == "noTable") db.exec("DROP TABLE bank");
         if (kind == "noColumn") db.exec("ALTER TABLE payout DROP COLUMN jine");
         const QByteArray before = digest(db.path());
@@ -103,6 +137,75 @@ private slots:
         for (int i = 0; i < dm.Connect_Data->DataSetCount(); ++i) QVERIFY(!dm.Connect_Data->DataSets(i)->Active());
         QCOMPARE(digest(db.path()), before);
         QVERIFY(!QFile::exists(db.path() + "-journal"));
+    }
+
+    // A file of the first schema opens: upgraded in one go, every record kept with its Id,
+    // an amount the statistics cannot add emptied and named in the record's note.
+    void versionOneFileIsUpgradedAtStart() {
+        TestDatabase db;
+        writeVersionOneFile(db.path());
+        const QString insert = "INSERT INTO income (Id, riqi, renyuan, xiangmu, jine, beizhu) VALUES (?,?,?,?,?,?)";
+        db.exec(insert, {1, "2012-01-01", "张三", "工资", 12.5, "一月"});
+        db.exec(insert, {2, "2012-01-02", "张三", "工资", QVariant(), QVariant()});
+        db.exec(insert, {5, "2012-01-03", "李四", "奖金", 1e308, "年终"});
+        db.exec(insert, {6, "2012-01-04", "李四", "奖金", -qInf(), QVariant()});
+        db.exec("INSERT INTO payout (riqi, jine, beizhu) VALUES (?,?,?)", {"2012-02-01", 1e15, QString(199, 'x')});
+        db.exec("INSERT INTO bank (riqi, kahao, xiangmu, jine) VALUES (?,?,?,?)", {"2012-03-01", "工行-1", "存入", 5});
+        db.addFamily("张三");
+        const QByteArray untouched = digest(db.path());
+
+        // Checking a file changes nothing in it; an older version is one that can be opened.
+        QCOMPARE(CheckDatabaseFile(db.path()), 1);
+        QCOMPARE(digest(db.path()), untouched);
+
+        TdataFm* dm = db.openDataModule();
+        QCOMPARE(userVersion(db), KestravaSchemaVersion);
+        QCOMPARE(dm->Tbl_Income->RecordCount(), 4);
+        QCOMPARE(db.scalar("SELECT group_concat(Id || ':' || ifnull(jine, '-') || ':' || ifnull(beizhu, '-'), ' | ') "
+                           "FROM income").toString(),
+                 QString("1:12.5:一月 | 2:-:- | 5:-:原金额 1E308 超出范围；年终 | 6:-:原金额 -INF 超出范围"));
+        const QString payoutNote = db.scalar("SELECT beizhu FROM payout").toString();
+        QCOMPARE(payoutNote.size(), 200);
+        QVERIFY(payoutNote.startsWith("原金额 1E15 超出范围；xxx"));
+        QCOMPARE(db.scalar("SELECT jine FROM bank").toDouble(), 5.0);
+        QCOMPARE(db.scalar("SELECT count(*) FROM family_Option").toInt(), 1);
+        QCOMPARE(CheckDatabaseFile(db.path()), KestravaSchemaVersion);
+        // The rebuilt payout table keeps the date index the month statistics read by.
+        QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'payout_riqi'").toInt(), 1);
+
+        // The upgraded file holds the limit, and a deleted record's Id is not given again.
+        dm->Tbl_Income->Append();
+        QVERIFY_THROWS_EXCEPTION(EConvertError, dm->Tbl_Income->FieldByName("jine")->setAsFloat(1e308));
+        dm->Tbl_Income->Cancel();
+        dm->Tbl_Income->Last();
+        dm->Tbl_Income->Delete();
+        dm->Tbl_Income->Append();
+        dm->Tbl_Income->FieldByName("jine")->setAsFloat(1);
+        dm->Tbl_Income->Post();
+        QCOMPARE(dm->Tbl_Income->FieldByName("Id")->AsFloat(), 7.0);
+    }
+
+    // Two copies starting on the same old file: the second finds it upgraded inside its own
+    // transaction and leaves it alone.
+    void upgradeRunsOnceForTwoCopies() {
+        TestDatabase db;
+        writeVersionOneFile(db.path());
+        db.addIncome("2012-01-01", "张三", "工资", 10);
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase late = QSqlDatabase::addDatabase("QSQLITE", name);
+            late.setDatabaseName(db.path());
+            QVERIFY(late.open());
+            QCOMPARE(CheckDatabase(late, db.path()), 1);  // read before the other copy upgrades
+            db.openDataModule();
+            QCOMPARE(userVersion(db), KestravaSchemaVersion);
+            UpgradeDatabase(late);
+            QCOMPARE(CheckDatabase(late, db.path()), KestravaSchemaVersion);
+            late.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(db.scalar("SELECT count(*) FROM income").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE '%upgrade%'").toInt(), 0);
     }
 
     void closeAndOpenReReadsTablesAndLeavesQueriesClosed() {

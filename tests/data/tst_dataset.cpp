@@ -1,6 +1,9 @@
 // The dataset layer: cursor movement, editing states, posting and its failures, queries.
 #include <QtTest>
 #include <unistd.h>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
 
 #include "data/errors.h"
 #include "data/frmdata.h"
@@ -11,6 +14,24 @@ class TestDataSet : public QObject {
 
 private:
     std::unique_ptr<TestDatabase> db;
+
+    bool storeAmount(const char* table, double value) {
+        const QString name = QUuid::createUuid().toString();
+        bool stored = false;
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", name);
+            raw.setDatabaseName(db->path());
+            if (raw.open()) {
+                QSqlQuery query(raw);
+                query.prepare(QString("INSERT INTO %1 (jine) VALUES (?)").arg(QLatin1String(table)));
+                query.addBindValue(value);
+                stored = query.exec();
+            }
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return stored;
+    }
     TdataFm* dm = nullptr;
 
     QStringList names(TDataSet* set) {
@@ -213,15 +234,181 @@ private slots:
         QCOMPARE(q->RecordCount(), 0);
     }
 
-    void recordDeletedByAnotherCopyIsReported() {
-        TTable* t = dm->Tbl_family_option;
-        db->exec("DELETE FROM family_Option WHERE xm = ?", {"张三"});
-        t->Edit();
-        t->FieldByName("bz")->setAsString("x");
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Post());
-        QCOMPARE(t->State(), TDataSetState::dsEdit);
+    // Two copies of the program on one file: an update or delete takes the record only as
+    // it was read. Otherwise nothing is written, the copy re-reads its records and keeps
+    // the user's input pending; saved again, the input is stored.
+    void updateAndDeleteTakeTheRecordAsRead_data() {
+        QTest::addColumn<QString>("other");    // what the other copy did to record 2 meanwhile
+        QTest::addColumn<QString>("action");   // what this copy then does to record 2
+        QTest::addColumn<QString>("told");     // the word of the message; empty: no conflict
+        QTest::addColumn<int>("state");        // the dataset's state afterwards
+        QTest::newRow("nothing, save with nulls in the record") << "none" << "save" << "" << int(TDataSetState::dsBrowse);
+        QTest::newRow("nothing, delete with nulls in the record") << "none" << "delete" << "" << int(TDataSetState::dsBrowse);
+        QTest::newRow("amount changed, save the note") << "change" << "save" << "修改" << int(TDataSetState::dsEdit);
+        QTest::newRow("amount changed, delete") << "change" << "delete" << "修改" << int(TDataSetState::dsBrowse);
+        QTest::newRow("deleted, save") << "delete" << "save" << "删除" << int(TDataSetState::dsInsert);
+        QTest::newRow("deleted, delete") << "delete" << "delete" << "删除" << int(TDataSetState::dsBrowse);
+        QTest::newRow("deleted and a new one added, save") << "replace" << "save" << "删除" << int(TDataSetState::dsInsert);
+        QTest::newRow("deleted and a new one added, delete") << "replace" << "delete" << "删除" << int(TDataSetState::dsBrowse);
+    }
+    void updateAndDeleteTakeTheRecordAsRead() {
+        QFETCH(QString, other);
+        QFETCH(QString, action);
+        QFETCH(QString, told);
+        QFETCH(int, state);
+        db->addIncome("2026-12-01", "张三", "工资", 100, "一");
+        db->exec("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ('2026-12-02', '李四', '奖金', 200)");
+        TTable* mine = dm->Tbl_Income;
+        mine->Refresh();
+        mine->Last();
+        TdataFm copy(db->path(), [](const QString&) {});
+        copy.DataModuleCreate();
+        TTable* theirs = copy.Tbl_Income;
+        theirs->Last();
+        if (other == "change") {
+            theirs->Edit();
+            theirs->FieldByName("jine")->setAsFloat(999);
+            theirs->Post();
+        } else if (other == "delete" || other == "replace") {
+            theirs->Delete();
+            if (other == "replace") {
+                theirs->Append();
+                theirs->FieldByName("renyuan")->setAsString("王五");
+                theirs->FieldByName("jine")->setAsFloat(7);
+                theirs->Post();
+                // A used Id is never given again.
+                QCOMPARE(db->scalar("SELECT Id FROM income WHERE renyuan = '王五'").toInt(), 3);
+            }
+        }
+        const auto row2 = [&] {
+            return db->scalar("SELECT renyuan || '/' || jine || '/' || ifnull(beizhu, '-') FROM income WHERE Id = 2")
+                .toString();
+        };
+        const QString before = row2();
+
+        QString message;
+        try {
+            if (action == "save") {
+                mine->Edit();
+                mine->FieldByName("beizhu")->setAsString("我的");
+                mine->Post();
+            } else {
+                mine->Delete();
+            }
+        } catch (const ERecordChanged& e) {
+            message = e.message();
+        }
+        QCOMPARE(int(mine->State()), state);
+        if (told.isEmpty()) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            QCOMPARE(row2(), action == "save" ? QString("李四/200.0/我的") : QString());
+            return;
+        }
+        QVERIFY2(message.contains(told) && message.contains("列表已重新读取"), qPrintable(message));
+        QCOMPARE(row2(), before);  // nothing written
+        // The list was re-read: the other copy's records are there.
+        QCOMPARE(mine->RecordCount(), db->scalar("SELECT count(*) FROM income").toInt());
+        if (action == "delete") {
+            QCOMPARE(db->scalar("SELECT count(*) FROM income").toInt(), other == "change" ? 2 : other == "replace" ? 2 : 1);
+            if (other == "change") QCOMPARE(mine->FieldByName("jine")->AsFloat(), 999.0);
+            return;
+        }
+        // The input is still pending, and saving again stores it.
+        QCOMPARE(mine->FieldByName("beizhu")->AsString(), QString("我的"));
+        mine->Post();
+        QCOMPARE(db->scalar("SELECT count(*) FROM income WHERE beizhu = '我的' AND renyuan = '李四'").toInt(), 1);
+        QCOMPARE(db->scalar("SELECT count(*) FROM income").toInt(), other == "replace" ? 3 : 2);
+        // The other copy's change to a field the user left alone is kept.
+        if (other == "change") QCOMPARE(row2(), QString("李四/999.0/我的"));
+        if (other == "replace") QCOMPARE(db->scalar("SELECT jine FROM income WHERE renyuan = '王五'").toDouble(), 7.0);
+    }
+
+    // A ledger record pending in its editor is ended by nothing but Post or Cancel.
+    void editorOwnedRecordEndsOnlyByPostOrCancel_data() {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("new record") << "append";
+        QTest::newRow("changed record") << "edit";
+    }
+    void editorOwnedRecordEndsOnlyByPostOrCancel() {
+        QFETCH(QString, start);
+        db->addIncome("2026-12-01", "张三", "工资", 1);
+        db->addIncome("2026-12-02", "李四", "工资", 2);
+        TTable* t = dm->Tbl_Income;
+        t->Refresh();
+        QVERIFY(t->EditorOwned());
+        if (start == "append") t->Append(); else t->Edit();
+        const int recNo = t->RecNo();
+        const TDataSetState state = t->State();
+        t->FieldByName("jine")->setAsFloat(99);
+        t->FieldByName("riqi")->Clear();
+
+        const QList<std::pair<const char*, std::function<void()>>> operations{
+            {"First", [&] { t->First(); }},
+            {"Last", [&] { t->Last(); }},
+            {"Prior", [&] { t->Prior(); }},
+            {"MoveBy", [&] { t->MoveBy(1); }},
+            {"RecNo", [&] { t->setRecNo(2); }},
+            {"a grid's row", [&] { t->moveToBufferIndex(1); }},
+            {"Refresh", [&] { t->Refresh(); }},
+            {"RefreshTable", [&] { dm->RefreshTable(); }},
+            {"CheckBrowseMode", [&] { t->CheckBrowseMode(); }},
+            {"Append", [&] { QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Append()); }},
+            {"Insert", [&] { QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Insert()); }},
+        };
+        for (const auto& [name, operation] : operations) {
+            operation();
+            QVERIFY2(t->State() == state, name);
+            QVERIFY2(t->RecNo() == recNo, name);
+            QVERIFY2(t->FieldByName("jine")->AsFloat() == 99.0, name);
+            QVERIFY2(db->scalar("SELECT count(*) FROM income WHERE jine = 99 OR riqi IS NULL").toInt() == 0, name);
+        }
         t->Cancel();
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Delete());
+        QCOMPARE(t->State(), TDataSetState::dsBrowse);
+        t->Last();  // moves again once the record has ended
+        QCOMPARE(t->RecNo(), 2);
+    }
+
+    // Amounts the statistics could not add up are refused where they are entered, and the
+    // schema refuses them from any other path.
+    void amountsOutOfRangeAreRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("1e308") << "1e308" << false;
+        QTest::newRow("-1e308") << "-1e308" << false;
+        QTest::newRow("1E15") << "1E15" << false;
+        QTest::newRow("-1e15") << "-1e15" << false;
+        QTest::newRow("overflow") << "1e400" << false;
+        QTest::newRow("largest below 1E15") << "999999999999999" << true;
+        QTest::newRow("negative below 1E15") << "-999999999999999.9" << true;
+        QTest::newRow("small") << "0.01" << true;
+    }
+    void amountsOutOfRangeAreRefused() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        TTable* t = dm->Tbl_Income;
+        t->Append();
+        bool refused = false;
+        try {
+            t->FieldByName("jine")->setAsString(text);
+        } catch (const EConvertError& e) {
+            refused = true;
+            QVERIFY2(e.message().contains(text), qPrintable(e.message()));
+        }
+        QCOMPARE(refused, !accepted);
+        QCOMPARE(t->FieldByName("jine")->IsNull(), !accepted);
+        t->Cancel();
+
+        // Written past the fields, straight into the file.
+        for (const char* table : {"income", "payout", "bank"}) QCOMPARE(storeAmount(table, text.toDouble()), accepted);
+    }
+    void notFiniteAmountsAreRefused() {
+        TTable* t = dm->Tbl_Payout;
+        t->Append();
+        for (double value : {qInf(), -qInf(), qQNaN()})
+            QVERIFY_THROWS_EXCEPTION(EConvertError, t->FieldByName("jine")->setAsFloat(value));
+        QVERIFY(t->FieldByName("jine")->IsNull());
+        t->Cancel();
+        QVERIFY(!storeAmount("bank", qInf()));
     }
 
     void twoCopiesOnOneFileLoseNothing() {

@@ -1,6 +1,8 @@
 #include "app/frmmain.h"
 #include "data/frmdata.h"
 #include "editors/frmIncome.h"
+#include "options/frmSystemSet.h"
+#include "stats/frmhomepage.h"
 #include "kit/dbedit.h"
 #include "kit/dbgrid.h"
 #include "kit/dialogs.h"
@@ -59,6 +61,7 @@ struct Editor {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (qobject_cast<THostedView*>(widget)) widget->deleteLater();
         IncomeFm = nullptr;
+        HomepageFm = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TMainFm::setPlacementFile(QString());
     }
@@ -154,6 +157,13 @@ private slots:
     void emptyTable();
     void refusedInput_data();
     void refusedInput();
+
+    void listHoldsStillWhileEditing_data();
+    void listHoldsStillWhileEditing();
+    void leavingMidEntryKeepsRecordPending_data();
+    void leavingMidEntryKeepsRecordPending();
+    void recordChangedByAnotherCopy_data();
+    void recordChangedByAnotherCopy();
 
     void monthFilterOrderings();
     void deletedRecordStaysInFilteredList();
@@ -496,6 +506,10 @@ void TstIncome::refusedInput_data() {
         QTest::addRow("%s, person longer than its column", start)
             << start << "CmbBx_Renyuan" << "一二三四五六七八九十甲" << "一二三四五六七八九十" << "CHECK constraint failed";
         QTest::addRow("%s, no such date", start) << start << "CmbBx_Riqi" << "2026-02-30" << "2026-02-28" << "2026-02-30";
+        // Amounts the statistics could not add up.
+        QTest::addRow("%s, amount 1e308", start) << start << "Edit_Jine" << "1e308" << "12" << "金额 '1e308' 超出范围";
+        QTest::addRow("%s, amount -1E15", start)
+            << start << "Edit_Jine" << "-1E15" << "-999999999999999" << "必须是绝对值小于 1E15";
     }
 }
 
@@ -534,6 +548,185 @@ void TstIncome::refusedInput() {
     QCOMPARE(e.db.scalar(QStringLiteral("select count(*) from income where xiangmu = ?"), {QStringLiteral("奖金")})
                  .toInt(),
              1);
+}
+
+// While a record is added or changed, a click or a key in the list moves nothing: no
+// half-filled record is stored, and typing goes on into the record that was started.
+void TstIncome::listHoldsStillWhileEditing_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("how");
+    for (const char* start : {"Btn_New", "Btn_Edit"})
+        for (const char* how : {"mouse", "keyboard"}) QTest::addRow("%s, %s", start, how) << start << how;
+}
+
+void TstIncome::listHoldsStillWhileEditing() {
+    QFETCH(QString, start);
+    QFETCH(QString, how);
+    Editor e;
+    e.db.addIncome(QStringLiteral("2026-12-01"), QStringLiteral("张三"), QStringLiteral("工资"), 1);
+    e.db.addIncome(QStringLiteral("2026-12-02"), QStringLiteral("李四"), QStringLiteral("奖金"), 2);
+    QVERIFY(e.open(true));
+    TDBGrid* grid = e.grid();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QPushButton* saveButton = e.button(start.toLatin1().constData());
+    saveButton->click();
+    const TNowDataStatus during = e.state();
+    const int row = e.dm->Tbl_Income->RecNo() - 1;
+    e.type("CmbBx_Renyuan", QStringLiteral("王五"));
+
+    if (how == QLatin1String("mouse")) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    } else {
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Up);
+    }
+    QCOMPARE(e.dialogs.count(), 0);
+    QCOMPARE(e.state(), during);
+    QCOMPARE(saveButton->text(), QStringLiteral("保存"));
+    QCOMPARE(e.dm->Tbl_Income->RecNo() - 1, row);
+    QCOMPARE(grid->currentIndex().row(), row);
+    QCOMPARE(e.stored(), 2);
+    QCOMPARE(e.db.scalar(QStringLiteral("select group_concat(renyuan || jine, ',') from income")).toString(),
+             QStringLiteral("张三1.0,李四2.0"));
+
+    e.type("Edit_Jine", QStringLiteral("99"));
+    if (start == QLatin1String("Btn_New")) {
+        e.type("CmbBx_Riqi", QStringLiteral("2026-12-03"));
+        e.type("CmbBx_Xiangmu", QStringLiteral("工资"));
+    }
+    saveButton->click();
+    QCOMPARE(e.state(), kNormal);
+    // Only the record that was started changed; the clicked one is as it was.
+    QCOMPARE(e.db.scalar(QStringLiteral("select group_concat(renyuan || jine, ',') from income")).toString(),
+             start == QLatin1String("Btn_New") ? QStringLiteral("张三1.0,李四2.0,王五99.0")
+                                               : QStringLiteral("张三1.0,王五99.0"));
+}
+
+// Leaving the editor mid-entry stores nothing: the record stays pending, and the editor,
+// opened again, shows it in the state it was left in, to be saved or cancelled.
+void TstIncome::leavingMidEntryKeepsRecordPending_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("leave");
+    for (const char* start : {"Btn_New", "Btn_Edit"})
+        for (const char* leave : {"home page", "options window"}) QTest::addRow("%s, %s", start, leave) << start << leave;
+}
+
+void TstIncome::leavingMidEntryKeepsRecordPending() {
+    QFETCH(QString, start);
+    QFETCH(QString, leave);
+    Editor e;
+    e.db.addIncome(QStringLiteral("2026-12-01"), QStringLiteral("张三"), QStringLiteral("工资"), 10);
+    QVERIFY(e.open(true));
+    const bool adding = start == QLatin1String("Btn_New");
+    e.button(start.toLatin1().constData())->click();
+    const TNowDataStatus during = e.state();
+    e.type("CmbBx_Riqi", QString());
+    e.type("CmbBx_Renyuan", QStringLiteral("李四"));
+    e.type("Edit_Jine", QStringLiteral("7"));  // still in the input when the user leaves
+
+    if (leave == QLatin1String("home page")) {
+        MainFm->Tl_Btn_homepageClick();
+        QCOMPARE(e.stored(), 1);
+        MainFm->Tl_Btn_IncomeClick();
+    } else {
+        TSystemSetFm options(MainFm);
+        options.show();
+        QTest::mouseClick(options.findChild<QPushButton*>(QStringLiteral("Btn_OK")), Qt::LeftButton);
+        QVERIFY(!options.isVisible());
+    }
+    QCOMPARE(e.dialogs.count(), 0);
+    QCOMPARE(e.stored(), 1);
+    QCOMPARE(e.db.scalar(QStringLiteral("select riqi || renyuan || jine from income")).toString(),
+             QStringLiteral("2026-12-01张三10.0"));
+    QCOMPARE(e.state(), during);
+    QCOMPARE(e.button(adding ? "Btn_New" : "Btn_Edit")->text(), QStringLiteral("保存"));
+    QCOMPARE(e.button("Btn_Del")->text(), QStringLiteral("撤销"));
+    QCOMPARE(e.get<TDBComboBox>("CmbBx_Renyuan")->text(), QStringLiteral("李四"));
+    QCOMPARE(e.get<TDBEdit>("Edit_Jine")->text(), QStringLiteral("7"));
+
+    // Saving still needs a complete record; cancelling drops the input.
+    e.button(adding ? "Btn_New" : "Btn_Edit")->click();
+    QCOMPARE(e.dialogs.texts(), QStringList{kIncomplete});
+    QCOMPARE(e.stored(), 1);
+    e.button("Btn_Del")->click();
+    QCOMPARE(e.state(), kNormal);
+    QCOMPARE(e.grid()->model()->rowCount(), 1);
+    QCOMPARE(e.get<TDBDateEdit>("CmbBx_Riqi")->text(), QStringLiteral("2026-12-01"));
+    QCOMPARE(e.get<TDBEdit>("Edit_Jine")->text(), QStringLiteral("10"));
+}
+
+// Another copy of the program changed or deleted the record meanwhile: nothing is written,
+// the user is told, the list is read again, and the input stays to be saved again.
+void TstIncome::recordChangedByAnotherCopy_data() {
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<TNowDataStatus>("after");
+    QTest::newRow("changed, then saved here") << "change" << "save" << kModify;
+    QTest::newRow("deleted, then saved here") << "delete" << "save" << kAppend;
+    QTest::newRow("changed, then deleted here") << "change" << "delete" << kNormal;
+    QTest::newRow("deleted and a new one added, then deleted here") << "replace" << "delete" << kNormal;
+}
+
+void TstIncome::recordChangedByAnotherCopy() {
+    QFETCH(QString, other);
+    QFETCH(QString, action);
+    QFETCH(TNowDataStatus, after);
+    Editor e;
+    e.db.addIncome(QStringLiteral("2026-12-01"), QStringLiteral("张三"), QStringLiteral("工资"), 100);
+    e.db.addIncome(QStringLiteral("2026-12-02"), QStringLiteral("李四"), QStringLiteral("奖金"), 200);
+    QVERIFY(e.open());
+    e.grid()->setCurrentIndex(e.grid()->model()->index(1, 0));
+    if (action == QLatin1String("save")) {
+        e.button("Btn_Edit")->click();
+        e.type("Memo_Beizhu", QStringLiteral("我的备注"));
+    }
+
+    TdataFm copy(e.db.path(), [](const QString&) {});
+    copy.DataModuleCreate();
+    copy.Tbl_Income->Last();
+    if (other == QLatin1String("change")) {
+        copy.Tbl_Income->Edit();
+        copy.Tbl_Income->FieldByName(QStringLiteral("jine"))->setAsFloat(999);
+        copy.Tbl_Income->Post();
+    } else {
+        copy.Tbl_Income->Delete();
+        if (other == QLatin1String("replace")) {
+            copy.Tbl_Income->Append();
+            copy.Tbl_Income->FieldByName(QStringLiteral("renyuan"))->setAsString(QStringLiteral("王五"));
+            copy.Tbl_Income->Post();
+        }
+    }
+    const QString before = e.db.scalar(QStringLiteral("select group_concat(renyuan || jine || ifnull(beizhu, ''), ',') from income")).toString();
+
+    if (action == QLatin1String("save")) {
+        e.button("Btn_Edit")->click();
+    } else {
+        e.dialogs.answerNext(Dialogs::Answer::Yes);
+        e.button("Btn_Del")->click();
+        e.dialogs.calls.removeFirst();  // the confirmation
+    }
+    QCOMPARE(e.dialogs.count(), 1);
+    QCOMPARE(e.dialogs.last().icon, Dialogs::Icon::Error);
+    QVERIFY2(e.dialogs.last().text.contains(QStringLiteral("另一个正在运行的 Kestrava")), qPrintable(e.dialogs.last().text));
+    QCOMPARE(e.db.scalar(QStringLiteral("select group_concat(renyuan || jine || ifnull(beizhu, ''), ',') from income")).toString(), before);
+    QCOMPARE(e.state(), after);
+    // The list shows the file as it is now, the pending input included.
+    const int pending = after == kAppend ? 1 : 0;
+    QCOMPARE(e.grid()->model()->rowCount(), e.stored() + pending);
+    if (action == QLatin1String("delete")) {
+        if (other == QLatin1String("replace")) QVERIFY(e.column(1).contains(QStringLiteral("王五")));
+        return;
+    }
+    QCOMPARE(e.get<TDBMemo>("Memo_Beizhu")->text(), QStringLiteral("我的备注"));
+    // The other copy's amount shows where the user changed nothing.
+    QCOMPARE(e.get<TDBEdit>("Edit_Jine")->text(), other == QLatin1String("change") ? QStringLiteral("999") : QStringLiteral("200"));
+    QCOMPARE(e.button(after == kAppend ? "Btn_New" : "Btn_Edit")->text(), QStringLiteral("保存"));
+    e.button(after == kAppend ? "Btn_New" : "Btn_Edit")->click();
+    QCOMPARE(e.dialogs.count(), 1);
+    QCOMPARE(e.state(), kNormal);
+    QCOMPARE(e.db.scalar(QStringLiteral("select count(*) from income where beizhu = ?"), {QStringLiteral("我的备注")}).toInt(), 1);
+    QCOMPARE(e.stored(), 2);
 }
 
 // Month radio and year spin list the month in database order, the month combo by date;

@@ -456,6 +456,8 @@ void TstDbControls::gridRefusedTextStaysAndKeepsRow() {
     db.addIncome("2024-01-05", "一", "工资", 1, "");
     db.addIncome("2024-01-06", "二", "工资", 2, "");
     TdataFm* dm = db.openDataModule();
+    // A table edited in its grid, where leaving a row posts it (not one held by an editor).
+    dm->Tbl_Income->setEditorOwned(false);
     ScriptedDialogs dialogs;
     TDBGrid grid;
     grid.addColumn("renyuan");

@@ -171,7 +171,8 @@ private slots:
 
     void closingPostsAndRereads_data();
     void closingPostsAndRereads();
-    void closingWithRefusedRecordReportsAndCloses();
+    void closingWithRefusedRecordStaysOpen_data();
+    void closingWithRefusedRecordStaysOpen();
     void stateKeptBetweenShowings();
     void execEndsWithEnterAndEsc();
 };
@@ -694,7 +695,16 @@ void TstOptions::closingPostsAndRereads() {
     QCOMPARE(dialogs.count(), 0);
 }
 
-void TstOptions::closingWithRefusedRecordReportsAndCloses() {
+// A record the database refuses keeps the window open on its page, the error shown, while
+// the other lists are re-read all the same; once mended or undone, the window closes.
+void TstOptions::closingWithRefusedRecordStaysOpen_data() {
+    QTest::addColumn<QString>("mend");
+    QTest::newRow("name filled in") << "fill";
+    QTest::newRow("undone") << "undo";
+}
+
+void TstOptions::closingWithRefusedRecordStaysOpen() {
+    QFETCH(QString, mend);
     TestDatabase db;
     fillLists(db);
     TdataFm* dm = db.openDataModule();
@@ -703,18 +713,34 @@ void TstOptions::closingWithRefusedRecordReportsAndCloses() {
     const ListPage& page = listPages().at(2);
     w.clickNode(page.treeText);
     w.clickNavigator(page, TDBNavigator::nbInsert);
-    w.typeCell(page, w.grid(page.grid)->currentIndex().row(), 1, "父亲");
+    const int row = w.grid(page.grid)->currentIndex().row();
+    w.typeCell(page, row, 1, "父亲");
+    w.clickNode("数据库");  // the user wanders off to another page before closing
+    db.addBankAccount("建设银行", "6227-01");  // written meanwhile by another copy
 
     QTest::mouseClick(w.button("Btn_Cancel"), Qt::LeftButton);
-    QVERIFY(!w.fm.isVisible());
+    QVERIFY(w.fm.isVisible());
+    QCOMPARE(w.pageName(), QString(page.sheet));
+    QCOMPARE(w.tree()->currentItem(), w.node(page.treeText));
     QCOMPARE(dialogs.count(), 1);
     QCOMPARE(dialogs.last().icon, Dialogs::Icon::Error);
     QVERIFY2(dialogs.last().text.contains("NOT NULL constraint failed"), qPrintable(dialogs.last().text));
-    // Nothing is lost: the record is still there to be finished at the next showing.
     QCOMPARE(dm->Tbl_family_option->State(), TDataSetState::dsInsert);
-    QCOMPARE(rowCount(db, "family_Option"), 1);
-    w.fm.show();
-    QCOMPARE(w.grid(page.grid)->cellText(w.grid(page.grid)->currentIndex().row(), 1), QString("父亲"));
+    QCOMPARE(w.grid(page.grid)->cellText(row, 1), QString("父亲"));
+    QCOMPARE(dm->Tbl_Bank_Option->RecordCount(), 2);  // the other lists were re-read
+
+    if (mend == "fill") {
+        w.typeCell(page, row, 0, "李四");
+    } else {
+        w.clickNavigator(page, TDBNavigator::nbCancel);
+    }
+    QTest::mouseClick(w.button("Btn_OK"), Qt::LeftButton);
+    QVERIFY(!w.fm.isVisible());
+    QCOMPARE(dialogs.count(), 1);
+    QCOMPARE(dm->Tbl_family_option->State(), TDataSetState::dsBrowse);
+    QCOMPARE(rowCount(db, "family_Option"), mend == "fill" ? 2 : 1);
+    // Every list reads without error afterwards.
+    for (TTable* list : {dm->Tbl_family_option, dm->Tbl_Bank_Option}) list->Refresh();
 }
 
 void TstOptions::stateKeptBetweenShowings() {
