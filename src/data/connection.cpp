@@ -86,7 +86,7 @@ void TConnection::checkDatabase() {
     if (pragma(QStringLiteral("user_version")).toInt() > kSchemaVersion)
         throw EDatabaseError(QStringLiteral("'%1' was written by a newer version of Kestrava")
                                  .arg(QDir::toNativeSeparators(databasePath_)));
-    const QString integrity = pragma(QStringLiteral("quick_check")).toString();
+    const QString integrity = verifyOnOpen_ ? pragma(QStringLiteral("quick_check")).toString() : QStringLiteral("ok");
     if (integrity != QLatin1String("ok"))
         throw EDatabaseError(QStringLiteral("The database file is damaged: %1").arg(integrity));
     for (TDataSet* dataSet : dataSets_)

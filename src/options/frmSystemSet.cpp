@@ -2,15 +2,22 @@
 
 #include "ui_frmSystemSet.h"
 
+#include "common/hostedview.h"
+#include "data/databasefiles.h"
 #include "data/frmdata.h"
+#include "kit/busycursor.h"
+#include "kit/dialogs.h"
 #include "kit/dbgrid.h"
 #include "kit/dbnavigator.h"
 #include "kit/guard.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -384,17 +391,113 @@ void TSystemSetFm::centreOnParent() {
     move(topLeft);
 }
 
-// The maintenance commands arrive with the back-up, restore, compact and clear work; until
-// then their buttons are in place and do nothing.
-void TSystemSetFm::RzBitBtn3Click() {}
+// ---- database maintenance ----------------------------------------------------------------
 
-void TSystemSetFm::RzBitBtn1Click() {}
+namespace {
 
-void TSystemSetFm::RzBitBtn5Click() {}
+const QString kNoticeCaption = QStringLiteral("提示");
 
-void TSystemSetFm::RzBitBtn2Click() {}
+QString dataFolder() { return QFileInfo(dataFm->DatabasePath()).absolutePath(); }
+QString backupPath() { return QDir(dataFolder()).filePath(QStringLiteral("Kestrava.bak")); }
 
+// While a maintenance command runs: the hourglass, its text in the main window's status pane
+// and its progress in the progress pane. The window keeps being painted while the engine
+// works, but takes no input and cannot be closed until the command has ended.
+class MaintenanceBusy : public QObject {
+public:
+    explicit MaintenanceBusy(const QString& statusText) {
+        THostedView::setStatusText(statusText);
+        THostedView::setProgress(0);
+        qApp->installEventFilter(this);
+        sinceRepaint_.start();
+    }
+    ~MaintenanceBusy() override {
+        qApp->removeEventFilter(this);
+        THostedView::setProgress(0);
+        THostedView::setStatusText(QStringLiteral("就绪"));
+    }
+
+    DatabaseFiles::Progress progress() {
+        return [this](int percent) {
+            THostedView::setProgress(percent);
+            if (sinceRepaint_.elapsed() < kRepaintIntervalMs) return;
+            sinceRepaint_.restart();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kRepaintIntervalMs = 40;
+    BusyCursor cursor_;
+    QElapsedTimer sinceRepaint_;
+};
+
+}  // namespace
+
+// The old backup is replaced only by a checked new one.
+void TSystemSetFm::RzBitBtn3Click() {
+    {
+        MaintenanceBusy busy(QStringLiteral("正在备份数据库..."));
+        DatabaseFiles::WithConnectionClosed(dataFm, [&] {
+            DatabaseFiles::BackupDatabase(dataFm->DatabasePath(), backupPath(), busy.progress());
+        });
+    }
+    Dialogs::information(kNoticeCaption, QStringLiteral("数据库备份成功!"));
+}
+
+// The chosen file is checked before anything is touched; the replaced database stays beside
+// the new one as its safety copy.
+void TSystemSetFm::RzBitBtn1Click() {
+    if (Dialogs::question(kNoticeCaption, QStringLiteral("确认要恢复数据么? "), Dialogs::Answer::Yes) !=
+        Dialogs::Answer::Yes)
+        return;
+    bool restored = false;
+    {
+        MaintenanceBusy busy(QStringLiteral("正在恢复数据库..."));
+        DatabaseFiles::WithConnectionClosed(dataFm, [&] {
+            const QString source = Dialogs::openFile(QString(), OpenDialog1.FileName, OpenDialog1.Filter);
+            if (source.isEmpty() || !QFileInfo(source).isFile()) return;
+            OpenDialog1.FileName = source;
+            const QString work = DatabaseFiles::PrepareRestore(source, dataFm->DatabasePath(), busy.progress());
+            DatabaseFiles::PutRestoreInPlace(work, dataFm->DatabasePath());
+            restored = true;
+        });
+    }
+    Dialogs::information(kNoticeCaption, restored ? QStringLiteral("数据库恢复成功!")
+                                                  : QStringLiteral("没有备份数据,不能还原"));
+}
+
+void TSystemSetFm::RzBitBtn5Click() {
+    {
+        MaintenanceBusy busy(QStringLiteral("正在压缩数据库..."));
+        compactProgress_ = busy.progress();
+        const auto forget = qScopeGuard([this] { compactProgress_ = nullptr; });
+        DatabaseFiles::WithConnectionClosed(dataFm, [&] { CompactAccess(dataFm->DatabasePath(), QStringLiteral("4.0")); });
+    }
+    Dialogs::information(kNoticeCaption, QStringLiteral("数据库压缩成功!"));
+}
+
+// Every record of the eight tables goes, the lists included: asked first, done in one
+// transaction.
+void TSystemSetFm::RzBitBtn2Click() {
+    if (Dialogs::question(kNoticeCaption, QStringLiteral("确认要清空全部数据么?"), Dialogs::Answer::No) !=
+        Dialogs::Answer::Yes)
+        return;
+    MaintenanceBusy busy(QStringLiteral("正在清空数据..."));
+    dataFm->DeleteTableTable();
+}
+
+// JetId names the engine version of the original file format; the engine here is one.
 void TSystemSetFm::CompactAccess(const QString& dbName, const QString& JetId) {
-    Q_UNUSED(dbName);
     Q_UNUSED(JetId);
+    DatabaseFiles::CompactDatabase(dbName, compactProgress_);
 }

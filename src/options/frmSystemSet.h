@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TdataFm;
@@ -68,6 +69,8 @@ private:
     QList<TDBGrid*> grids_;
     QList<TDBNavigator*> navigators_;
     QPointer<TdataFm> boundTo_;
+    // Where CompactAccess reports while the compact command runs.
+    std::function<void(int)> compactProgress_;
 };
 
 extern TSystemSetFm* SystemSetFm;
