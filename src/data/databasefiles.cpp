@@ -192,8 +192,9 @@ void CheckDatabaseFile(const QString& path, Depth depth, const Progress& progres
     if (!QFileInfo(path).isFile())
         throw EDatabaseError(QStringLiteral("Could not find file '%1'").arg(native(path)));
     {
-        // Every page and tree, on a handle of our own so that the long read can report.
-        EngineHandle file(path, SQLITE_OPEN_READONLY);
+        // Every page and tree, on a handle of our own so that the long read can report. The
+        // engine tests the rows' rules only on a handle that may write.
+        EngineHandle file(path, SQLITE_OPEN_READWRITE);
         if (depth == Depth::Structure) file.exec("PRAGMA ignore_check_constraints = ON");
         file.reportDuring(progress, [] { return 0; });
         sqlite3_stmt* statement = nullptr;

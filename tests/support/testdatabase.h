@@ -19,6 +19,8 @@ public:
 
     // Runs one statement on a connection of its own, values bound in order.
     void exec(const QString& sql, const QVariantList& values = {}) const;
+    // The same on any database file.
+    static void execOn(const QString& path, const QString& sql, const QVariantList& values = {});
     // First column of the first row of a select.
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
 
