@@ -21,7 +21,7 @@ namespace {
 // Pages copied per backup step (of 4 KiB each): small enough to report progress often.
 constexpr int kPagesPerStep = 512;
 // Engine instructions between two progress calls during a long statement.
-constexpr int kInstructionsPerCall = 200000;
+constexpr int kInstructionsPerCall = 20000;
 constexpr int kBusyTimeoutMs = 10000;
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -157,7 +157,9 @@ void copyPages(const QString& source, const QString& work, const Progress& progr
 // A compacted copy: the engine writes every table afresh, without free pages.
 void vacuumInto(const QString& source, const QString& work, const Progress& progress, int from, int to) {
     {
-        EngineHandle in(source, SQLITE_OPEN_READONLY);
+        // Opened for writing though only read: on a read-only handle the engine copies row by
+        // row instead of record by record, several times slower.
+        EngineHandle in(source, SQLITE_OPEN_READWRITE);
         const qint64 sourceSize = std::max<qint64>(1, QFileInfo(source).size());
         // The work file grows towards the size of the data; its size is the best measure there is.
         in.reportDuring(progress, [&] {
@@ -230,8 +232,7 @@ void BackupDatabase(const QString& database, const QString& backup, const Progre
         report(progress, 100);
     } catch (const Exception& e) {
         QFile::remove(work);
-        throw EDatabaseError(QStringLiteral("数据库备份失败，数据库和原有的备份均未改变：%1")
-                                 .arg(naming(e.message(), work, backup)));
+        throw EDatabaseError(QStringLiteral("数据库备份失败，数据库和原有的备份均未改变：%1").arg(e.message()));
     }
 }
 
@@ -249,7 +250,7 @@ void CompactDatabase(const QString& database, const Progress& progress) {
         report(progress, 100);
     } catch (const Exception& e) {
         QFile::remove(work);
-        throw EDatabaseError(QStringLiteral("数据库压缩失败，数据库未改变：%1").arg(naming(e.message(), work, database)));
+        throw EDatabaseError(QStringLiteral("数据库压缩失败，数据库未改变：%1").arg(e.message()));
     }
 }
 
@@ -261,14 +262,18 @@ QString PrepareRestore(const QString& source, const QString& database, const Pro
         removeWorkFile(work);
         report(progress, 0);
         copyPages(source, work, progress, 0, 40);
-        CheckDatabaseFile(work, Depth::Full, [&](int) { report(progress, 40); });
+        try {
+            CheckDatabaseFile(work, Depth::Full, [&](int) { report(progress, 40); });
+        } catch (const Exception& e) {
+            // What the check found in the copy it found in the chosen file.
+            throw EDatabaseError(naming(e.message(), work, source));
+        }
         StepReached("work file checked");
         report(progress, 90);
         return work;
     } catch (const Exception& e) {
         QFile::remove(work);
-        throw EDatabaseError(QStringLiteral("不能从 '%1' 恢复，数据库未改变：%2")
-                                 .arg(native(source), naming(e.message(), work, source)));
+        throw EDatabaseError(QStringLiteral("不能从 '%1' 恢复，数据库未改变：%2").arg(native(source), e.message()));
     }
 }
 

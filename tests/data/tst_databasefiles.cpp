@@ -95,6 +95,7 @@ private slots:
 
         const QString message = expectFailure([&] { DatabaseFiles::BackupDatabase(db.path(), backup); });
         QVERIFY2(message.startsWith("数据库备份失败，数据库和原有的备份均未改变："), qPrintable(message));
+        QVERIFY2(message.contains(DatabaseFiles::WorkFile(backup) + "'"), qPrintable(message));  // the file in the way
         QCOMPARE(fileDigest(backup), previous);
     }
 
