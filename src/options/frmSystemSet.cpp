@@ -4,6 +4,7 @@
 
 #include "common/hostedview.h"
 #include "data/databasefiles.h"
+#include "data/errors.h"
 #include "data/frmdata.h"
 #include "kit/busycursor.h"
 #include "kit/dialogs.h"
@@ -400,6 +401,19 @@ const QString kNoticeCaption = QStringLiteral("提示");
 QString dataFolder() { return QFileInfo(dataFm->DatabasePath()).absolutePath(); }
 QString backupPath() { return QDir(dataFolder()).filePath(QStringLiteral("Kestrava.bak")); }
 
+// An editor's record that is being added or changed ends only by its own save or cancel; a
+// command that closes or empties the tables would drop it unasked, so it waits for that.
+void requireNoUnsavedLedgerRecord() {
+    const QList<QPair<TTable*, QString>> ledgers{
+        {dataFm->Tbl_Income, QStringLiteral("收入")},
+        {dataFm->Tbl_Payout, QStringLiteral("支出")},
+        {dataFm->Tbl_Bank, QStringLiteral("银行账户")},
+    };
+    for (const auto& [table, name] : ledgers)
+        if (table->Editing())
+            throw EDatabaseError(QStringLiteral("%1中有一条记录尚未保存，请先保存或撤销它").arg(name));
+}
+
 // While a maintenance command runs: the hourglass, its text in the main window's status pane
 // and its progress in the progress pane. The window keeps being painted while the engine
 // works, but takes no input and cannot be closed until the command has ended.
@@ -443,8 +457,18 @@ private:
 
 }  // namespace
 
+void TSystemSetFm::prepareForMaintenance() {
+    requireNoUnsavedLedgerRecord();
+    // What was typed into the lists here is kept, as closing the window keeps it.
+    commitOpenCellEditors();
+    for (TDataSource* source : {dataFm->Ds_Income_Option, dataFm->Ds_payout_option, dataFm->Ds_family_option,
+                                dataFm->Ds_Bank_option, dataFm->Ds_Debt_Option})
+        if (source->DataSet()->Editing()) source->DataSet()->Post();
+}
+
 // The old backup is replaced only by a checked new one.
 void TSystemSetFm::RzBitBtn3Click() {
+    prepareForMaintenance();
     {
         MaintenanceBusy busy(QStringLiteral("正在备份数据库..."));
         DatabaseFiles::WithConnectionClosed(dataFm, [&] {
@@ -460,6 +484,7 @@ void TSystemSetFm::RzBitBtn1Click() {
     if (Dialogs::question(kNoticeCaption, QStringLiteral("确认要恢复数据么? "), Dialogs::Answer::Yes) !=
         Dialogs::Answer::Yes)
         return;
+    prepareForMaintenance();
     bool restored = false;
     {
         MaintenanceBusy busy(QStringLiteral("正在恢复数据库..."));
@@ -477,6 +502,7 @@ void TSystemSetFm::RzBitBtn1Click() {
 }
 
 void TSystemSetFm::RzBitBtn5Click() {
+    prepareForMaintenance();
     {
         MaintenanceBusy busy(QStringLiteral("正在压缩数据库..."));
         compactProgress_ = busy.progress();
@@ -492,6 +518,7 @@ void TSystemSetFm::RzBitBtn2Click() {
     if (Dialogs::question(kNoticeCaption, QStringLiteral("确认要清空全部数据么?"), Dialogs::Answer::No) !=
         Dialogs::Answer::Yes)
         return;
+    prepareForMaintenance();
     MaintenanceBusy busy(QStringLiteral("正在清空数据..."));
     dataFm->DeleteTableTable();
 }

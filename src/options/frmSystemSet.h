@@ -63,6 +63,9 @@ private:
     // The data module is created after this window; its sources are bound once it exists.
     void bindDataSources();
     void commitOpenCellEditors();
+    // Before a maintenance command: keeps what was typed into the lists and stops at an
+    // editor's unsaved record.
+    void prepareForMaintenance();
     void centreOnParent();
 
     std::unique_ptr<Ui::TSystemSetFm> ui;

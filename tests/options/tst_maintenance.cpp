@@ -275,6 +275,43 @@ private slots:
         QCOMPARE(f.dm->Tbl_Debt_Option->RecordCount(), kept && filled ? 1 : 0);
         QVERIFY(!QApplication::overrideCursor());
     }
+
+    void unsavedLedgerRecordStopsTheCommand_data() {
+        QTest::addColumn<QByteArray>("button");
+        QTest::newRow("back up") << QByteArray("RzBitBtn3");
+        QTest::newRow("restore") << QByteArray("RzBitBtn1");
+        QTest::newRow("compact") << QByteArray("RzBitBtn5");
+        QTest::newRow("clear") << QByteArray("RzBitBtn2");
+    }
+    void unsavedLedgerRecordStopsTheCommand() {
+        QFETCH(QByteArray, button);
+        Fixture f;
+        // An editor in the middle of adding a payout, as when the options open from the menu.
+        f.dm->Tbl_Payout->Append();
+        f.dm->Tbl_Payout->FieldByName("renyuan")->setAsString("张三");
+        const QByteArray before = fileDigest(f.db.path());
+        f.dialogs.answerNext(Answer::Yes);  // restore and clear ask first
+        f.click(button.constData());
+        QCOMPARE(f.dialogs.last().icon, Icon::Error);
+        QCOMPARE(f.dialogs.last().text, QString("支出中有一条记录尚未保存，请先保存或撤销它."));
+        QCOMPARE(f.dm->Tbl_Payout->State(), TDataSetState::dsInsert);
+        QCOMPARE(f.dm->Tbl_Payout->FieldByName("renyuan")->AsString(), QString("张三"));
+        QCOMPARE(fileDigest(f.db.path()), before);
+        QVERIFY(!QFile::exists(f.backup()));
+        QVERIFY(f.seen.isEmpty());
+    }
+
+    void listEditTypedHereIsKept() {
+        Fixture f;
+        f.db.addIncomeItem("工资");
+        f.dm->RefreshTable();
+        f.dm->Tbl_Income_Option->Edit();
+        f.dm->Tbl_Income_Option->FieldByName("xiangmu")->setAsString("奖金");
+        f.click("RzBitBtn3");
+        f.verifyNotice(0, "数据库备份成功!");
+        QCOMPARE(f.db.scalar("SELECT xiangmu FROM Income_Option").toString(), QString("奖金"));
+        QCOMPARE(TestDatabase::scalarOn(f.backup(), "SELECT xiangmu FROM Income_Option").toString(), QString("奖金"));
+    }
 };
 
 QTEST_MAIN(TestMaintenance)

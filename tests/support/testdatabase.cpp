@@ -47,8 +47,12 @@ void TestDatabase::execOn(const QString& path, const QString& sql, const QVarian
 }
 
 QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values) const {
+    return scalarOn(path(), sql, values);
+}
+
+QVariant TestDatabase::scalarOn(const QString& path, const QString& sql, const QVariantList& values) {
     QVariant result;
-    withConnection(path(), [&](QSqlDatabase& db) {
+    withConnection(path, [&](QSqlDatabase& db) {
         QSqlQuery query(db);
         query.prepare(sql);
         for (const QVariant& value : values) query.addBindValue(value);

@@ -23,6 +23,7 @@ public:
     static void execOn(const QString& path, const QString& sql, const QVariantList& values = {});
     // First column of the first row of a select.
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+    static QVariant scalarOn(const QString& path, const QString& sql, const QVariantList& values = {});
 
     void addIncome(const QString& riqi, const QString& renyuan, const QString& xiangmu, double jine,
                    const QString& beizhu = {}) const;
