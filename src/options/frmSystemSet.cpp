@@ -416,17 +416,17 @@ void requireNoUnsavedLedgerRecord() {
 
 // While a maintenance command runs: the hourglass, its text in the main window's status pane
 // and its progress in the progress pane. The window keeps being painted while the engine
-// works, but takes no input and cannot be closed until the command has ended.
+// works, but takes no input, and the window cannot be closed until the command has ended.
 class MaintenanceBusy : public QObject {
 public:
-    explicit MaintenanceBusy(const QString& statusText) {
+    MaintenanceBusy(QWidget* window, const QString& statusText) : window_(window) {
         THostedView::setStatusText(statusText);
         THostedView::setProgress(0);
-        qApp->installEventFilter(this);
+        window_->installEventFilter(this);
         sinceRepaint_.start();
     }
     ~MaintenanceBusy() override {
-        qApp->removeEventFilter(this);
+        window_->removeEventFilter(this);
         THostedView::setProgress(0);
         THostedView::setStatusText(QStringLiteral("就绪"));
     }
@@ -442,7 +442,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close) {
+        if (watched == window_ && event->type() == QEvent::Close) {
             event->ignore();
             return true;
         }
@@ -451,6 +451,7 @@ protected:
 
 private:
     static constexpr int kRepaintIntervalMs = 40;
+    QWidget* window_;
     BusyCursor cursor_;
     QElapsedTimer sinceRepaint_;
 };
@@ -470,7 +471,7 @@ void TSystemSetFm::prepareForMaintenance() {
 void TSystemSetFm::RzBitBtn3Click() {
     prepareForMaintenance();
     {
-        MaintenanceBusy busy(QStringLiteral("正在备份数据库..."));
+        MaintenanceBusy busy(this, QStringLiteral("正在备份数据库..."));
         DatabaseFiles::WithConnectionClosed(dataFm, [&] {
             DatabaseFiles::BackupDatabase(dataFm->DatabasePath(), backupPath(), busy.progress());
         });
@@ -487,7 +488,7 @@ void TSystemSetFm::RzBitBtn1Click() {
     prepareForMaintenance();
     bool restored = false;
     {
-        MaintenanceBusy busy(QStringLiteral("正在恢复数据库..."));
+        MaintenanceBusy busy(this, QStringLiteral("正在恢复数据库..."));
         DatabaseFiles::WithConnectionClosed(dataFm, [&] {
             const QString source = Dialogs::openFile(QString(), OpenDialog1.FileName, OpenDialog1.Filter);
             if (source.isEmpty() || !QFileInfo(source).isFile()) return;
@@ -504,7 +505,7 @@ void TSystemSetFm::RzBitBtn1Click() {
 void TSystemSetFm::RzBitBtn5Click() {
     prepareForMaintenance();
     {
-        MaintenanceBusy busy(QStringLiteral("正在压缩数据库..."));
+        MaintenanceBusy busy(this, QStringLiteral("正在压缩数据库..."));
         compactProgress_ = busy.progress();
         const auto forget = qScopeGuard([this] { compactProgress_ = nullptr; });
         DatabaseFiles::WithConnectionClosed(dataFm, [&] { CompactAccess(dataFm->DatabasePath(), QStringLiteral("4.0")); });
@@ -519,7 +520,7 @@ void TSystemSetFm::RzBitBtn2Click() {
         Dialogs::Answer::Yes)
         return;
     prepareForMaintenance();
-    MaintenanceBusy busy(QStringLiteral("正在清空数据..."));
+    MaintenanceBusy busy(this, QStringLiteral("正在清空数据..."));
     dataFm->DeleteTableTable();
 }
 

@@ -2,6 +2,7 @@
 // reports, that the program works on the right data afterwards, and that a failure is
 // reported as one, with the database as it was.
 #include <QApplication>
+#include <functional>
 #include <QPushButton>
 #include <QtTest>
 
@@ -33,8 +34,12 @@ struct Seen {
 QList<Seen>* seenAtSteps = nullptr;
 TStatusPane* statusPane = nullptr;
 
+// Run at each named step besides the recording, when a test sets it.
+std::function<void()> duringStep;
+
 void recordStep(const char*) {
     if (seenAtSteps) seenAtSteps->append({BusyCursor::showing(), statusPane->Caption()});
+    if (duringStep) duringStep();
 }
 
 struct Fixture {
@@ -274,6 +279,19 @@ private slots:
             QCOMPARE(f.db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt() > 0, kept && filled);
         QCOMPARE(f.dm->Tbl_Debt_Option->RecordCount(), kept && filled ? 1 : 0);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void windowCannotBeClosedWhileACommandWorks() {
+        Fixture f;
+        QList<bool> closed;
+        duringStep = [&] { closed << f.fm.close(); };
+        f.click("RzBitBtn5");
+        duringStep = nullptr;
+        QVERIFY(!closed.isEmpty());
+        QVERIFY(!closed.contains(true));
+        f.verifyNotice(0, "数据库压缩成功!");
+        f.verifyReopened(1);
+        QVERIFY(f.fm.close());  // and afterwards it closes as ever
     }
 
     void unsavedLedgerRecordStopsTheCommand_data() {
