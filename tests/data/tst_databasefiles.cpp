@@ -214,6 +214,34 @@ private slots:
         }
     }
 
+    // The restore that matters most: the database is gone or damaged and the program could
+    // not open it at start.
+    void restoreOverALostDatabase_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("missing") << false;
+        QTest::newRow("damaged") << true;
+    }
+    void restoreOverALostDatabase() {
+        QFETCH(bool, damaged);
+        TestDatabase db;
+        TestDatabase other;
+        addRecords(other, 40);
+        QFile::remove(db.path());
+        if (damaged) {
+            QFile file(db.path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("what is left of a ledger");
+        }
+        const QByteArray lost = fileDigest(db.path());
+        DatabaseFiles::PutRestoreInPlace(DatabaseFiles::PrepareRestore(other.path(), db.path()), db.path());
+        QCOMPARE(contentDigest(db.path()), contentDigest(other.path()));
+        // A damaged file is kept too: it may still hold something worth rescuing.
+        QCOMPARE(fileDigest(DatabaseFiles::SafetyCopy(db.path())), damaged ? lost : QByteArray("missing"));
+        TdataFm dm(db.path(), {});
+        dm.DataModuleCreate();
+        QCOMPARE(dm.Tbl_Income->RecordCount(), 40);
+    }
+
     void restoreRefusedWhileTheDatabaseHasAJournal() {
         TestDatabase db;
         TestDatabase other;
