@@ -74,7 +74,7 @@ void TConnection::connectToFile() {
 
 void TConnection::checkDatabase() {
     const QSqlDatabase db = database();
-    if (CheckDatabase(db, databasePath_) < kSchemaVersion) UpgradeDatabase(db);
+    if (CheckDatabase(db, databasePath_, verifyOnOpen_) < kSchemaVersion) UpgradeDatabase(db);
     for (TDataSet* dataSet : dataSets_)
         if (auto* table = qobject_cast<TTable*>(dataSet)) table->CheckSchema();
 }

@@ -35,6 +35,10 @@ public:
     int BusyTimeoutMs() const { return busyTimeoutMs_; }
     void setBusyTimeoutMs(int ms) { busyTimeoutMs_ = ms; }
 
+    // Whether connecting reads the whole file through (PRAGMA quick_check). Off only for a
+    // file whose every page its opener has just verified.
+    void setVerifyOnOpen(bool verify) { verifyOnOpen_ = verify; }
+
     int DataSetCount() const { return static_cast<int>(dataSets_.size()); }
     TDataSet* DataSets(int index) const { return dataSets_.at(index); }
 
@@ -53,6 +57,7 @@ private:
     QString connectionName_;
     QString databasePath_;
     int busyTimeoutMs_ = 10000;
+    bool verifyOnOpen_ = true;
     QList<TDataSet*> dataSets_;
 };
 

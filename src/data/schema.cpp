@@ -178,7 +178,7 @@ void upgradeTo2(const QSqlDatabase& db) {
 
 }  // namespace
 
-int CheckDatabase(const QSqlDatabase& db, const QString& name) {
+int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegrity) {
     const QString shown = QDir::toNativeSeparators(name);
     if (pragmaValue(db, "application_id").toInt() != KestravaApplicationId)
         throw EDatabaseError(QStringLiteral("'%1' is not a Kestrava database").arg(shown));
@@ -187,7 +187,8 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name) {
         throw EDatabaseError(QStringLiteral("'%1' was written by a newer version of Kestrava").arg(shown));
     if (version < OldestUpgradableSchemaVersion)
         throw EDatabaseError(QStringLiteral("'%1' has an unknown schema version %2").arg(shown).arg(version));
-    const QString integrity = pragmaValue(db, "quick_check").toString();
+    const QString integrity =
+        checkIntegrity ? pragmaValue(db, "quick_check").toString() : QStringLiteral("ok");
     if (integrity != QLatin1String("ok"))
         throw EDatabaseError(QStringLiteral("The database file is damaged: %1").arg(integrity));
     for (const TableShape& table : schemaShape()) {

@@ -22,8 +22,9 @@ QStringList SchemaStatements();
 // Checks an open database before anything reads or writes it: marked as ours, written by
 // this schema or an upgradable earlier one, undamaged, and holding every table and column
 // of the schema. Raises EDatabaseError with the reason, naming the file as `name`; changes
-// nothing. Returns the file's schema version.
-int CheckDatabase(const QSqlDatabase& db, const QString& name);
+// nothing. Returns the file's schema version. checkIntegrity false leaves out the pass over
+// every page, for a file its caller has just checked in full.
+int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegrity = true);
 
 // The same check for a file that no connection holds (a backup, say): opened read-only on
 // a connection of its own and closed again.

@@ -72,7 +72,7 @@ public:
 
     QString openFile(const Request& request) override {
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.caption,
-                                            request.fileName, request.filter);
+                                            request.fileName, qtFileFilter(request.filter));
     }
 
     QString saveFile(const Request& request) override {
@@ -104,6 +104,15 @@ Provider* installed = nullptr;
 void setProvider(Provider* p) { installed = p; }
 
 Provider& provider() { return installed ? *installed : qtProvider(); }
+
+QString qtFileFilter(const QString& filter) {
+    if (!filter.contains(QLatin1Char('|'))) return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return filters.join(QLatin1String(";;"));
+}
 
 QString applicationTitle() { return QStringLiteral("Kestrava"); }
 

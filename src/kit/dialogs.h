@@ -46,6 +46,11 @@ Provider& provider();
 
 QString applicationTitle();
 
+// A filter written as pairs "description|patterns|…" (patterns joined by ';'), as the windows
+// keep it, in the form Qt's file dialog reads: "description (patterns);;…". Without a
+// conversion the dialog would look for files named like the whole text and list none.
+QString qtFileFilter(const QString& filter);
+
 Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons,
                Answer defaultAnswer);
 

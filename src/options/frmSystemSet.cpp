@@ -3,15 +3,23 @@
 #include "ui_frmSystemSet.h"
 
 #include "common/gridexport.h"
+#include "common/hostedview.h"
+#include "data/databasefiles.h"
+#include "data/errors.h"
 #include "data/frmdata.h"
+#include "kit/busycursor.h"
+#include "kit/dialogs.h"
 #include "kit/dbgrid.h"
 #include "kit/dbnavigator.h"
 #include "kit/guard.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -407,17 +415,140 @@ void TSystemSetFm::centreOnParent() {
     move(topLeft);
 }
 
-// The maintenance commands arrive with the back-up, restore, compact and clear work; until
-// then their buttons are in place and do nothing.
-void TSystemSetFm::RzBitBtn3Click() {}
+// ---- database maintenance ----------------------------------------------------------------
 
-void TSystemSetFm::RzBitBtn1Click() {}
+namespace {
 
-void TSystemSetFm::RzBitBtn5Click() {}
+const QString kNoticeCaption = QStringLiteral("提示");
 
-void TSystemSetFm::RzBitBtn2Click() {}
+QString dataFolder() { return QFileInfo(dataFm->DatabasePath()).absolutePath(); }
+QString backupPath() { return QDir(dataFolder()).filePath(QStringLiteral("Kestrava.bak")); }
 
+// An editor's record that is being added or changed ends only by its own save or cancel; a
+// command that closes or empties the tables would drop it unasked, so it waits for that.
+void requireNoUnsavedLedgerRecord() {
+    const QList<QPair<TTable*, QString>> ledgers{
+        {dataFm->Tbl_Income, QStringLiteral("收入")},
+        {dataFm->Tbl_Payout, QStringLiteral("支出")},
+        {dataFm->Tbl_Bank, QStringLiteral("银行账户")},
+    };
+    for (const auto& [table, name] : ledgers)
+        if (table->Editing())
+            throw EDatabaseError(QStringLiteral("%1中有一条记录尚未保存，请先保存或撤销它").arg(name));
+}
+
+// While a maintenance command runs: the hourglass, its text in the main window's status pane
+// and its progress in the progress pane. The window keeps being painted while the engine
+// works, but takes no input, and the window cannot be closed until the command has ended.
+class MaintenanceBusy : public QObject {
+public:
+    MaintenanceBusy(QWidget* window, const QString& statusText) : window_(window) {
+        THostedView::setStatusText(statusText);
+        THostedView::setProgress(0);
+        window_->installEventFilter(this);
+        sinceRepaint_.start();
+    }
+    ~MaintenanceBusy() override {
+        window_->removeEventFilter(this);
+        THostedView::setProgress(0);
+        THostedView::setStatusText(QStringLiteral("就绪"));
+    }
+
+    DatabaseFiles::Progress progress() {
+        return [this](int percent) {
+            THostedView::setProgress(percent);
+            if (sinceRepaint_.elapsed() < kRepaintIntervalMs) return;
+            sinceRepaint_.restart();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kRepaintIntervalMs = 40;
+    QWidget* window_;
+    BusyCursor cursor_;
+    QElapsedTimer sinceRepaint_;
+};
+
+}  // namespace
+
+void TSystemSetFm::prepareForMaintenance() {
+    requireNoUnsavedLedgerRecord();
+    // What was typed into the lists here is kept, as closing the window keeps it.
+    commitOpenCellEditors();
+    for (TDataSource* source : {dataFm->Ds_Income_Option, dataFm->Ds_payout_option, dataFm->Ds_family_option,
+                                dataFm->Ds_Bank_option, dataFm->Ds_Debt_Option})
+        if (source->DataSet()->Editing()) source->DataSet()->Post();
+}
+
+// The old backup is replaced only by a checked new one.
+void TSystemSetFm::RzBitBtn3Click() {
+    prepareForMaintenance();
+    {
+        MaintenanceBusy busy(this, QStringLiteral("正在备份数据库..."));
+        DatabaseFiles::WithConnectionClosed(dataFm, [&] {
+            DatabaseFiles::BackupDatabase(dataFm->DatabasePath(), backupPath(), busy.progress());
+        });
+    }
+    Dialogs::information(kNoticeCaption, QStringLiteral("数据库备份成功!"));
+}
+
+// The chosen file is checked before anything is touched; the replaced database stays beside
+// the new one as its safety copy.
+void TSystemSetFm::RzBitBtn1Click() {
+    if (Dialogs::question(kNoticeCaption, QStringLiteral("确认要恢复数据么? "), Dialogs::Answer::Yes) !=
+        Dialogs::Answer::Yes)
+        return;
+    prepareForMaintenance();
+    bool restored = false;
+    {
+        MaintenanceBusy busy(this, QStringLiteral("正在恢复数据库..."));
+        DatabaseFiles::WithConnectionClosed(dataFm, [&] {
+            const QString source = Dialogs::openFile(QString(), OpenDialog1.FileName, OpenDialog1.Filter);
+            if (source.isEmpty() || !QFileInfo(source).isFile()) return;
+            OpenDialog1.FileName = source;
+            const QString work = DatabaseFiles::PrepareRestore(source, dataFm->DatabasePath(), busy.progress());
+            DatabaseFiles::PutRestoreInPlace(work, dataFm->DatabasePath());
+            restored = true;
+        });
+    }
+    Dialogs::information(kNoticeCaption, restored ? QStringLiteral("数据库恢复成功!")
+                                                  : QStringLiteral("没有备份数据,不能还原"));
+}
+
+void TSystemSetFm::RzBitBtn5Click() {
+    prepareForMaintenance();
+    {
+        MaintenanceBusy busy(this, QStringLiteral("正在压缩数据库..."));
+        compactProgress_ = busy.progress();
+        const auto forget = qScopeGuard([this] { compactProgress_ = nullptr; });
+        DatabaseFiles::WithConnectionClosed(dataFm, [&] { CompactAccess(dataFm->DatabasePath(), QStringLiteral("4.0")); });
+    }
+    Dialogs::information(kNoticeCaption, QStringLiteral("数据库压缩成功!"));
+}
+
+// Every record of the eight tables goes, the lists included: asked first, done in one
+// transaction.
+void TSystemSetFm::RzBitBtn2Click() {
+    if (Dialogs::question(kNoticeCaption, QStringLiteral("确认要清空全部数据么?"), Dialogs::Answer::No) !=
+        Dialogs::Answer::Yes)
+        return;
+    prepareForMaintenance();
+    MaintenanceBusy busy(this, QStringLiteral("正在清空数据..."));
+    dataFm->DeleteTableTable();
+}
+
+// JetId names the engine version of the original file format; the engine here is one.
 void TSystemSetFm::CompactAccess(const QString& dbName, const QString& JetId) {
-    Q_UNUSED(dbName);
     Q_UNUSED(JetId);
+    DatabaseFiles::CompactDatabase(dbName, compactProgress_);
 }

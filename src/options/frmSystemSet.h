@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TdataFm;
@@ -64,12 +65,17 @@ private:
     void commitOpenCellEditors();
     // Shows the page whose list still has a pending record; false when none has.
     bool showPageOfPendingRecord();
+    // Before a maintenance command: keeps what was typed into the lists and stops at an
+    // editor's unsaved record.
+    void prepareForMaintenance();
     void centreOnParent();
 
     std::unique_ptr<Ui::TSystemSetFm> ui;
     QList<TDBGrid*> grids_;
     QList<TDBNavigator*> navigators_;
     QPointer<TdataFm> boundTo_;
+    // Where CompactAccess reports while the compact command runs.
+    std::function<void(int)> compactProgress_;
 };
 
 extern TSystemSetFm* SystemSetFm;

@@ -327,11 +327,7 @@ void TstOptions::maintenancePage() {
         QCOMPARE(b->text(), buttons[i].second);
         QCOMPARE(b->pos(), QPoint(xs[i], 28));
         QVERIFY(!b->icon().isNull());
-        // Until the maintenance commands arrive, a click asks and changes nothing.
-        QTest::mouseClick(b, Qt::LeftButton);
     }
-    QCOMPARE(dialogs.count(), 0);
-    QVERIFY(w.fm.isVisible());
 
     // Tab order: 备份, 压缩, 恢复, 清空.
     w.button("RzBitBtn3")->setFocus();

@@ -35,8 +35,10 @@ void withConnection(const QString& path, F&& work) {
 
 }  // namespace
 
-void TestDatabase::exec(const QString& sql, const QVariantList& values) const {
-    withConnection(path(), [&](QSqlDatabase& db) {
+void TestDatabase::exec(const QString& sql, const QVariantList& values) const { execOn(path(), sql, values); }
+
+void TestDatabase::execOn(const QString& path, const QString& sql, const QVariantList& values) {
+    withConnection(path, [&](QSqlDatabase& db) {
         QSqlQuery query(db);
         query.prepare(sql);
         for (const QVariant& value : values) query.addBindValue(value);
@@ -45,8 +47,12 @@ void TestDatabase::exec(const QString& sql, const QVariantList& values) const {
 }
 
 QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values) const {
+    return scalarOn(path(), sql, values);
+}
+
+QVariant TestDatabase::scalarOn(const QString& path, const QString& sql, const QVariantList& values) {
     QVariant result;
-    withConnection(path(), [&](QSqlDatabase& db) {
+    withConnection(path, [&](QSqlDatabase& db) {
         QSqlQuery query(db);
         query.prepare(sql);
         for (const QVariant& value : values) query.addBindValue(value);

@@ -19,8 +19,11 @@ public:
 
     // Runs one statement on a connection of its own, values bound in order.
     void exec(const QString& sql, const QVariantList& values = {}) const;
+    // The same on any database file.
+    static void execOn(const QString& path, const QString& sql, const QVariantList& values = {});
     // First column of the first row of a select.
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+    static QVariant scalarOn(const QString& path, const QString& sql, const QVariantList& values = {});
 
     void addIncome(const QString& riqi, const QString& renyuan, const QString& xiangmu, double jine,
                    const QString& beizhu = {}) const;

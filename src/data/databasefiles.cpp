@@ -1,0 +1,324 @@
+#include "data/databasefiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "data/errors.h"
+#include "data/frmdata.h"
+#include "data/steppoints.h"
+
+namespace DatabaseFiles {
+namespace {
+
+// Pages copied per backup step (of 4 KiB each): small enough to report progress often.
+constexpr int kPagesPerStep = 512;
+// Engine instructions between two progress calls during a long statement.
+constexpr int kInstructionsPerCall = 20000;
+constexpr int kBusyTimeoutMs = 10000;
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+[[noreturn]] void failWithErrno(const QString& what, const QString& path) {
+    throw EDatabaseError(QStringLiteral("%1 '%2': %3").arg(what, native(path), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// A handle of our own on one file, closed on every exit.
+class EngineHandle {
+public:
+    EngineHandle(const QString& path, int flags) {
+        const QByteArray name = QFile::encodeName(path);
+        const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw EDatabaseError(QStringLiteral("%1: '%2'").arg(message, native(path)));
+        }
+        sqlite3_extended_result_codes(db_, 0);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    }
+    ~EngineHandle() { sqlite3_close_v2(db_); }
+    EngineHandle(const EngineHandle&) = delete;
+    EngineHandle& operator=(const EngineHandle&) = delete;
+
+    operator sqlite3*() const { return db_; }
+
+    [[noreturn]] void fail() const { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_))); }
+
+    void exec(const char* sql) const {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
+    }
+
+    // Calls progress with the value that percent() gives, every so many engine instructions,
+    // until the handle is closed or the next call.
+    void reportDuring(const Progress& progress, std::function<int()> percent) {
+        reporter_ = {progress, std::move(percent)};
+        if (!progress) return;
+        sqlite3_progress_handler(db_, kInstructionsPerCall, [](void* self) -> int {
+            const auto& r = static_cast<EngineHandle*>(self)->reporter_;
+            r.progress(r.percent());
+            return 0;
+        }, this);
+    }
+
+private:
+    struct Reporter {
+        Progress progress;
+        std::function<int()> percent;
+    };
+    sqlite3* db_ = nullptr;
+    Reporter reporter_;
+};
+
+void report(const Progress& progress, int percent) {
+    if (progress) progress(percent);
+}
+
+void syncPath(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0) failWithErrno(QStringLiteral("Cannot open"), path);
+    const int rc = ::fsync(fd);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (rc != 0) failWithErrno(QStringLiteral("Cannot write"), path);
+}
+
+void syncFile(const QString& path) { syncPath(path, O_RDONLY); }
+
+void syncFolderOf(const QString& path) { syncPath(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY); }
+
+void removeFile(const QString& path) {
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        failWithErrno(QStringLiteral("Cannot remove"), path);
+}
+
+// A work file and whatever the engine may have left beside it.
+void removeWorkFile(const QString& work) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) removeFile(work + QLatin1String(suffix));
+}
+
+// A database file with a journal beside it is in the middle of a write (of another copy
+// of the program, or of one that crashed): the journal belongs to that file, and the engine
+// would play it back into whatever file takes the name.
+void requireNoJournal(const QString& database) {
+    for (const char* suffix : {"-journal", "-wal"})
+        if (QFileInfo::exists(database + QLatin1String(suffix)))
+            throw EDatabaseError(QStringLiteral("'%1' is being written by another program (its journal '%2' exists)")
+                                     .arg(native(database), native(database + QLatin1String(suffix))));
+}
+
+// The one moment a target changes: the rename swaps the old file for the new one whole,
+// and syncing the folder makes the swap itself survive a power cut.
+void putInPlace(const QString& work, const QString& target) {
+    if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) != 0)
+        failWithErrno(QStringLiteral("Cannot rename '%1' to").arg(native(work)), target);
+    StepReached("work file renamed");
+    syncFolderOf(target);
+    StepReached("folder synced");
+}
+
+// A page-for-page copy of the source as one consistent snapshot, synced to disk.
+void copyPages(const QString& source, const QString& work, const Progress& progress, int from, int to) {
+    {
+        const EngineHandle in(source, SQLITE_OPEN_READONLY);
+        const EngineHandle out(work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // The work file is not the database until it is renamed: it needs no rollback journal.
+        out.exec("PRAGMA journal_mode = OFF");
+        sqlite3_backup* backup = sqlite3_backup_init(out, "main", in, "main");
+        if (!backup) out.fail();
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_backup_step(backup, kPagesPerStep)) == SQLITE_OK) {
+            const int total = sqlite3_backup_pagecount(backup);
+            const int done = total - sqlite3_backup_remaining(backup);
+            report(progress, from + (total > 0 ? (to - from) * qint64(done) / total : 0));
+        }
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) {
+            // The engine keeps the text on the handle that failed, the source or the work file.
+            sqlite3* failing = sqlite3_errcode(out) == rc ? static_cast<sqlite3*>(out) : static_cast<sqlite3*>(in);
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errcode(failing) == rc ? sqlite3_errmsg(failing)
+                                                                                 : sqlite3_errstr(rc)));
+        }
+    }
+    StepReached("work file written");
+    syncFile(work);
+    StepReached("work file synced");
+}
+
+// A compacted copy: the engine writes every table afresh, without free pages.
+void vacuumInto(const QString& source, const QString& work, const Progress& progress, int from, int to) {
+    {
+        // Opened for writing though only read: on a read-only handle the engine copies row by
+        // row instead of record by record, several times slower.
+        EngineHandle in(source, SQLITE_OPEN_READWRITE);
+        const qint64 sourceSize = std::max<qint64>(1, QFileInfo(source).size());
+        // The work file grows towards the size of the data; its size is the best measure there is.
+        in.reportDuring(progress, [&] {
+            const qint64 written = QFileInfo(work).size();
+            return from + int((to - from) * std::min<qint64>(written, sourceSize) / sourceSize);
+        });
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(in, "VACUUM INTO ?", -1, &statement, nullptr) != SQLITE_OK) in.fail();
+        const QByteArray target = QFile::encodeName(work);
+        sqlite3_bind_text(statement, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(statement);
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE) in.fail();
+    }
+    StepReached("work file written");
+    syncFile(work);
+    StepReached("work file synced");
+}
+
+// The same text with the work file's name replaced by the file the user knows.
+QString naming(QString reason, const QString& work, const QString& known) {
+    return reason.replace(native(work), native(known));
+}
+
+}  // namespace
+
+QString WorkFile(const QString& target) { return target + QStringLiteral(".tmp"); }
+
+QString SafetyCopy(const QString& database) { return database + QStringLiteral(".before-restore"); }
+
+void CheckDatabaseFile(const QString& path, Depth depth, const Progress& progress) {
+    if (!QFileInfo(path).isFile())
+        throw EDatabaseError(QStringLiteral("Could not find file '%1'").arg(native(path)));
+    {
+        // Every page and tree, on a handle of our own so that the long read can report. The
+        // engine tests the rows' rules only on a handle that may write.
+        EngineHandle file(path, SQLITE_OPEN_READWRITE);
+        if (depth == Depth::Structure) file.exec("PRAGMA ignore_check_constraints = ON");
+        file.reportDuring(progress, [] { return 0; });
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(file, "PRAGMA integrity_check(1)", -1, &statement, nullptr) != SQLITE_OK) file.fail();
+        const int rc = sqlite3_step(statement);
+        const QString verdict = rc == SQLITE_ROW
+            ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+            : QString();
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_ROW) file.fail();
+        if (verdict != QLatin1String("ok"))
+            throw EDatabaseError(QStringLiteral("The database file is damaged: %1").arg(verdict));
+    }
+    // What the program checks of every file it opens: ours, not of a newer version, and all
+    // eight tables with the fields the program reads. Its page-by-page check was done above.
+    TdataFm probe(path, {});
+    probe.Connect_Data->setVerifyOnOpen(false);
+    probe.Connect_Data->setDatabasePath(path);
+    probe.Connect_Data->Open();
+    probe.Connect_Data->Close();
+}
+
+void BackupDatabase(const QString& database, const QString& backup, const Progress& progress) {
+    const QString work = WorkFile(backup);
+    try {
+        removeWorkFile(work);
+        report(progress, 0);
+        copyPages(database, work, progress, 0, 60);
+        CheckDatabaseFile(work, Depth::Structure, [&](int) { report(progress, 60); });
+        StepReached("work file checked");
+        report(progress, 95);
+        putInPlace(work, backup);
+        report(progress, 100);
+    } catch (const Exception& e) {
+        QFile::remove(work);
+        throw EDatabaseError(QStringLiteral("数据库备份失败，数据库和原有的备份均未改变：%1").arg(e.message()));
+    }
+}
+
+void CompactDatabase(const QString& database, const Progress& progress) {
+    const QString work = WorkFile(database);
+    try {
+        removeWorkFile(work);
+        report(progress, 0);
+        vacuumInto(database, work, progress, 0, 60);
+        CheckDatabaseFile(work, Depth::Structure, [&](int) { report(progress, 60); });
+        StepReached("work file checked");
+        report(progress, 95);
+        requireNoJournal(database);
+        putInPlace(work, database);
+        report(progress, 100);
+    } catch (const Exception& e) {
+        QFile::remove(work);
+        throw EDatabaseError(QStringLiteral("数据库压缩失败，数据库未改变：%1").arg(e.message()));
+    }
+}
+
+QString PrepareRestore(const QString& source, const QString& database, const Progress& progress) {
+    const QString work = WorkFile(database);
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(work).absoluteFilePath())
+        throw EDatabaseError(QStringLiteral("不能从 '%1' 恢复：这是程序自己的工作文件").arg(native(source)));
+    try {
+        removeWorkFile(work);
+        report(progress, 0);
+        copyPages(source, work, progress, 0, 40);
+        try {
+            CheckDatabaseFile(work, Depth::Full, [&](int) { report(progress, 40); });
+        } catch (const Exception& e) {
+            // What the check found in the copy it found in the chosen file.
+            throw EDatabaseError(naming(e.message(), work, source));
+        }
+        StepReached("work file checked");
+        report(progress, 90);
+        return work;
+    } catch (const Exception& e) {
+        QFile::remove(work);
+        throw EDatabaseError(QStringLiteral("不能从 '%1' 恢复，数据库未改变：%2").arg(native(source), e.message()));
+    }
+}
+
+void PutRestoreInPlace(const QString& work, const QString& database) {
+    try {
+        requireNoJournal(database);
+        if (QFileInfo::exists(database)) {
+            // The database about to be replaced stays under the safety copy's name: a second
+            // name for the same file where the file system allows one, a synced copy otherwise.
+            const QString safety = SafetyCopy(database);
+            const QString safetyWork = WorkFile(safety);
+            removeFile(safetyWork);
+            if (::link(QFile::encodeName(database).constData(), QFile::encodeName(safetyWork).constData()) != 0) {
+                if (!QFile::copy(database, safetyWork)) {
+                    QFile::remove(safetyWork);
+                    throw EDatabaseError(QStringLiteral("Cannot copy '%1' to '%2'").arg(native(database), native(safetyWork)));
+                }
+                syncFile(safetyWork);
+            }
+            if (::rename(QFile::encodeName(safetyWork).constData(), QFile::encodeName(safety).constData()) != 0)
+                failWithErrno(QStringLiteral("Cannot rename '%1' to").arg(native(safetyWork)), safety);
+            syncFolderOf(safety);
+            StepReached("safety copy in place");
+        }
+        putInPlace(work, database);
+    } catch (const Exception& e) {
+        QFile::remove(work);
+        throw EDatabaseError(QStringLiteral("数据库恢复失败，数据库未改变：%1").arg(e.message()));
+    }
+}
+
+void WithConnectionClosed(TdataFm* dataModule, const std::function<void()>& work) {
+    dataModule->closeconnect();
+    try {
+        work();
+    } catch (...) {
+        // The work's error is the one the user must read; a reopening that fails as well
+        // leaves the tables closed, which the windows show.
+        try {
+            dataModule->openconnect();
+        } catch (...) {
+        }
+        throw;
+    }
+    dataModule->openconnect();
+}
+
+}  // namespace DatabaseFiles

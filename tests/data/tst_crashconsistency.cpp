@@ -1,0 +1,200 @@
+// Writes killed partway (SIGKILL, at each named step and at moments spread over the write):
+// afterwards the database opens as the program opens it, passes its integrity check and
+// holds wholly the old or wholly the new content. The same holds for the backup file.
+#include <QtTest>
+
+#include "data/databasefiles.h"
+#include "data/frmdata.h"
+#include "support/crashharness.h"
+#include "support/testdatabase.h"
+
+using namespace CrashHarness;
+
+namespace {
+
+// Moments spread over each write, besides its named steps.
+constexpr int kMomentsPerWrite = 40;
+
+void addRecords(const TestDatabase& db, int n, const QString& person) {
+    for (const char* table : {"income", "payout"})
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO %1 (riqi, renyuan, xiangmu, jine) "
+                               "SELECT date('2020-01-01', '+' || (i % 900) || ' days'), ?, '项目', i / 100.0 FROM n")
+                    .arg(QLatin1String(table)),
+                {n, person});
+    db.addFamily(person);
+}
+
+// A file the program would open as its database (the checks it runs at start).
+bool programOpens(const QString& path, QString* why) {
+    TdataFm dm(path, {});
+    try {
+        dm.Connect_Data->setDatabasePath(path);
+        dm.openconnect();
+        return true;
+    } catch (const std::exception& e) {
+        *why = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+struct Outcomes {
+    int killed = 0, finished = 0, oldState = 0, newState = 0;
+    QString summary() const {
+        return QStringLiteral("%1 kill points: %2 killed, %3 finished; files found old %4 times, new %5 times")
+            .arg(killed + finished).arg(killed).arg(finished).arg(oldState).arg(newState);
+    }
+};
+
+}  // namespace
+
+class TestCrashConsistency : public QObject {
+    Q_OBJECT
+
+private:
+    // The state of one file after a kill: old, new, or a failure.
+    // newBytes: the file as an unkilled run leaves it, to tell a new file from an old one
+    // whose content is the same (a compacted database).
+    static void verifyWhole(const QString& path, const QByteArray& oldDigest, const QByteArray& newDigest,
+                            const QByteArray& newBytes, const KillPoint& point, Outcomes* outcomes) {
+        QString why;
+        const QByteArray digest = contentDigest(path, &why);
+        QVERIFY2(!digest.isEmpty(), qPrintable(point.describe() + ": " + QFileInfo(path).fileName() + ": " + why));
+        QVERIFY2(digest == oldDigest || digest == newDigest,
+                 qPrintable(point.describe() + ": " + QFileInfo(path).fileName() + " is neither old nor new"));
+        ++(fileDigest(path) == newBytes ? outcomes->newState : outcomes->oldState);
+        QVERIFY2(programOpens(path, &why), qPrintable(point.describe() + ": the program refuses it: " + why));
+    }
+
+    // Runs the command once to time it and learn the new state, then again from a fresh copy
+    // of the fixture for each kill point.
+    // prepare (may be empty) opens in the child what the command needs, before the clock starts.
+    void killEverywhere(const char* name, const QList<QByteArray>& steps,
+                        const std::function<void(const QString& folder)>& fixture,
+                        const std::function<void(const QString& folder)>& prepare,
+                        const std::function<void(const QString& folder)>& command,
+                        const QStringList& files) {
+        const auto prepareIn = [&](const QString& folder) {
+            return [&prepare, folder] {
+                if (prepare) prepare(folder);
+            };
+        };
+        QTemporaryDir master;
+        fixture(master.path());
+        QList<QByteArray> before;
+        for (const QString& file : files) before << contentDigest(master.filePath(file));
+
+        QTemporaryDir finished;
+        copyFolder(master.path(), finished.path());
+        const int micros = timeWrite(prepareIn(finished.path()), [&] { command(finished.path()); });
+        QVERIFY2(micros >= 0, "the command fails without a kill");
+        QList<QByteArray> after, afterBytes;
+        for (const QString& file : files) {
+            after << contentDigest(finished.filePath(file));
+            afterBytes << fileDigest(finished.filePath(file));
+        }
+
+        Outcomes outcomes;
+        for (const KillPoint& point : killPoints(steps, micros, kMomentsPerWrite)) {
+            QTemporaryDir work;
+            copyFolder(master.path(), work.path());
+            const Ending ending = runKilled(prepareIn(work.path()), [&] { command(work.path()); }, point);
+            QVERIFY2(ending != Ending::Failed, qPrintable(point.describe() + ": the command failed"));
+            if (!point.step.isEmpty())
+                QVERIFY2(ending == Ending::Killed, qPrintable(point.describe() + ": step never reached"));
+            ++(ending == Ending::Killed ? outcomes.killed : outcomes.finished);
+            for (int i = 0; i < files.size(); ++i)
+                verifyWhole(work.filePath(files[i]), before[i], after[i], afterBytes[i], point, &outcomes);
+            if (QTest::currentTestFailed()) return;
+            // The next run of the command clears whatever the dead one left behind.
+            if (prepare) prepare(work.path());
+            command(work.path());
+            for (int i = 0; i < files.size(); ++i) QCOMPARE(contentDigest(work.filePath(files[i])), after[i]);
+        }
+        qInfo("%s: %s", name, qPrintable(outcomes.summary()));
+        QVERIFY(outcomes.killed > kMomentsPerWrite / 2);
+    }
+
+    static void copyFolder(const QString& from, const QString& to) {
+        QDir().mkpath(to + "/Data");
+        for (const QString& name : QDir(from + "/Data").entryList(QDir::Files))
+            QFile::copy(from + "/Data/" + name, to + "/Data/" + name);
+    }
+
+    static void makeLedger(const QString& folder, const QString& person, int records) {
+        const QString path = folder + "/Data/Kestrava.db";
+        TestDatabase db;
+        addRecords(db, records, person);
+        QDir().mkpath(folder + "/Data");
+        QFile::remove(path);
+        QFile::copy(db.path(), path);
+    }
+
+private slots:
+    void backup() {
+        killEverywhere(
+            "back up",
+            {"work file written", "work file synced", "work file checked", "work file renamed", "folder synced"},
+            [](const QString& folder) {
+                makeLedger(folder, "张三", 3000);
+                DatabaseFiles::BackupDatabase(folder + "/Data/Kestrava.db", folder + "/Data/Kestrava.bak");
+                TestDatabase::execOn(folder + "/Data/Kestrava.db", "DELETE FROM income WHERE rowid % 3 = 0");
+            },
+            nullptr,
+            [](const QString& folder) {
+                DatabaseFiles::BackupDatabase(folder + "/Data/Kestrava.db", folder + "/Data/Kestrava.bak");
+            },
+            {"Data/Kestrava.db", "Data/Kestrava.bak"});
+    }
+
+    void compact() {
+        killEverywhere(
+            "compact",
+            {"work file written", "work file synced", "work file checked", "work file renamed", "folder synced"},
+            [](const QString& folder) {
+                makeLedger(folder, "张三", 3000);
+                TestDatabase::execOn(folder + "/Data/Kestrava.db", "DELETE FROM payout WHERE rowid % 2 = 0");
+            },
+            nullptr,
+            [](const QString& folder) { DatabaseFiles::CompactDatabase(folder + "/Data/Kestrava.db"); },
+            {"Data/Kestrava.db"});
+    }
+
+    void restore() {
+        killEverywhere(
+            "restore",
+            {"work file written", "work file synced", "work file checked", "safety copy in place",
+             "work file renamed", "folder synced"},
+            [](const QString& folder) {
+                makeLedger(folder, "张三", 2000);
+                QTemporaryDir other;
+                makeLedger(other.path(), "李四", 3000);
+                QFile::copy(other.path() + "/Data/Kestrava.db", folder + "/Data/Kestrava.bak");
+            },
+            nullptr,
+            [](const QString& folder) {
+                const QString database = folder + "/Data/Kestrava.db";
+                DatabaseFiles::PutRestoreInPlace(DatabaseFiles::PrepareRestore(folder + "/Data/Kestrava.bak", database),
+                                                 database);
+            },
+            {"Data/Kestrava.db", "Data/Kestrava.bak"});
+    }
+
+    void clear() {
+        // The data module of the child, opened before the clock starts.
+        static std::unique_ptr<TdataFm> dm;
+        killEverywhere(
+            "clear", {},
+            [](const QString& folder) { makeLedger(folder, "张三", 3000); },
+            [](const QString& folder) {
+                dm = std::make_unique<TdataFm>(folder + "/Data/Kestrava.db", TdataFm::MessageHandler());
+                dm->DataModuleCreate();
+            },
+            [](const QString&) { dm->DeleteTableTable(); },
+            {"Data/Kestrava.db"});
+        dm.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashConsistency)
+#include "tst_crashconsistency.moc"

@@ -1,0 +1,316 @@
+// Backing up, restoring and compacting the database file: what each leaves on disk when it
+// succeeds, and that a refused or failed command leaves every file as it was.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+#include <sys/mount.h>
+
+#include "data/databasefiles.h"
+#include "data/errors.h"
+#include "data/frmdata.h"
+#include "support/crashharness.h"
+#include "support/testdatabase.h"
+
+using CrashHarness::contentDigest;
+using CrashHarness::fileDigest;
+
+namespace {
+
+// n incomes and n payouts in one statement each.
+void addRecords(const TestDatabase& db, int n, const QString& person = QStringLiteral("张三")) {
+    for (const char* table : {"income", "payout"})
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO %1 (riqi, renyuan, xiangmu, jine, beizhu) "
+                               "SELECT date('2020-01-01', '+' || (i % 900) || ' days'), ?, '项目' || (i % 7), "
+                               "i / 100.0, printf('备注%d', i) FROM n")
+                    .arg(QLatin1String(table)),
+                {n, person});
+}
+
+QString expectFailure(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+bool workFilesLeft(const QString& folder) {
+    return !QDir(folder).entryList({"*.tmp", "*-journal"}, QDir::Files).isEmpty();
+}
+
+// A small file system of its own, so that a write meets a full disk; unmounted on exit.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& where, int kilobytes) : path_(where) {
+        QDir().mkpath(where);
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        mounted_ = ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount(QFile::encodeName(path_).constData());
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QString path_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+class TestDatabaseFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void backupTwiceReplacesTheFirst() {
+        TestDatabase db;
+        addRecords(db, 50);
+        const QString backup = db.folder() + "/Data/Kestrava.bak";
+        DatabaseFiles::BackupDatabase(db.path(), backup);
+        QCOMPARE(contentDigest(backup), contentDigest(db.path()));
+
+        addRecords(db, 20, "李四");
+        const QByteArray second = contentDigest(db.path());
+        DatabaseFiles::BackupDatabase(db.path(), backup);
+        QCOMPARE(contentDigest(backup), second);
+        QVERIFY(!workFilesLeft(db.folder() + "/Data"));
+        // The copy is one the program opens as its database.
+        TdataFm dm(backup, {});
+        dm.DataModuleCreate();
+        QCOMPARE(dm.Tbl_Payout->RecordCount(), 70);
+    }
+
+    void backupFailureKeepsThePreviousBackup() {
+        TestDatabase db;
+        addRecords(db, 30);
+        const QString backup = db.folder() + "/Data/Kestrava.bak";
+        DatabaseFiles::BackupDatabase(db.path(), backup);
+        const QByteArray previous = fileDigest(backup);
+        addRecords(db, 5);
+        // Something in the work file's way that the command may not remove.
+        QVERIFY(QDir().mkpath(DatabaseFiles::WorkFile(backup) + "/x"));
+
+        const QString message = expectFailure([&] { DatabaseFiles::BackupDatabase(db.path(), backup); });
+        QVERIFY2(message.startsWith("数据库备份失败，数据库和原有的备份均未改变："), qPrintable(message));
+        QVERIFY2(message.contains(DatabaseFiles::WorkFile(backup) + "'"), qPrintable(message));  // the file in the way
+        QCOMPARE(fileDigest(backup), previous);
+    }
+
+    void fullDiskDuringBackup() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("disk");
+        SmallDisk disk(folder, 640);
+        if (!disk.mounted()) QSKIP("cannot mount a small file system here (needs root)");
+        const QString database = folder + "/Kestrava.db";
+        {
+            TestDatabase source;
+            addRecords(source, 900);
+            QVERIFY(QFile::copy(source.path(), database));
+        }
+        const QString backup = folder + "/Kestrava.bak";
+        DatabaseFiles::BackupDatabase(database, backup);
+        const QByteArray previous = fileDigest(backup);
+        // Room left for less than another copy of the database.
+        QFile grow(folder + "/filler");
+        QVERIFY(grow.open(QIODevice::WriteOnly));
+        const qint64 databaseSize = QFileInfo(database).size();
+        grow.write(QByteArray(int(640 * 1024 - 2 * databaseSize - 32 * 1024), 'x'));
+        grow.close();
+        const QByteArray databaseBefore = fileDigest(database);
+
+        const QString message = expectFailure([&] { DatabaseFiles::BackupDatabase(database, backup); });
+        QVERIFY2(message.contains("原有的备份均未改变") && message.contains("full"), qPrintable(message));
+        QCOMPARE(fileDigest(backup), previous);
+        QCOMPARE(fileDigest(database), databaseBefore);
+        QVERIFY(!QFile::exists(DatabaseFiles::WorkFile(backup)));
+    }
+
+    void restoreRefusesBadFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty file") << "empty" << "is not a Kestrava database";
+        QTest::newRow("text file") << "text" << "not a database";
+        QTest::newRow("truncated") << "truncated" << "";
+        QTest::newRow("another program's database") << "foreign" << "is not a Kestrava database";
+        QTest::newRow("a table missing") << "noTable" << "Table 'Debt_Option' not found";
+        QTest::newRow("a column missing") << "noColumn" << "column 'jine' not found in table 'income'";
+        QTest::newRow("a newer version") << "newer" << "newer version of Kestrava";
+        QTest::newRow("a row against the rules") << "badRow" << "CHECK constraint failed";
+    }
+    void restoreRefusesBadFiles() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TestDatabase db;
+        addRecords(db, 10);
+        TestDatabase other;
+        addRecords(other, 400, "李四");
+        const QString source = other.folder() + "/chosen.bak";
+        QVERIFY(QFile::copy(other.path(), source));
+        const auto overwrite = [&](const QByteArray& bytes) {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+        // Statements run on the chosen file by another tool, on one connection.
+        const auto onSource = [&](const QStringList& statements) {
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "source");
+                c.setDatabaseName(source);
+                QVERIFY(c.open());
+                QSqlQuery query(c);
+                for (const QString& sql : statements) QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
+                query.finish();
+                c.close();
+            }
+            QSqlDatabase::removeDatabase("source");
+        };
+        if (kind == "empty") overwrite({});
+        if (kind == "text") overwrite("Household accounts\n2012-01-01;income;100\n");
+        if (kind == "truncated") {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            file.close();
+            overwrite(bytes.left(bytes.size() / 2));
+        }
+        if (kind == "foreign") onSource({"PRAGMA application_id = 0"});
+        if (kind == "noTable") onSource({"DROP TABLE Debt_Option"});
+        if (kind == "noColumn") onSource({"ALTER TABLE income DROP COLUMN jine"});
+        if (kind == "newer") onSource({QStringLiteral("PRAGMA user_version = %1").arg(TConnection::kSchemaVersion + 1)});
+        // A date no entry path of the program lets in, written past the rules.
+        if (kind == "badRow")
+            onSource({"PRAGMA ignore_check_constraints = ON", "UPDATE income SET riqi = '2020-13-45' WHERE rowid = 3"});
+        const QByteArray database = fileDigest(db.path());
+        const QByteArray chosen = fileDigest(source);
+
+        const QString message = expectFailure([&] { DatabaseFiles::PrepareRestore(source, db.path()); });
+        QVERIFY2(message.startsWith(QStringLiteral("不能从 '%1' 恢复，数据库未改变：").arg(source)), qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY2(!message.contains(".tmp"), qPrintable(message));
+        QCOMPARE(fileDigest(db.path()), database);
+        QCOMPARE(fileDigest(source), chosen);
+        QVERIFY(!workFilesLeft(db.folder() + "/Data"));
+        QVERIFY(!QFile::exists(DatabaseFiles::SafetyCopy(db.path())));
+    }
+
+    void restoreReplacesAndKeepsTheReplacedDatabase() {
+        TestDatabase db;
+        addRecords(db, 10);
+        const QByteArray replaced = contentDigest(db.path());
+        TestDatabase other;
+        addRecords(other, 40, "李四");
+        const QByteArray restored = contentDigest(other.path());
+
+        for (int round = 0; round < 2; ++round) {  // a second restore replaces the safety copy too
+            const QString work = DatabaseFiles::PrepareRestore(other.path(), db.path());
+            QCOMPARE(contentDigest(db.path()), round == 0 ? replaced : restored);
+            DatabaseFiles::PutRestoreInPlace(work, db.path());
+            QCOMPARE(contentDigest(db.path()), restored);
+            QCOMPARE(contentDigest(DatabaseFiles::SafetyCopy(db.path())), round == 0 ? replaced : restored);
+            QVERIFY(!workFilesLeft(db.folder() + "/Data"));
+        }
+    }
+
+    // The restore that matters most: the database is gone or damaged and the program could
+    // not open it at start.
+    void restoreOverALostDatabase_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("missing") << false;
+        QTest::newRow("damaged") << true;
+    }
+    void restoreOverALostDatabase() {
+        QFETCH(bool, damaged);
+        TestDatabase db;
+        TestDatabase other;
+        addRecords(other, 40);
+        QFile::remove(db.path());
+        if (damaged) {
+            QFile file(db.path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("what is left of a ledger");
+        }
+        const QByteArray lost = fileDigest(db.path());
+        DatabaseFiles::PutRestoreInPlace(DatabaseFiles::PrepareRestore(other.path(), db.path()), db.path());
+        QCOMPARE(contentDigest(db.path()), contentDigest(other.path()));
+        // A damaged file is kept too: it may still hold something worth rescuing.
+        QCOMPARE(fileDigest(DatabaseFiles::SafetyCopy(db.path())), damaged ? lost : QByteArray("missing"));
+        TdataFm dm(db.path(), {});
+        dm.DataModuleCreate();
+        QCOMPARE(dm.Tbl_Income->RecordCount(), 40);
+    }
+
+    void restoreRefusedWhileTheDatabaseHasAJournal() {
+        TestDatabase db;
+        TestDatabase other;
+        addRecords(other, 5);
+        const QString work = DatabaseFiles::PrepareRestore(other.path(), db.path());
+        QFile journal(db.path() + "-journal");
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write("x");
+        journal.close();
+        const QByteArray before = fileDigest(db.path());
+        const QString message = expectFailure([&] { DatabaseFiles::PutRestoreInPlace(work, db.path()); });
+        QVERIFY2(message.contains("is being written by another program"), qPrintable(message));
+        QCOMPARE(fileDigest(db.path()), before);
+        QVERIFY(!QFile::exists(work));
+    }
+
+    void compactKeepsTheDataAndDropsFreePages() {
+        TestDatabase db;
+        addRecords(db, 3000);
+        db.exec("DELETE FROM income WHERE rowid > 100");
+        const QByteArray content = contentDigest(db.path());
+        const qint64 before = QFileInfo(db.path()).size();
+        // A work file left by an earlier run that died.
+        QFile stale(DatabaseFiles::WorkFile(db.path()));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("left over");
+        stale.close();
+
+        DatabaseFiles::CompactDatabase(db.path());
+        QCOMPARE(contentDigest(db.path()), content);
+        QVERIFY2(QFileInfo(db.path()).size() < before * 2 / 3, "free pages were kept");
+        QVERIFY(!workFilesLeft(db.folder() + "/Data"));
+    }
+
+    void commandsReportTheirProgress_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("back up") << "backup";
+        QTest::newRow("compact") << "compact";
+        QTest::newRow("restore") << "restore";
+    }
+    void commandsReportTheirProgress() {
+        QFETCH(QString, command);
+        TestDatabase db;
+        addRecords(db, 20000);
+        QList<int> reported;
+        const auto progress = [&](int percent) { reported << percent; };
+        if (command == "backup") DatabaseFiles::BackupDatabase(db.path(), db.folder() + "/Data/Kestrava.bak", progress);
+        if (command == "compact") DatabaseFiles::CompactDatabase(db.path(), progress);
+        if (command == "restore") DatabaseFiles::PrepareRestore(db.path(), db.folder() + "/Data/Other.db", progress);
+        QVERIFY2(reported.size() > 5, "too few reports to keep a window painted");
+        QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+        QVERIFY(reported.first() >= 0 && reported.last() <= 100);
+    }
+
+    void connectionReopenedAfterAFailedCommand() {
+        TestDatabase db;
+        db.addIncome("2020-01-01", "张三", "工资", 1);
+        TdataFm* dm = db.openDataModule();
+        const QString message = expectFailure([&] {
+            DatabaseFiles::WithConnectionClosed(dm, [&] {
+                QVERIFY(!dm->Connect_Data->Connected());
+                throw EDatabaseError("the work failed");
+            });
+        });
+        QCOMPARE(message, QString("the work failed"));
+        QVERIFY(dm->Tbl_Income->Active());
+        QCOMPARE(dm->Tbl_Income->RecordCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseFiles)
+#include "tst_databasefiles.moc"
