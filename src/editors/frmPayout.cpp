@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 
 #include "common/common.h"
+#include "common/reportoutput.h"
 #include "data/errors.h"
 #include "data/frmdata.h"
 #include "data/numbers.h"
@@ -72,6 +73,7 @@ TPayoutFm::TPayoutFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
     daily->setEditing(false);
     daily->setColSizing(true);
     connect(ui->Btn_Display, &QPushButton::clicked, this, guarded([this] { Btn_DisplayClick(); }));
+    connect(ui->Btn_PrintDays, &QPushButton::clicked, this, guarded([this] { Btn_PrintDaysClick(); }));
 
     setUpPictures();
     setUpLists();
@@ -142,7 +144,7 @@ void TPayoutFm::setUpKeyboard() {
     const QList<QWidget*> order{ui->CmbBx_Riqi->lineEdit(), ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu,
                                 ui->Edit_Jine,   ui->Memo_Beizhu,   ui->Btn_New,
                                 ui->Btn_Edit,    ui->Btn_Del,       ui->SpEdit_Year_lst,
-                                ui->CmbBx_Month_lst, ui->Btn_Display, ui->StrGrd_PayoutDispaly,
+                                ui->CmbBx_Month_lst, ui->Btn_Display, ui->Btn_PrintDays, ui->StrGrd_PayoutDispaly,
                                 ui->Radio_Btn_all, ui->Radio_Btn_Month, ui->SpEdit_Year,
                                 ui->CmbBx_Month, ui->DbGrd_Income};
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -150,7 +152,7 @@ void TPayoutFm::setUpKeyboard() {
                                      ui->Btn_SaveMuch, ui->Btn_AddMuch};
     for (qsizetype i = 1; i < batchOrder.size(); ++i) QWidget::setTabOrder(batchOrder[i - 1], batchOrder[i]);
     // Tab reaches the buttons; Space or Enter presses the one that has the focus.
-    for (QPushButton* button : {ui->Btn_Display, ui->Btn_AddMuch, ui->Btn_SaveMuch}) {
+    for (QPushButton* button : {ui->Btn_Display, ui->Btn_PrintDays, ui->Btn_AddMuch, ui->Btn_SaveMuch}) {
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoDefault(true);
     }
@@ -221,6 +223,10 @@ void TPayoutFm::fillItemCombo() {
 
 void TPayoutFm::Btn_DisplayClick() { Payout_stat(); }
 
+void TPayoutFm::Btn_PrintDaysClick() {
+    PreviewGrid(ui->StrGrd_PayoutDispaly, QStringLiteral("按天显示支出列表"), dailyPeriod_);
+}
+
 void TPayoutFm::Payout_stat() {
     BusyCursor busy;
     setStatusText(QStringLiteral("正在计算,请稍等..."));
@@ -238,6 +244,8 @@ void TPayoutFm::Payout_stat() {
     }
     setProgress(5);
     ResetGrid(grid);
+    dailyPeriod_ = ui->SpEdit_Year_lst->text() + QStringLiteral("年") + ui->CmbBx_Month_lst->currentText() +
+                   QStringLiteral("月");
     const int month = wholeNumber(ui->CmbBx_Month_lst->currentText());
     const int year = wholeNumber(ui->SpEdit_Year_lst->text());
     const int days = DaysInMonth(year, static_cast<unsigned short>(month));

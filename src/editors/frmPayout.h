@@ -20,6 +20,8 @@ public:
     // Fills the per-day table for the year and month chosen above it.
     void Payout_stat();
     void Btn_DisplayClick();
+    // The per-day table as last computed, in the print preview.
+    void Btn_PrintDaysClick();
 
     // The batch of the second tab: one day's payouts of one person, one row per item.
     void Btn_AddMuchClick();
@@ -38,6 +40,9 @@ private:
     // Writes the per-day table's cells from the month's sums, advancing the progress pane
     // once per item.
     void writeDailyTable(const QStringList& items, int days);
+
+    // The year and month the per-day table was last computed for, as its report names them.
+    QString dailyPeriod_;
 
     void setBatchOpen(bool open);
     void writeBatchHeadings();

@@ -10,6 +10,7 @@
 #include "kit/statusbar.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
+#include "support/pdftext.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 #include "support/typing.h"
@@ -251,6 +252,7 @@ private slots:
     void dailyTableReportsProgressPerItem();
     void dailyTableFailingQuery();
     void dailyTableWaitsForDisplay();
+    void dailyTablePrintsWhatWasComputed();
 
     void batchOpens();
     void batchWithoutItems();
@@ -704,6 +706,28 @@ void TstPayout::dailyTableWaitsForDisplay() {
     e.button("Btn_Display")->click();
     QCOMPARE(e.daily()->Cells(0, 1), QStringLiteral("2025年06月01日"));
     QCOMPARE(e.daily()->Cells(1, 1), QStringLiteral("2"));
+}
+
+// 打印… shows the table as 显示 last computed it, under the month it was computed for, even
+// after the month controls were changed.
+void TstPayout::dailyTablePrintsWhatWasComputed() {
+    Editor e;
+    e.db.addPayoutItem(QStringLiteral("餐饮"));
+    e.db.addPayout(QStringLiteral("2026-05-03"), QStringLiteral("张三"), QStringLiteral("餐饮"), 106621.84);
+    QVERIFY(e.open());
+    e.chooseMonth(QStringLiteral("2026"), QStringLiteral("05"));
+    e.button("Btn_Display")->click();
+    e.chooseMonth(QStringLiteral("2025"), QStringLiteral("06"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("days.pdf"));
+    e.dialogs.previewInto(file);
+    e.button("Btn_PrintDays")->click();
+    const QString text = pdfText(file);
+    QVERIFY2(text.contains(QStringLiteral("按天显示支出列表")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("2026年05月")));
+    QVERIFY(text.contains(QStringLiteral("2026年05月03日")));
+    QVERIFY(text.contains(QStringLiteral("106621.84")));
+    QVERIFY(!text.contains(QStringLiteral("2025年06月")));
 }
 
 // 新建批量: the panel opens with a row per displayed item, in the list's order.

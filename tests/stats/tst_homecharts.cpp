@@ -6,6 +6,7 @@
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
+#include "support/pdftext.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 
@@ -43,23 +44,6 @@ double number(const QString& text) {
     const double value = text.toDouble(&ok);
     if (!ok) qFatal("not a number: %s", qPrintable(text));
     return value;
-}
-
-// The text of a PDF as pdftotext extracts it.
-QString pdfText(const QString& fileName) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), fileName, QStringLiteral("-")});
-    if (!process.waitForFinished() || process.exitCode() != 0) qFatal("pdftotext failed on %s", qPrintable(fileName));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString& fileName) {
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {fileName});
-    process.waitForFinished();
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(process.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 // Every cell text of the grid that the PDF's text lacks.
