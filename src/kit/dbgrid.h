@@ -85,6 +85,11 @@ private:
 
 // A grid over a data source. Its current row is the dataset's current record both ways;
 // an editable grid edits the records in place, a read-only one only lists them.
+// Keys: in a read-only grid Tab and Shift+Tab move on to the next and previous control; in
+// an editable one Enter starts and ends a cell's editing, as in a spreadsheet, and goes no
+// further (a dialog's default button is not pressed).
+// No text in view is shown cut: a column is shown at its configured width, or wider while
+// a text in its shown rows needs more; columns() keeps the configured width either way.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -114,10 +119,17 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void followDataSet();
     void applyLayout();
+    // Widens the columns whose texts in the rows in view (the first rows before the grid
+    // is laid out) need more than their width.
+    void fitColumnsToText();
+    int cellTextWidth(int row, int column) const;
     void closeOpenEditor();
     void stateChanged();
 

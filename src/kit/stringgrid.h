@@ -9,6 +9,9 @@ class TStringGridModel;
 // and row labels) and stay in view while the body scrolls; they are drawn as the view's
 // headers. A count of 1 drops the fixed row or column for good: growing the grid later
 // shows those cells as ordinary ones.
+// No text is ever shown cut: a column is shown at its set width (ColWidths), or wider while
+// one of its texts needs more. ColWidths keeps the set width either way.
+// A grid without cell editing is a read-only table: Tab moves on to the next control.
 class TStringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -56,6 +59,10 @@ private:
     friend class TStringGridModel;
     void resizeCells(int cols, int rows);
     int fixedLabelWidth(const QString& text) const;
+    int textWidth(int col, int row) const;
+    int widestText(int col) const;
+    // The width the column is shown at: its set width, or its widest text's.
+    int shownWidth(int col) const;
     void applyLayout();
     void paintCorner(QWidget* corner);
 

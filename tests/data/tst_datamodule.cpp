@@ -2,6 +2,7 @@
 // operations on its tables, and the database's own rules.
 #include <QCryptographicHash>
 #include <QtTest>
+#include <cmath>
 
 #include "data/errors.h"
 #include "data/frmdata.h"
@@ -174,6 +175,11 @@ private slots:
         QTest::newRow("1E-5 is fixed") << 1e-5 << "0.00001";
         QTest::newRow("large") << 123456789012345678.0 << "1.23456789012346E17";
         QTest::newRow("negative small") << -0.000012 << "-0.000012";
+        // The notation follows the magnitude even where the rounded digits cross a bound.
+        QTest::newRow("below 1E-5, rounds to it") << std::nextafter(1e-5, 0.0) << "1E-5";
+        QTest::newRow("negative below 1E-5") << std::nextafter(-1e-5, 0.0) << "-1E-5";
+        QTest::newRow("below 1E15, rounds to it") << std::nextafter(1e15, 0.0) << "1000000000000000";
+        QTest::newRow("six figures") << 106621.84 << "106621.84";
     }
     void numberText() {
         QFETCH(double, value);
