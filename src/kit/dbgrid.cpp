@@ -66,20 +66,28 @@ private:
 
 TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+TDataSetModel::~TDataSetModel() {
+    if (source_) source_->removeLink(this);
+}
+
 TDataSet* TDataSetModel::dataSet() const { return source_ ? source_->DataSet() : nullptr; }
 
 void TDataSetModel::setDataSource(TDataSource* source) {
     if (source_ == source) return;
-    if (source_) disconnect(source_, nullptr, this, nullptr);
+    if (source_) {
+        disconnect(source_, nullptr, this, nullptr);
+        source_->removeLink(this);
+    }
     source_ = source;
     if (source_) {
+        // Asked directly by the dataset's UpdateRecord: a refused text leaves Post through
+        // its caller.
+        source_->addLink(this);
         connect(source_, &TDataSource::dataSetChanged, this, &TDataSetModel::resetAll);
         connect(source_, &TDataSource::dataChanged, this, &TDataSetModel::resetAll);
         connect(source_, &TDataSource::scrolled, this, &TDataSetModel::currentMoved);
         connect(source_, &TDataSource::recordChanged, this, &TDataSetModel::fieldChanged);
         connect(source_, &TDataSource::stateChanged, this, &TDataSetModel::stateChanged);
-        // Not guarded: a refused text must leave Post through its caller.
-        connect(source_, &TDataSource::updateRecordRequested, this, &TDataSetModel::updateRecord);
         connect(source_, &QObject::destroyed, this, &TDataSetModel::resetAll);
     }
     resetAll();

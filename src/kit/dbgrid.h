@@ -28,10 +28,11 @@ struct TDBGridColumn {
 // The records of a data source's dataset as table rows: one row per buffered record (a
 // pending new record included), one column per configured column or, with none
 // configured, per field. Every call reads one cell, so large datasets cost nothing more.
-class TDataSetModel : public QAbstractTableModel {
+class TDataSetModel : public QAbstractTableModel, public TDataLink {
     Q_OBJECT
 public:
     explicit TDataSetModel(QObject* parent = nullptr);
+    ~TDataSetModel() override;
 
     TDataSource* dataSource() const { return source_; }
     void setDataSource(TDataSource* source);
@@ -62,6 +63,8 @@ public:
 
     // Runs at the start of UpdateRecord; the grid commits an open cell editor there.
     std::function<void()> beforeUpdateRecord;
+    // The dataset's UpdateRecord: writes the cells' pending texts into the record.
+    void UpdateData() override { updateRecord(); }
 
 private:
     void resetAll();

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QHeaderView>
 #include <QApplication>
@@ -94,6 +95,8 @@ private slots:
     void typingInBrowseStartsEdit();
     void typingIntoReadOnlyQueryIsUndone();
     void refusedTextLeavesPostAndStays();
+    void postAsksControlsDirectly_data();
+    void postAsksControlsDirectly();
     void enterWritesAndKeepsText();
     void leavingWrites();
     void programTextWhileInsertingIsPosted();
@@ -239,6 +242,64 @@ void TstDbControls::refusedTextLeavesPostAndStays() {
     typeInto(&in.jine, "3");
     dm->Tbl_Income->Post();
     QCOMPARE(db.scalar("select jine from income").toDouble(), 3.0);
+}
+
+void TstDbControls::postAsksControlsDirectly_data() {
+    QTest::addColumn<bool>("inGrid");
+    QTest::newRow("input") << false;
+    QTest::newRow("open grid cell") << true;
+}
+
+// Post collects the controls' texts by calling them, not through a signal: with every
+// signal of the source and the dataset blocked, a refused amount still leaves Post as
+// EConvertError with the typed text kept, and a corrected one is stored.
+void TstDbControls::postAsksControlsDirectly() {
+    QFETCH(bool, inGrid);
+    TestDatabase db;
+    db.addIncome("2024-01-05", "张三", "工资", 1, "");
+    TdataFm* dm = db.openDataModule();
+    LedgerInputs in(dm->Ds_income);
+    TDBGrid grid;
+    grid.addColumn("jine");
+    grid.setDataSource(dm->Ds_income);
+    showGrid(grid);
+
+    dm->Tbl_Income->Edit();
+    QLineEdit* editor = nullptr;
+    const auto enter = [&](const QString& text) {
+        if (inGrid) {
+            const QModelIndex cell = grid.model()->index(0, 0);
+            grid.setCurrentIndex(cell);
+            grid.edit(cell);
+            editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+            QVERIFY(editor);
+            editor->setText(text);
+        } else {
+            in.jine.setText(text);
+        }
+    };
+    enter("abc");
+    QString error;
+    {
+        const QSignalBlocker source(dm->Ds_income);
+        const QSignalBlocker table(dm->Tbl_Income);
+        try {
+            dm->Tbl_Income->Post();
+        } catch (const EConvertError& e) {
+            error = e.message();
+        }
+    }
+    QCOMPARE(error, QString("'abc' is not a valid floating point value"));
+    QCOMPARE(dm->Tbl_Income->State(), TDataSetState::dsEdit);
+    QCOMPARE(inGrid ? grid.cellText(0, 0) : in.jine.text(), QString("abc"));
+
+    enter("12.5");
+    {
+        const QSignalBlocker source(dm->Ds_income);
+        const QSignalBlocker table(dm->Tbl_Income);
+        dm->Tbl_Income->Post();
+    }
+    QCOMPARE(db.scalar("select jine from income").toDouble(), 12.5);
 }
 
 void TstDbControls::enterWritesAndKeepsText() {
