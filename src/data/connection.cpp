@@ -80,7 +80,9 @@ void TConnection::connectToFile() {
 
 void TConnection::openReadHandle() {
     const QByteArray path = QFileInfo(databasePath_).absoluteFilePath().toUtf8();
-    const int rc = sqlite3_open_v2(path.constData(), &readHandle_, SQLITE_OPEN_READONLY, nullptr);
+    // One thread uses the handle: no per-call locking (as Qt's driver opens its own).
+    const int rc = sqlite3_open_v2(path.constData(), &readHandle_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString message = readHandle_ ? QString::fromUtf8(sqlite3_errmsg(readHandle_))
                                             : QString::fromUtf8(sqlite3_errstr(rc));
