@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QtMath>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
@@ -302,8 +303,29 @@ int TStringGrid::textWidth(int col, int row) const {
     if (text.isEmpty())
         return 0;
     // Headings are drawn in the header's font, the other cells in the grid's.
-    const QFontMetrics metrics = row < fixedRows_ ? horizontalHeader()->fontMetrics() : fontMetrics();
-    return metrics.horizontalAdvance(text) + 10;
+    if (row < fixedRows_)
+        return horizontalHeader()->fontMetrics().horizontalAdvance(text) + 10;
+    return bodyTextAdvance(text) + 10;
+}
+
+int TStringGrid::bodyTextAdvance(const QString& text) const {
+    // A number text is measured a character at a time, from advances looked up once per
+    // font: a grid of amounts is filled many times faster than when every text is laid
+    // out. Digits, signs and points are not kerned, so the sum is the text's width.
+    static const QString numberChars = QStringLiteral("0123456789.-+E");
+    if (!advancesFont_ || *advancesFont_ != font()) {
+        advancesFont_ = font();
+        const QFontMetricsF metrics(font());
+        for (int i = 0; i < numberChars.size(); ++i) numberAdvances_[i] = metrics.horizontalAdvance(numberChars[i]);
+    }
+    qreal width = 0;
+    for (const QChar c : text) {
+        const qsizetype i = numberChars.indexOf(c);
+        if (i < 0)
+            return fontMetrics().horizontalAdvance(text);
+        width += numberAdvances_[i];
+    }
+    return qCeil(width);
 }
 
 int TStringGrid::widestText(int col) const {

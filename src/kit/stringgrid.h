@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QTableView>
+#include <QFont>
 #include <QVector>
+#include <array>
+#include <optional>
 
 class TStringGridModel;
 
@@ -60,6 +63,7 @@ private:
     void resizeCells(int cols, int rows);
     int fixedLabelWidth(const QString& text) const;
     int textWidth(int col, int row) const;
+    int bodyTextAdvance(const QString& text) const;
     int widestText(int col) const;
     // The width the column is shown at: its set width, or its widest text's.
     int shownWidth(int col) const;
@@ -78,4 +82,6 @@ private:
     bool editing_ = false;
     bool layingOut_ = false;
     QWidget* corner_ = nullptr;
+    mutable std::optional<QFont> advancesFont_;  // the font numberAdvances_ were measured in
+    mutable std::array<qreal, 14> numberAdvances_{};
 };

@@ -341,9 +341,12 @@ private slots:
             for (int i = 0; i < rowsRead; ++i) scan.next();
         }
         QCOMPARE(sqlite3_next_stmt(handle, nullptr), nullptr);
-        // Nor does a pass keep the file locked: a write goes through at once.
-        dm->Connect_Data->setBusyTimeoutMs(0);
-        db->exec("update family_Option set bz = 'x'");
+        // Nor does a pass keep the file locked: the program's own write goes through.
+        TTable* t = dm->Tbl_family_option;
+        t->Edit();
+        t->FieldByName("bz")->setAsString("x");
+        t->Post();
+        QCOMPARE(db->scalar("select count(*) from family_Option where bz = 'x'").toInt(), 1);
     }
 
     void engineErrorsNameTheCause_data() {
