@@ -20,6 +20,9 @@
 #include <QWindow>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+
 #include "app/userguide.h"
 #include "common/common.h"
 #include "common/hostedview.h"
@@ -73,6 +76,10 @@ TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     createStatusBar();
     // The design's 750 x 701 is the client area, below the menu bar.
     resize(750, 701 + MainMenu->sizeHint().height());
+    // Once a placement has been saved, the window system no longer chooses the position.
+    QSettings ini(placementFile(), QSettings::IniFormat);
+    savedAtCreation_ = readPlacement(ini, kPlacementGroup + QStringLiteral("/Saved"), 0) == 1;
+    if (savedAtCreation_) move(pos());
 }
 
 TMainFm::~TMainFm() = default;
@@ -222,12 +229,9 @@ void TMainFm::createStatusBar() {
 // ---- showing and closing ----
 
 void TMainFm::setVisible(bool visible) {
-    // The placement is restored before the window first appears, so it never shows at
-    // the default place first.
-    if (visible && !placementRestored_) {
-        placementRestored_ = true;
-        restorePlacement();
-    }
+    // The placement is restored each time the window is shown, before it appears, so it
+    // never shows at the default place first.
+    if (visible && !isVisible()) restorePlacement();
     QMainWindow::setVisible(visible);
 }
 
@@ -288,23 +292,39 @@ QString TMainFm::placementFile() {
 }
 
 void TMainFm::restorePlacement() {
-    // A file that cannot be read holds nothing: the window keeps its default placement.
+    // Each key that is present and a whole number is used; a missing one keeps what the
+    // window has. A file that cannot be read holds nothing.
     QSettings ini(placementFile(), QSettings::IniFormat);
     ini.beginGroup(kPlacementGroup);
-    if (readPlacement(ini, QStringLiteral("Saved"), 0) != 1) return;
+    const auto present = [&](const char* key) {
+        bool ok = false;
+        ini.value(QLatin1String(key)).toString().trimmed().toInt(&ok);
+        return ok;
+    };
     const QRect current = geometry();
-    const int left = readPlacement(ini, QStringLiteral("Left"), current.x());
-    const int top = readPlacement(ini, QStringLiteral("Top"), current.y());
-    const int right = readPlacement(ini, QStringLiteral("Right"), left + current.width());
-    const int bottom = readPlacement(ini, QStringLiteral("Bottom"), top + current.height());
-    QRect rect(left, top, right - left, bottom - top);
-    if (rect.width() <= 0 || rect.height() <= 0) rect.setSize(current.size());
-    if (QGuiApplication::screenAt(rect.topLeft())) {
-        setGeometry(rect);
+    const bool placed = savedAtCreation_ || present("Left") || present("Top");
+    const qint64 left = readPlacement(ini, QStringLiteral("Left"), current.x());
+    const qint64 top = readPlacement(ini, QStringLiteral("Top"), current.y());
+    const qint64 right = readPlacement(ini, QStringLiteral("Right"), int(left + current.width()));
+    const qint64 bottom = readPlacement(ini, QStringLiteral("Bottom"), int(top + current.height()));
+    QSize size(int(std::clamp<qint64>(right - left, 0, QWIDGETSIZE_MAX)),
+               int(std::clamp<qint64>(bottom - top, 0, QWIDGETSIZE_MAX)));
+    if (size.width() <= 0 || size.height() <= 0) size = current.size();
+    const QPoint topLeft(int(std::clamp<qint64>(left, INT_MIN / 2, INT_MAX / 2)),
+                         int(std::clamp<qint64>(top, INT_MIN / 2, INT_MAX / 2)));
+    const QScreen* screen = QGuiApplication::screenAt(topLeft);
+    // A size beyond the screen would have the window system build a window it cannot
+    // show: it is brought down to the screen's available area.
+    if (const QScreen* area = screen ? screen : QGuiApplication::primaryScreen())
+        size = size.boundedTo(area->availableGeometry().size());
+    if (!placed) {
+        resize(size);
+    } else if (screen) {
+        setGeometry(QRect(topLeft, size));
     } else {
         // Lost off every screen (a monitor removed, say): the saved size in the screen's
         // top-left corner, frame included, so the caption bar stays reachable.
-        resize(rect.size());
+        resize(size);
         move(0, 0);
     }
     if (readPlacement(ini, QStringLiteral("Maximized"), 0) == 1)

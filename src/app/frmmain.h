@@ -133,7 +133,7 @@ private:
 
     std::unique_ptr<Ui::TMainFm> ui;
     QList<QPointer<THostedView>> retired_;
-    bool placementRestored_ = false;
+    bool savedAtCreation_ = false;
     bool shownOnce_ = false;
     bool formShowDone_ = false;
 };

@@ -23,6 +23,8 @@ void THostedView::setupView(QWidget* panChild, QPushButton* cmdClose) {
     cmdClose_ = cmdClose;
     // The button lies outside the panel's visible area: the user never sees it.
     cmdClose_->setGeometry(-200, -200, 75, 25);
+    // Nor does the keyboard reach it: Tab passes it by, so Space cannot hand the view back.
+    cmdClose_->setFocusPolicy(Qt::NoFocus);
     connect(cmdClose_, &QPushButton::clicked, this, guarded([this] { cmdCloseClick(); }));
     AttachCsvExport(panChild_);
 }

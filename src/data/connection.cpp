@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+#include <sqlite3.h>
 
 #include "data/dataset.h"
 #include "data/errors.h"
@@ -19,6 +20,7 @@ TConnection::TConnection(QObject* parent)
 }
 
 TConnection::~TConnection() {
+    closeReadHandle();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen()) db.close();
@@ -46,6 +48,7 @@ void TConnection::setConnected(bool connected) {
         connectToFile();
     } else {
         for (TDataSet* dataSet : dataSets_) dataSet->Close();
+        closeReadHandle();
         QSqlDatabase db = database();
         db.close();
     }
@@ -63,13 +66,72 @@ void TConnection::connectToFile() {
                        QStringLiteral("?mode=rw"));
     db.setConnectOptions(
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
-    if (!db.open()) throw EDatabaseError(db.lastError().text());
+    if (!db.open()) throw engineError(db.lastError());
     try {
+        // Qt's connection first: it has checked the file (and rolled back any interrupted
+        // write) before the read-only one looks at it.
         checkDatabase();
+        openReadHandle();
     } catch (...) {
+        closeReadHandle();
         db.close();
         throw;
     }
+}
+
+void TConnection::openReadHandle() {
+    const QByteArray path = QFileInfo(databasePath_).absoluteFilePath().toUtf8();
+    // One thread uses the handle: no per-call locking (as Qt's driver opens its own).
+    const int rc = sqlite3_open_v2(path.constData(), &readHandle_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = readHandle_ ? QString::fromUtf8(sqlite3_errmsg(readHandle_))
+                                            : QString::fromUtf8(sqlite3_errstr(rc));
+        closeReadHandle();
+        throw engineError(message, rc);
+    }
+    sqlite3_busy_timeout(readHandle_, busyTimeoutMs_);
+}
+
+void TConnection::closeReadHandle() {
+    // Every statement on it is finalised by its scan, so the handle closes at once.
+    if (readHandle_) sqlite3_close_v2(readHandle_);
+    readHandle_ = nullptr;
+}
+
+EDatabaseError TConnection::engineError(const QSqlError& error) const {
+    // Qt's text adds the driver's words ("Unable to fetch row") to the engine's.
+    const QString engineText = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known);
+    return engineError(engineText, known ? code : -1);
+}
+
+EDatabaseError TConnection::engineError(const QString& engineText, int engineCode) const {
+    const int primary = engineCode & 0xff;
+    const bool fileFault = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+                           primary == SQLITE_IOERR || primary == SQLITE_NOTADB;
+    // Without a code, the engine's words for a file it cannot write stand in for it.
+    const bool unknownReadOnly = engineCode < 0 && engineText.contains(QLatin1String("readonly"));
+    const QString cause = fileFault || unknownReadOnly ? fileCause() : QString();
+    if (cause.isEmpty()) return EDatabaseError(engineText);
+    return EDatabaseError(engineText + QStringLiteral(": ") + cause);
+}
+
+QString TConnection::fileCause() const {
+    if (databasePath_.isEmpty()) return {};
+    const QFileInfo file(databasePath_);
+    const QString name = QDir::toNativeSeparators(file.absoluteFilePath());
+    if (!file.exists())
+        return QStringLiteral("the database file '%1' was deleted or moved while the program was running")
+            .arg(name);
+    if (!file.isWritable())
+        return QStringLiteral("the database file '%1' is read-only").arg(name);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("the folder '%1' that holds the database is read-only")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return {};
 }
 
 void TConnection::checkDatabase() {
@@ -81,16 +143,20 @@ void TConnection::checkDatabase() {
 
 TTransaction::TTransaction(TConnection* connection) : connection_(connection) {
     QSqlDatabase db = connection_->database();
-    if (!db.transaction()) throw EDatabaseError(db.lastError().text());
+    if (!db.transaction()) throw connection_->engineError(db.lastError());
     open_ = true;
+    ++connection_->transactionDepth_;
 }
 
 TTransaction::~TTransaction() {
-    if (open_) connection_->database().rollback();
+    if (!open_) return;
+    connection_->database().rollback();
+    --connection_->transactionDepth_;
 }
 
 void TTransaction::commit() {
     QSqlDatabase db = connection_->database();
-    if (!db.commit()) throw EDatabaseError(db.lastError().text());
+    if (!db.commit()) throw connection_->engineError(db.lastError());
     open_ = false;
+    --connection_->transactionDepth_;
 }

@@ -5,14 +5,21 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "data/errors.h"
 #include "data/schema.h"
 
+class QSqlError;
 class TDataSet;
+struct sqlite3;
 
 // The one link to the database file. Datasets register with it on creation, in order, so
 // that the data module can visit them as a list. Connecting checks the file (CheckDatabase),
 // upgrades one of an earlier schema version in one transaction, and checks that every table
 // dataset finds its table and fields; a file that fails a check is left exactly as it was.
+// Besides Qt's connection, which does every write, it keeps a read-only connection of its
+// own on the same file, opened by the SQLite library the program links, for passes over
+// whole tables (TRowScan). Each library thus runs only on handles it opened itself, also
+// where Qt's driver brings a copy of its own. Both open and close together.
 class TConnection : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +50,16 @@ public:
     TDataSet* DataSets(int index) const { return dataSets_.at(index); }
 
     QSqlDatabase database() const;
+    // The read-only connection of our own; null while disconnected.
+    sqlite3* readHandle() const { return readHandle_; }
+    // A transaction is open on Qt's connection: its writes are not yet visible to others.
+    bool InTransaction() const { return transactionDepth_ > 0; }
+
+    // An engine error as the user is shown it: the engine's own text without the driver's
+    // words and, where the database file itself is the cause (deleted or moved while open,
+    // not writable, in a folder that is not writable), that cause named.
+    EDatabaseError engineError(const QSqlError& error) const;
+    EDatabaseError engineError(const QString& engineText, int engineCode) const;
 
     void registerDataSet(TDataSet* dataSet);
     void unregisterDataSet(TDataSet* dataSet);
@@ -51,14 +68,20 @@ signals:
     void connectedChanged(bool connected);
 
 private:
+    friend class TTransaction;
     void connectToFile();
     void checkDatabase();
+    void openReadHandle();
+    void closeReadHandle();
+    QString fileCause() const;
 
     QString connectionName_;
     QString databasePath_;
     int busyTimeoutMs_ = 10000;
     bool verifyOnOpen_ = true;
     QList<TDataSet*> dataSets_;
+    sqlite3* readHandle_ = nullptr;
+    int transactionDepth_ = 0;
 };
 
 // Groups writes: rolled back on destruction unless committed.

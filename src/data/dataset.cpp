@@ -1,6 +1,7 @@
 #include "data/dataset.h"
 
 #include "data/connection.h"
+#include "data/datasource.h"
 #include "data/errors.h"
 
 namespace {
@@ -236,9 +237,18 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::UpdateRecord() {
-    if (Editing())
-        emit updateRecordRequested();
+    if (!Editing()) return;
+    // Called directly, not through a signal: a refused text leaves through our own frames.
+    const QList<TDataSource*> sources = sources_;
+    for (TDataSource* source : sources)
+        if (sources_.contains(source)) source->UpdateData();
 }
+
+void TDataSet::registerSource(TDataSource* source) {
+    if (!sources_.contains(source)) sources_.append(source);
+}
+
+void TDataSet::unregisterSource(TDataSource* source) { sources_.removeAll(source); }
 
 void TDataSet::Post() {
     checkActive("Post");

@@ -15,6 +15,8 @@
 
 
 
+class TDataSource;
+
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // A static cursor over the records of a table or a query: Open reads every record into
@@ -71,7 +73,8 @@ public:
     // Removes the current record; during an insert it cancels instead.
     void Delete();
     bool Modified() const { return modified_; }
-    // Asks bound controls to write what they hold into the current record.
+    // Asks bound controls to write what they hold into the current record; a text a field
+    // refuses raises EConvertError here.
     void UpdateRecord();
     // Posts a changed pending record, drops an unchanged one.
     void CheckBrowseMode();
@@ -105,8 +108,11 @@ signals:
     // A value of the current record changed; field is null when the whole record did.
     void recordChanged(TField* field);
     void stateChanged();
-    // Bound controls write their pending text into the record (UpdateRecord).
-    void updateRecordRequested();
+
+public:
+    // The data sources on this dataset, which UpdateRecord asks in turn.
+    void registerSource(TDataSource* source);
+    void unregisterSource(TDataSource* source);
 
 protected:
     using Row = TRecord;
@@ -153,4 +159,5 @@ private:
     bool modified_ = false;
     bool editorOwned_ = false;
     Row editOriginal_;
+    QList<TDataSource*> sources_;
 };

@@ -37,7 +37,11 @@ QString FloatToStr(double value) {
     QByteArray text;
     if (value < 0) text.append('-');
 
-    if (exponent > 15 || exponent < -4) {
+    // The notation follows the value's magnitude, not its rounded digits: a value just
+    // below 1E-5 that rounds up to 0.00001 is still written in scientific notation, and
+    // one just below 1E15 that rounds up to 1E15 in fixed notation.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e15 || magnitude < 1e-5) {
         // Scientific: d[.ddd]E[-]x
         text.append(digits.at(0));
         if (digits.size() > 1) {

@@ -51,10 +51,10 @@ TFieldType typeOf(const QSqlField& field) {
 void TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) {
     QSqlQuery query(Connection()->database());
     query.setForwardOnly(true);
-    if (!query.prepare(sql_.join(QLatin1Char('\n')))) throw EDatabaseError(query.lastError().text());
+    if (!query.prepare(sql_.join(QLatin1Char('\n')))) throw Connection()->engineError(query.lastError());
     for (auto it = parameters_.constBegin(); it != parameters_.constEnd(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!query.exec()) throw EDatabaseError(query.lastError().text());
+    if (!query.exec()) throw Connection()->engineError(query.lastError());
 
     const QSqlRecord record = query.record();
     QVector<TFieldType> types;
@@ -69,5 +69,5 @@ void TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordSto
         const int row = records.append(++ordinal);
         for (int i = 0; i < count; ++i) records.setValue(row, i, fields[i]->fromStorage(query.value(i)));
     }
-    if (query.lastError().isValid()) throw EDatabaseError(query.lastError().text());
+    if (query.lastError().isValid()) throw Connection()->engineError(query.lastError());
 }

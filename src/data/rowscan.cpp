@@ -1,60 +1,112 @@
 #include "data/rowscan.h"
 
-#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 #include "data/connection.h"
 #include "data/errors.h"
 
-namespace {
+struct TRowScan::QtRows {
+    explicit QtRows(const QSqlDatabase& db) : query(db) { query.setForwardOnly(true); }
+    QSqlQuery query;
+    QVector<QVariant> values;
+    mutable QVector<QByteArray> texts;
+};
 
-sqlite3* handleOf(TConnection* connection) {
-    const QSqlDatabase db = connection->database();
-    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw EDatabaseError(QStringLiteral("The database is not open"));
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-}  // namespace
+void TRowScan::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 TRowScan::TRowScan(TConnection* connection, const char* sql, const QVariantList& values)
-    : db_(handleOf(connection)) {
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement_, nullptr) != SQLITE_OK) fail();
+    : connection_(connection) {
+    if (connection_->InTransaction()) {
+        qtRows_ = std::make_unique<QtRows>(connection_->database());
+        QSqlQuery& query = qtRows_->query;
+        if (!query.prepare(QString::fromUtf8(sql))) throw connection_->engineError(query.lastError());
+        for (const QVariant& value : values) query.addBindValue(value);
+        if (!query.exec()) throw connection_->engineError(query.lastError());
+        return;
+    }
+    db_ = connection_->readHandle();
+    if (!db_) throw EDatabaseError(QStringLiteral("The database is not open"));
+    prepareOnEngine(sql, values);
+}
+
+TRowScan::~TRowScan() = default;
+
+void TRowScan::prepareOnEngine(const char* sql, const QVariantList& values) {
+    sqlite3_stmt* prepared = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql, -1, &prepared, nullptr);
+    statement_.reset(prepared);
+    if (rc != SQLITE_OK) fail(rc);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& value = values.at(i);
-        int rc = SQLITE_OK;
+        int bound = SQLITE_OK;
         if (value.isNull()) {
-            rc = sqlite3_bind_null(statement_, i + 1);
+            bound = sqlite3_bind_null(statement_.get(), i + 1);
         } else if (value.typeId() == QMetaType::Double) {
-            rc = sqlite3_bind_double(statement_, i + 1, value.toDouble());
+            bound = sqlite3_bind_double(statement_.get(), i + 1, value.toDouble());
         } else {
             const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text(statement_, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            bound = sqlite3_bind_text(statement_.get(), i + 1, text.constData(), int(text.size()),
+                                      SQLITE_TRANSIENT);
         }
-        if (rc != SQLITE_OK) fail();
+        if (bound != SQLITE_OK) fail(bound);
     }
 }
 
-TRowScan::~TRowScan() { sqlite3_finalize(statement_); }
-
 bool TRowScan::next() {
-    const int rc = sqlite3_step(statement_);
+    if (qtRows_) {
+        QSqlQuery& query = qtRows_->query;
+        if (!query.next()) {
+            if (query.lastError().isValid()) throw connection_->engineError(query.lastError());
+            return false;
+        }
+        const int count = query.record().count();
+        qtRows_->values.resize(count);
+        qtRows_->texts.resize(count);
+        for (int i = 0; i < count; ++i) {
+            qtRows_->values[i] = query.value(i);
+            qtRows_->texts[i].clear();
+        }
+        return true;
+    }
+    const int rc = sqlite3_step(statement_.get());
     if (rc == SQLITE_ROW) return true;
+    // Reset at the end, so the pass holds no read lock while the program goes on to write.
+    sqlite3_reset(statement_.get());
     if (rc == SQLITE_DONE) return false;
-    fail();
+    fail(rc);
 }
 
-bool TRowScan::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+bool TRowScan::isNull(int column) const {
+    if (qtRows_) return qtRows_->values.value(column).isNull();
+    return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
 
-double TRowScan::real(int column) const { return sqlite3_column_double(statement_, column); }
+double TRowScan::real(int column) const {
+    if (qtRows_) return qtRows_->values.value(column).toDouble();
+    return sqlite3_column_double(statement_.get(), column);
+}
 
-qint64 TRowScan::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+qint64 TRowScan::integer(int column) const {
+    if (qtRows_) return qtRows_->values.value(column).toLongLong();
+    return sqlite3_column_int64(statement_.get(), column);
+}
 
 std::string_view TRowScan::text(int column) const {
-    const auto* bytes = sqlite3_column_text(statement_, column);
+    if (qtRows_) {
+        const QVariant value = qtRows_->values.value(column);
+        if (value.isNull() || column < 0 || column >= qtRows_->texts.size()) return {};
+        QByteArray& text = qtRows_->texts[column];
+        if (text.isEmpty()) text = value.toString().toUtf8();
+        return {text.constData(), size_t(text.size())};
+    }
+    const auto* bytes = sqlite3_column_text(statement_.get(), column);
     if (!bytes) return {};
-    return {reinterpret_cast<const char*>(bytes), size_t(sqlite3_column_bytes(statement_, column))};
+    return {reinterpret_cast<const char*>(bytes), size_t(sqlite3_column_bytes(statement_.get(), column))};
 }
 
-void TRowScan::fail() const { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_))); }
+void TRowScan::fail(int code) const {
+    throw connection_->engineError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+}

@@ -32,8 +32,8 @@ TFieldType typeFromDeclaration(const QString& declared, bool primaryKey, int* si
     return TFieldType::ftString;
 }
 
-void execOrThrow(QSqlQuery& query) {
-    if (!query.exec()) throw EDatabaseError(query.lastError().text());
+void execOrThrow(QSqlQuery& query, const TConnection* connection) {
+    if (!query.exec()) throw connection->engineError(query.lastError());
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ QList<TTable::Column> TTable::tableColumns() const {
     QSqlQuery query(Connection()->database());
     query.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));
     query.addBindValue(tableName_);
-    execOrThrow(query);
+    execOrThrow(query, Connection());
     QList<Column> columns;
     while (query.next())
         columns.append({query.value(0).toString(),
@@ -101,9 +101,11 @@ void TTable::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordSto
     for (const auto& field : fields) types << field->DataType();
     records.reset(types);
 
-    const QByteArray counting = QStringLiteral("SELECT count(*) FROM %1").arg(quotedName()).toUtf8();
-    TRowScan count(Connection(), counting.constData());
-    if (count.next()) records.reserve(static_cast<int>(count.integer(0)));
+    {
+        const QByteArray counting = QStringLiteral("SELECT count(*) FROM %1").arg(quotedName()).toUtf8();
+        TRowScan count(Connection(), counting.constData());
+        if (count.next()) records.reserve(static_cast<int>(count.integer(0)));
+    }
 
     const QByteArray select =
         QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(), quotedName()).toUtf8();
@@ -146,7 +148,7 @@ TTable::Row TTable::readRow(qint64 rowid) const {
     QSqlQuery query(Connection()->database());
     query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnList(), quotedName()));
     query.addBindValue(rowid);
-    execOrThrow(query);
+    execOrThrow(query, Connection());
     Row row;
     row.rowid = rowid;
     if (!query.next()) return row;
@@ -174,7 +176,7 @@ TTable::Row TTable::insertRow(const Row& row) {
                           .arg(quotedName(), columns.join(QLatin1String(", ")),
                                marks.join(QLatin1String(", "))));
     for (const QVariant& value : values) query.addBindValue(value);
-    execOrThrow(query);
+    execOrThrow(query, Connection());
     return readRow(query.lastInsertId().toLongLong());
 }
 
@@ -202,7 +204,7 @@ bool TTable::updateRow(const Row& original, const Row& changed) {
                       .arg(quotedName(), assignments.join(QLatin1String(", ")), asReadCondition()));
     for (const QVariant& value : values) query.addBindValue(value);
     bindAsRead(query, original);
-    execOrThrow(query);
+    execOrThrow(query, Connection());
     return query.numRowsAffected() == 1;
 }
 
@@ -210,7 +212,7 @@ bool TTable::deleteRow(const Row& row) {
     QSqlQuery query(Connection()->database());
     query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedName(), asReadCondition()));
     bindAsRead(query, row);
-    execOrThrow(query);
+    execOrThrow(query, Connection());
     return query.numRowsAffected() == 1;
 }
 
@@ -247,5 +249,5 @@ void TTable::AppendRecords(const QList<QVariantHash>& records) {
 void TTable::EmptyTable() {
     QSqlQuery query(Connection()->database());
     query.prepare(QStringLiteral("DELETE FROM %1").arg(quotedName()));
-    execOrThrow(query);
+    execOrThrow(query, Connection());
 }

@@ -36,10 +36,8 @@ TIncomeFm::TIncomeFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
 
     TDBGrid* grid = ui->DbGrd_Income;
     grid->setReadOnly(true);
-    // 60 wide, or wider where the font needs it: a date cut to "2026-..." tells nothing.
-    const int dateWidth =
-        qMax(60, grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
-    const int date = grid->addColumn(QStringLiteral("riqi"), QStringLiteral("日期"), dateWidth);
+    // The grid widens a column where its texts need more, so a date is never cut.
+    const int date = grid->addColumn(QStringLiteral("riqi"), QStringLiteral("日期"), 60);
     grid->setColumnAlignment(date, Qt::AlignCenter);
     grid->addColumn(QStringLiteral("renyuan"), QStringLiteral("人员"));
     grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("项目"), 100);

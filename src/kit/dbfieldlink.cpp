@@ -12,18 +12,26 @@
 TFieldLink::TFieldLink(QWidget* control, Access access)
     : QObject(control), control_(control), access_(std::move(access)) {}
 
+TFieldLink::~TFieldLink() {
+    if (source_) source_->removeLink(this);
+}
+
 void TFieldLink::setDataSource(TDataSource* source) {
     if (source_ == source) return;
-    if (source_) disconnect(source_, nullptr, this, nullptr);
+    if (source_) {
+        disconnect(source_, nullptr, this, nullptr);
+        source_->removeLink(this);
+    }
     source_ = source;
     if (source_) {
+        // Asked directly by the dataset's UpdateRecord: a refused text leaves Post through
+        // its caller.
+        source_->addLink(this);
         connect(source_, &TDataSource::dataSetChanged, this, &TFieldLink::refresh);
         connect(source_, &TDataSource::dataChanged, this, &TFieldLink::refresh);
         connect(source_, &TDataSource::scrolled, this, &TFieldLink::refresh);
         connect(source_, &TDataSource::recordChanged, this, &TFieldLink::fieldChanged);
         connect(source_, &TDataSource::stateChanged, this, &TFieldLink::stateChanged);
-        // Not guarded: a refused text must leave Post through its caller.
-        connect(source_, &TDataSource::updateRecordRequested, this, &TFieldLink::updateRecord);
         connect(source_, &QObject::destroyed, this, [this] { refresh(); });
     }
     refresh();

@@ -17,7 +17,7 @@ class TField;
 // (UpdateRecord, which Post runs first). Any difference between the control's text and the
 // field's text while the dataset is inserting or editing counts as pending, so texts set by
 // the program are written as well as typed ones.
-class TFieldLink : public QObject {
+class TFieldLink : public QObject, public TDataLink {
     Q_OBJECT
 public:
     struct Access {
@@ -29,6 +29,7 @@ public:
     };
 
     TFieldLink(QWidget* control, Access access);
+    ~TFieldLink() override;
 
     TDataSource* dataSource() const { return source_; }
     void setDataSource(TDataSource* source);
@@ -49,6 +50,7 @@ public:
     void refresh();
     // Writes a pending text into the field; a text the field refuses raises EConvertError.
     void updateRecord();
+    void UpdateData() override { updateRecord(); }
     // The same, with a refused text shown in the standard error report.
     void updateRecordReported();
 

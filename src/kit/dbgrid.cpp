@@ -5,8 +5,13 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,20 +66,28 @@ private:
 
 TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+TDataSetModel::~TDataSetModel() {
+    if (source_) source_->removeLink(this);
+}
+
 TDataSet* TDataSetModel::dataSet() const { return source_ ? source_->DataSet() : nullptr; }
 
 void TDataSetModel::setDataSource(TDataSource* source) {
     if (source_ == source) return;
-    if (source_) disconnect(source_, nullptr, this, nullptr);
+    if (source_) {
+        disconnect(source_, nullptr, this, nullptr);
+        source_->removeLink(this);
+    }
     source_ = source;
     if (source_) {
+        // Asked directly by the dataset's UpdateRecord: a refused text leaves Post through
+        // its caller.
+        source_->addLink(this);
         connect(source_, &TDataSource::dataSetChanged, this, &TDataSetModel::resetAll);
         connect(source_, &TDataSource::dataChanged, this, &TDataSetModel::resetAll);
         connect(source_, &TDataSource::scrolled, this, &TDataSetModel::currentMoved);
         connect(source_, &TDataSource::recordChanged, this, &TDataSetModel::fieldChanged);
         connect(source_, &TDataSource::stateChanged, this, &TDataSetModel::stateChanged);
-        // Not guarded: a refused text must leave Post through its caller.
-        connect(source_, &TDataSource::updateRecordRequested, this, &TDataSetModel::updateRecord);
         connect(source_, &QObject::destroyed, this, &TDataSetModel::resetAll);
     }
     resetAll();
@@ -300,9 +313,13 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
         applyLayout();
         followDataSet();
     });
+    connect(model_, &QAbstractItemModel::dataChanged, this, &TDBGrid::fitColumnsToText);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TDBGrid::fitColumnsToText);
+    // A drag may widen a column but not cut the texts in view.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (!layingOut_ && section < model_->columns().size())
-            userWidths_[model_->columns()[section].fieldName.toLower()] = size;
+        if (layingOut_ || section >= model_->columns().size()) return;
+        userWidths_[model_->columns()[section].fieldName.toLower()] = size;
+        fitColumnsToText();
     });
 }
 
@@ -351,6 +368,8 @@ void TDBGrid::setColumnForeground(int column, const QColor& colour) {
 
 void TDBGrid::setReadOnly(bool readOnly) {
     model_->setReadOnly(readOnly);
+    // Tab steps through the cells of a grid being edited, and past a list.
+    setTabKeyNavigation(!readOnly);
     if (readOnly) {
         closeOpenEditor();
         setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -367,16 +386,68 @@ QString TDBGrid::cellText(int row, int column) const {
 }
 
 void TDBGrid::applyLayout() {
-    layingOut_ = true;
-    const auto& columns = model_->columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        const auto it = userWidths_.constFind(columns[i].fieldName.toLower());
-        if (it != userWidths_.constEnd())
-            setColumnWidth(i, *it);
-        else if (columns[i].width >= 0)
-            setColumnWidth(i, columns[i].width);
+    {
+        const QScopedValueRollback guard(layingOut_, true);
+        const auto& columns = model_->columns();
+        for (int i = 0; i < columns.size(); ++i) {
+            const auto it = userWidths_.constFind(columns[i].fieldName.toLower());
+            if (it != userWidths_.constEnd())
+                setColumnWidth(i, *it);
+            else if (columns[i].width >= 0)
+                setColumnWidth(i, columns[i].width);
+            else
+                setColumnWidth(i, horizontalHeader()->defaultSectionSize());
+        }
     }
-    layingOut_ = false;
+    fitColumnsToText();
+}
+
+int TDBGrid::cellTextWidth(int row, int column) const {
+    const QString text = cellText(row, column);
+    return text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + 10;
+}
+
+void TDBGrid::fitColumnsToText() {
+    if (layingOut_) return;
+    const QScopedValueRollback guard(layingOut_, true);
+    const int rows = model_->rowCount();
+    // Before the grid is laid out no row is in view; the first rows stand in for them.
+    constexpr int kRowsBeforeLayout = 40;
+    const int first = std::max(rowAt(0), 0);
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = std::min(rows, first + kRowsBeforeLayout) - 1;
+    const QFontMetrics headerMetrics = horizontalHeader()->fontMetrics();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        int needed = headerMetrics.horizontalAdvance(title) + 12;
+        for (int r = first; r <= last; ++r) needed = std::max(needed, cellTextWidth(r, c));
+        if (needed > columnWidth(c)) setColumnWidth(c, needed);
+    }
+}
+
+void TDBGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumnsToText();
+}
+
+void TDBGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    fitColumnsToText();
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || isReadOnly() ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    // Enter that an open cell editor passes on has already had the editor commit and close;
+    // on a closed cell it opens the editor. Either way it stays in the grid.
+    if (state() != QAbstractItemView::EditingState && currentIndex().isValid() &&
+        (model_->flags(currentIndex()) & Qt::ItemIsEditable))
+        edit(currentIndex());
+    event->accept();
 }
 
 void TDBGrid::followDataSet() {

@@ -28,10 +28,11 @@ struct TDBGridColumn {
 // The records of a data source's dataset as table rows: one row per buffered record (a
 // pending new record included), one column per configured column or, with none
 // configured, per field. Every call reads one cell, so large datasets cost nothing more.
-class TDataSetModel : public QAbstractTableModel {
+class TDataSetModel : public QAbstractTableModel, public TDataLink {
     Q_OBJECT
 public:
     explicit TDataSetModel(QObject* parent = nullptr);
+    ~TDataSetModel() override;
 
     TDataSource* dataSource() const { return source_; }
     void setDataSource(TDataSource* source);
@@ -62,6 +63,8 @@ public:
 
     // Runs at the start of UpdateRecord; the grid commits an open cell editor there.
     std::function<void()> beforeUpdateRecord;
+    // The dataset's UpdateRecord: writes the cells' pending texts into the record.
+    void UpdateData() override { updateRecord(); }
 
 private:
     void resetAll();
@@ -85,6 +88,11 @@ private:
 
 // A grid over a data source. Its current row is the dataset's current record both ways;
 // an editable grid edits the records in place, a read-only one only lists them.
+// Keys: in a read-only grid Tab and Shift+Tab move on to the next and previous control; in
+// an editable one Enter starts and ends a cell's editing, as in a spreadsheet, and goes no
+// further (a dialog's default button is not pressed).
+// No text in view is shown cut: a column is shown at its configured width, or wider while
+// a text in its shown rows needs more; columns() keeps the configured width either way.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -114,10 +122,17 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void followDataSet();
     void applyLayout();
+    // Widens the columns whose texts in the rows in view (the first rows before the grid
+    // is laid out) need more than their width.
+    void fitColumnsToText();
+    int cellTextWidth(int row, int column) const;
     void closeOpenEditor();
     void stateChanged();
 

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QtMath>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -113,7 +115,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new TStri
     setItemDelegate(new CentredDelegate(this));
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
-    setEditTriggers(NoEditTriggers);
+    setEditing(false);
     setSelectionBehavior(SelectItems);
     setSelectionMode(ContiguousSelection);
     setCornerButtonEnabled(false);
@@ -131,10 +133,17 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new TStri
     setColSizing(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    // Keep our widths in step with sizes the user drags.
+    // Keep our widths in step with sizes the user drags; a drag may widen a column but not
+    // cut its texts.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (!layingOut_ && section + fixedCols_ < colWidths_.size())
-            colWidths_[section + fixedCols_] = size;
+        const int col = section + fixedCols_;
+        if (layingOut_ || col >= colWidths_.size())
+            return;
+        colWidths_[col] = size;
+        if (const int shown = shownWidth(col); shown > size) {
+            const QScopedValueRollback guard(layingOut_, true);
+            setColumnWidth(section, shown);
+        }
     });
 
     // The corner above the row labels holds cell (0, 0); Qt leaves it blank.
@@ -206,9 +215,15 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
     if (cell == text)
         return;
     cell = text;
-    // The fixed column widens to show its labels whole; its logical width stays as set.
-    if (col == 0 && row >= fixedRows_ && fixedCols_ > 0 && fixedLabelWidth(text) > verticalHeader()->width())
-        verticalHeader()->setFixedWidth(fixedLabelWidth(text));
+    // A column widens to show a longer text whole; its set width stays as it was. A shorter
+    // text leaves it as wide as it is until the grid is laid out again.
+    if (col < fixedCols_) {
+        if (fixedLabelWidth(text) > verticalHeader()->width())
+            verticalHeader()->setFixedWidth(fixedLabelWidth(text));
+    } else if (const int needed = textWidth(col, row); needed > columnWidth(col - fixedCols_)) {
+        const QScopedValueRollback guard(layingOut_, true);
+        setColumnWidth(col - fixedCols_, needed);
+    }
     if (col < fixedCols_ && row < fixedRows_) {
         if (corner_)
             corner_->update();
@@ -275,25 +290,65 @@ void TStringGrid::setColSizing(bool on) {
 void TStringGrid::setEditing(bool on) {
     editing_ = on;
     setEditTriggers(on ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
+    // Tab moves between the cells of a grid being filled in, and past a read-only one.
+    setTabKeyNavigation(on);
 }
 
 int TStringGrid::fixedLabelWidth(const QString& text) const {
     return text.isEmpty() ? 0 : verticalHeader()->fontMetrics().horizontalAdvance(text) + 10;
 }
 
+int TStringGrid::textWidth(int col, int row) const {
+    const QString& text = cells_[col][row];
+    if (text.isEmpty())
+        return 0;
+    // Headings are drawn in the header's font, the other cells in the grid's.
+    if (row < fixedRows_)
+        return horizontalHeader()->fontMetrics().horizontalAdvance(text) + 10;
+    return bodyTextAdvance(text) + 10;
+}
+
+int TStringGrid::bodyTextAdvance(const QString& text) const {
+    // A number text is measured a character at a time, from advances looked up once per
+    // font: a grid of amounts is filled many times faster than when every text is laid
+    // out. Digits, signs and points are not kerned, so the sum is the text's width.
+    static const QString numberChars = QStringLiteral("0123456789.-+E");
+    if (!advancesFont_ || *advancesFont_ != font()) {
+        advancesFont_ = font();
+        const QFontMetricsF metrics(font());
+        for (int i = 0; i < numberChars.size(); ++i) numberAdvances_[i] = metrics.horizontalAdvance(numberChars[i]);
+    }
+    qreal width = 0;
+    for (const QChar c : text) {
+        const qsizetype i = numberChars.indexOf(c);
+        if (i < 0)
+            return fontMetrics().horizontalAdvance(text);
+        width += numberAdvances_[i];
+    }
+    return qCeil(width);
+}
+
+int TStringGrid::widestText(int col) const {
+    int widest = 0;
+    for (int r = 0; r < RowCount(); ++r)
+        widest = std::max(widest, col < fixedCols_ ? fixedLabelWidth(cells_[col][r]) : textWidth(col, r));
+    return widest;
+}
+
+int TStringGrid::shownWidth(int col) const {
+    return std::max(colWidths_.value(col, defaultColWidth_), widestText(col));
+}
+
 void TStringGrid::applyLayout() {
     layingOut_ = true;
     horizontalHeader()->setVisible(fixedRows_ > 0);
     verticalHeader()->setVisible(fixedCols_ > 0);
-    if (fixedCols_ > 0) {
-        int width = colWidths_.value(0, defaultColWidth_);
-        for (int r = fixedRows_; r < RowCount(); ++r) width = std::max(width, fixedLabelWidth(cells_[0][r]));
-        verticalHeader()->setFixedWidth(width);
-    }
+    if (fixedCols_ > 0)
+        verticalHeader()->setFixedWidth(shownWidth(0));
     if (fixedRows_ > 0)
         horizontalHeader()->setFixedHeight(rowHeights_.value(0, defaultRowHeight_));
     for (int c = fixedCols_; c < colWidths_.size(); ++c)
-        setColumnWidth(c - fixedCols_, colWidths_[c]);
+        setColumnWidth(c - fixedCols_, shownWidth(c));
     for (int r = fixedRows_; r < rowHeights_.size(); ++r)
         setRowHeight(r - fixedRows_, rowHeights_[r]);
     layingOut_ = false;

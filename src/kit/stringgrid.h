@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QTableView>
+#include <QFont>
 #include <QVector>
+#include <array>
+#include <optional>
 
 class TStringGridModel;
 
@@ -9,6 +12,9 @@ class TStringGridModel;
 // and row labels) and stay in view while the body scrolls; they are drawn as the view's
 // headers. A count of 1 drops the fixed row or column for good: growing the grid later
 // shows those cells as ordinary ones.
+// No text is ever shown cut: a column is shown at its set width (ColWidths), or wider while
+// one of its texts needs more. ColWidths keeps the set width either way.
+// A grid without cell editing is a read-only table: Tab moves on to the next control.
 class TStringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -56,6 +62,11 @@ private:
     friend class TStringGridModel;
     void resizeCells(int cols, int rows);
     int fixedLabelWidth(const QString& text) const;
+    int textWidth(int col, int row) const;
+    int bodyTextAdvance(const QString& text) const;
+    int widestText(int col) const;
+    // The width the column is shown at: its set width, or its widest text's.
+    int shownWidth(int col) const;
     void applyLayout();
     void paintCorner(QWidget* corner);
 
@@ -71,4 +82,6 @@ private:
     bool editing_ = false;
     bool layingOut_ = false;
     QWidget* corner_ = nullptr;
+    mutable std::optional<QFont> advancesFont_;  // the font numberAdvances_ were measured in
+    mutable std::array<qreal, 14> numberAdvances_{};
 };

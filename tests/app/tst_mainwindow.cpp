@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -155,6 +156,8 @@ private slots:
     void reopeningShownViewGivesFreshInstance();
     void failingFirstRunKeepsPreviousView();
     void otherControlInWorkAreaIsPassedOver();
+    void tabNeverReachesTheHiddenClose_data();
+    void tabNeverReachesTheHiddenClose();
 
     void placementRoundTrip_data();
     void placementRoundTrip();
@@ -162,6 +165,8 @@ private slots:
     void placementFileFaults_data();
     void placementFileFaults();
     void closingSavesPlacementBeforeHandingBack();
+    void handEditedPlacement_data();
+    void handEditedPlacement();
 
     void aboutNamesKestrava();
     void optionsAndExit();
@@ -421,6 +426,43 @@ void TstMainWindow::otherControlInWorkAreaIsPassedOver() {
     QVERIFY(hostedPanels().isEmpty());
 }
 
+void TstMainWindow::tabNeverReachesTheHiddenClose_data() {
+    QTest::addColumn<int>("view");
+    QTest::newRow("home page") << 0;
+    QTest::newRow("income") << 1;
+    QTest::newRow("payout") << 2;
+    QTest::newRow("bank") << 3;
+}
+
+// Walking the whole window with Tab and Shift+Tab never lands on a view's hidden close
+// button, so Space can never hand the view back by accident.
+void TstMainWindow::tabNeverReachesTheHiddenClose() {
+    QFETCH(int, view);
+    MainWindow w;
+    TMainFm* fm = w.show();
+    QApplication::setActiveWindow(fm);
+    QVERIFY(QTest::qWaitForWindowActive(fm));
+    const QList<std::function<THostedView*()>> open = {
+        [fm] { fm->Tl_Btn_homepage->click(); return HomepageFm; },
+        [fm] { fm->Tl_Btn_Income->click(); return IncomeFm; },
+        [fm] { fm->Tl_Btn_Payout->click(); return PayoutFm; },
+        [fm] { fm->Tl_Btn_bank->click(); return BankFm; },
+    };
+    THostedView* hosted = open.at(view)();
+    hosted->panChild()->setFocus();
+    QWidget* start = hosted->panChild()->nextInFocusChain();
+    while (start != hosted->panChild() && start->focusPolicy() == Qt::NoFocus) start = start->nextInFocusChain();
+    start->setFocus();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY2(QApplication::focusWidget() != hosted->cmdClose(), qPrintable(QString::number(i)));
+        }
+    }
+    QCOMPARE(hostedPanels(), QList<QWidget*>{hosted->panChild()});
+}
+
 void TstMainWindow::placementRoundTrip_data() {
     QTest::addColumn<bool>("maximized");
     QTest::newRow("normal") << false;
@@ -496,13 +538,15 @@ void TstMainWindow::placementFileFaults() {
     TMainFm* fm = w.show();
     QVERIFY(fm->isVisible());
     QVERIFY(!fm->isMaximized());
-    // What cannot be read keeps the designed value.
+    // What cannot be read keeps the designed value; what is there is used, Saved or not.
     if (fault == "not numbers") {
         QCOMPARE(fm->geometry().y(), 30);
         QCOMPARE(fm->size(), QSize(designed.width(), 600));
+    } else if (fault == "never saved") {
+        QCOMPARE(fm->geometry().topLeft(), QPoint(10, 30));
+        QCOMPARE(fm->width(), 290);
     } else {
         QCOMPARE(fm->size(), designed.size());
-        QVERIFY(fm->geometry().x() != 10);
     }
     QCOMPARE(hostedPanels(), QList<QWidget*>{HomepageFm->panChild()});
 
@@ -510,6 +554,62 @@ void TstMainWindow::placementFileFaults() {
     QVERIFY(!fm->isVisible());
     QVERIFY(hostedPanels().isEmpty());
     QCOMPARE(w.dialogs.count(), 0);
+}
+
+void TstMainWindow::handEditedPlacement_data() {
+    QTest::addColumn<QVariantMap>("keys");
+    QTest::addColumn<QRect>("shown");  // an empty size: the designed one
+    QTest::addColumn<bool>("maximized");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("size beyond any screen")
+        << QVariantMap{{"Left", "10"}, {"Top", "20"}, {"Right", "99999999"}, {"Bottom", "99999999"}, {"Saved", "1"}}
+        << QRect(QPoint(10, 20), screen.size()) << false;
+    QTest::newRow("size beyond any screen, maximised")
+        << QVariantMap{{"Maximized", "1"}, {"Left", "0"}, {"Top", "0"}, {"Right", "99999999"},
+                       {"Bottom", "99999999"}, {"Saved", "1"}}
+        << QRect(QPoint(0, 0), screen.size()) << true;
+    // Off every screen: moved to the top-left corner, frame included.
+    QTest::newRow("far-apart edges") << QVariantMap{{"Left", "-2147483647"}, {"Top", "-2147483647"},
+                                                    {"Right", "2147483647"}, {"Bottom", "2147483647"}}
+                                     << QRect(QPoint(-1, -1), screen.size()) << false;
+    QTest::newRow("position only") << QVariantMap{{"Left", "30"}, {"Top", "40"}} << QRect(30, 40, 0, 0) << false;
+    QTest::newRow("edges only, no Saved")
+        << QVariantMap{{"Left", "12"}, {"Top", "14"}, {"Right", "612"}, {"Bottom", "594"}} << QRect(12, 14, 600, 580)
+        << false;
+    QTest::newRow("maximised only") << QVariantMap{{"Maximized", "1"}} << QRect() << true;
+}
+
+// Whatever a hand-edited file holds, the window opens on the screen, uses each key that is
+// there, and writes back what it showed.
+void TstMainWindow::handEditedPlacement() {
+    QFETCH(QVariantMap, keys);
+    QFETCH(QRect, shown);
+    QFETCH(bool, maximized);
+    MainWindow w;
+    QSize designed;
+    {
+        TMainFm probe;
+        designed = probe.size();
+    }
+    QMap<QString, QString> values;
+    for (auto it = keys.begin(); it != keys.end(); ++it) values[it.key()] = it.value().toString();
+    writePlacement(w.iniPath(), values);
+
+    TMainFm* fm = w.show();
+    QVERIFY(fm->isVisible());
+    QCOMPARE(fm->isMaximized(), maximized);
+    const QRect normal = fm->normalGeometry();
+    const QSize size = shown.isEmpty() ? designed : shown.size();
+    QCOMPARE(normal.size(), size.boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
+    if (shown.topLeft() == QPoint(-1, -1)) QCOMPARE(fm->frameGeometry().topLeft(), QPoint(0, 0));
+    else if (!shown.isNull()) QCOMPARE(normal.topLeft(), shown.topLeft());
+
+    fm->close();
+    QSettings ini(w.iniPath(), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("MainFmFormState"));
+    QCOMPARE(ini.value("Right").toInt() - ini.value("Left").toInt(), normal.width());
+    QCOMPARE(ini.value("Bottom").toInt() - ini.value("Top").toInt(), normal.height());
+    QCOMPARE(ini.value("Maximized").toInt(), maximized ? 1 : 0);
 }
 
 void TstMainWindow::closingSavesPlacementBeforeHandingBack() {

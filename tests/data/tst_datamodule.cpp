@@ -2,6 +2,7 @@
 // operations on its tables, and the database's own rules.
 #include <QCryptographicHash>
 #include <QtTest>
+#include <cmath>
 #include <limits>
 
 #include "data/errors.h"
@@ -282,6 +283,11 @@ private slots:
             << std::numeric_limits<double>::max() << "1.79769313486231E308";
         QTest::newRow("most negative double reads back")
             << -std::numeric_limits<double>::max() << "-1.79769313486231E308";
+        // The notation follows the magnitude even where the rounded digits cross a bound.
+        QTest::newRow("below 1E-5, rounds to it") << std::nextafter(1e-5, 0.0) << "1E-5";
+        QTest::newRow("negative below 1E-5") << std::nextafter(-1e-5, 0.0) << "-1E-5";
+        QTest::newRow("below 1E15, rounds to it") << std::nextafter(1e15, 0.0) << "1000000000000000";
+        QTest::newRow("six figures") << 106621.84 << "106621.84";
     }
     void numberText() {
         QFETCH(double, value);

@@ -1,4 +1,5 @@
 // The dataset layer: cursor movement, editing states, posting and its failures, queries.
+#include <QScopeGuard>
 #include <QtTest>
 #include <unistd.h>
 #include <QSqlDatabase>
@@ -7,7 +8,10 @@
 
 #include "data/errors.h"
 #include "data/frmdata.h"
+#include "data/rowscan.h"
 #include "support/testdatabase.h"
+
+#include <sqlite3.h>
 
 class TestDataSet : public QObject {
     Q_OBJECT
@@ -452,6 +456,130 @@ private slots:
         store.remove(0);
         QCOMPARE(store.record(1).values.value(1).isNull(), value.isNull());
         QCOMPARE(store.count(), 2);
+    }
+
+    // The passes over whole tables see every write the program made: posted records, and
+    // the records of a transaction still open.
+    void scanSeesWhatTheProgramWrote() {
+        TConnection* connection = dm->Connect_Data;
+        const auto names = [&] {
+            QStringList result;
+            TRowScan scan(connection, "select xm from family_Option order by rowid");
+            while (scan.next()) result << QString::fromUtf8(scan.text(0).data(), int(scan.text(0).size()));
+            return result;
+        };
+        TTable* t = dm->Tbl_family_option;
+        t->Append();
+        t->FieldByName("xm")->setAsString("赵六");
+        t->Post();
+        QCOMPARE(names(), (QStringList{"张三", "李四", "王五", "赵六"}));
+        {
+            TTransaction transaction(connection);
+            t->Append();
+            t->FieldByName("xm")->setAsString("孙七");
+            t->Post();
+            QCOMPARE(names().last(), QString("孙七"));
+            TRowScan bound(connection, "select count(*) from family_Option where xm = ?", {"孙七"});
+            QVERIFY(bound.next());
+            QCOMPARE(bound.integer(0), qint64(1));
+        }  // rolled back
+        QCOMPARE(names().last(), QString("赵六"));
+    }
+
+    // The read-only handle closes with the connection: a file put in place of the database
+    // while closed is what the passes read after reopening.
+    void scanFollowsAFileReplacedWhileClosed() {
+        TConnection* connection = dm->Connect_Data;
+        QVERIFY(connection->readHandle());
+        QCOMPARE(sqlite3_db_readonly(connection->readHandle(), "main"), 1);
+        TestDatabase other;
+        other.addFamily("替换");
+        dm->closeconnect();
+        QVERIFY(!connection->readHandle());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, TRowScan(connection, "select 1"));
+        QVERIFY(QFile::remove(db->path()));
+        QVERIFY(QFile::copy(other.path(), db->path()));
+        dm->openconnect();
+        TRowScan scan(connection, "select xm from family_Option");
+        QVERIFY(scan.next());
+        QCOMPARE(QString::fromUtf8(scan.text(0).data(), int(scan.text(0).size())), QString("替换"));
+        QVERIFY(!scan.next());
+        QCOMPARE(dm->Tbl_family_option->RecordCount(), 1);
+    }
+
+    void scanLeavesNoStatement_data() {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("rowsRead");  // -1: the scan fails
+        QTest::newRow("syntax error") << QByteArray("selec xm from family_Option") << QVariantList{} << -1;
+        QTest::newRow("no such table") << QByteArray("select * from nowhere") << QVariantList{} << -1;
+        QTest::newRow("more values than marks") << QByteArray("select xm from family_Option where xm = ?")
+                                                << QVariantList{"张三", "李四"} << -1;
+        QTest::newRow("pass to the end") << QByteArray("select xm from family_Option") << QVariantList{} << 4;
+        QTest::newRow("pass left midway") << QByteArray("select xm from family_Option") << QVariantList{} << 1;
+    }
+    void scanLeavesNoStatement() {
+        QFETCH(QByteArray, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(int, rowsRead);
+        sqlite3* handle = dm->Connect_Data->readHandle();
+        if (rowsRead < 0) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, TRowScan(dm->Connect_Data, sql.constData(), values));
+        } else {
+            TRowScan scan(dm->Connect_Data, sql.constData(), values);
+            for (int i = 0; i < rowsRead; ++i) scan.next();
+        }
+        QCOMPARE(sqlite3_next_stmt(handle, nullptr), nullptr);
+        // Nor does a pass keep the file locked: the program's own write goes through.
+        TTable* t = dm->Tbl_family_option;
+        t->Edit();
+        t->FieldByName("bz")->setAsString("x");
+        t->Post();
+        QCOMPARE(db->scalar("select count(*) from family_Option where bz = 'x'").toInt(), 1);
+    }
+
+    void engineErrorsNameTheCause_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("file deleted while open") << "deleted" << "was deleted or moved while the program was running";
+        QTest::newRow("file moved while open") << "moved" << "was deleted or moved while the program was running";
+        QTest::newRow("read-only file") << "read-only file" << "is read-only";
+        QTest::newRow("read-only folder") << "read-only folder" << "that holds the database is read-only";
+        QTest::newRow("refused value") << "too long" << "CHECK constraint failed";
+    }
+    // A write that fails shows the engine's own text, without the driver's words, and names
+    // what is wrong with the file when the file is the cause.
+    void engineErrorsNameTheCause() {
+        QFETCH(QString, fault);
+        QFETCH(QString, named);
+        const QString folder = QFileInfo(db->path()).absolutePath();
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(db->path(), QFile::ReadOwner | QFile::WriteOwner);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (fault == "deleted") {
+            QVERIFY(QFile::remove(db->path()));
+        } else if (fault == "moved") {
+            QVERIFY(QFile::rename(db->path(), db->path() + ".moved"));
+        } else if (fault.startsWith("read-only")) {
+            if (geteuid() == 0) QSKIP("file permissions do not bind the superuser");
+            dm->closeconnect();
+            if (fault == "read-only file") QFile::setPermissions(db->path(), QFile::ReadOwner);
+            else QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            dm->openconnect();
+        }
+        TTable* t = dm->Tbl_family_option;
+        t->Append();
+        t->FieldByName("xm")->setAsString(fault == "too long" ? QString(11, QChar(u'名')) : QString("赵六"));
+        QString message;
+        try {
+            t->Post();
+        } catch (const EDatabaseError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(named), qPrintable(message));
+        QVERIFY2(!message.contains("Unable to"), qPrintable(message));
+        QCOMPARE(t->State(), TDataSetState::dsInsert);
     }
 
     void readOnlyFileOpensButRefusesWrites() {

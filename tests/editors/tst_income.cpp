@@ -9,6 +9,7 @@
 #include "kit/panel.h"
 #include "kit/spinedit.h"
 #include "kit/statusbar.h"
+#include "stats/frmhomepage.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 
@@ -61,7 +62,7 @@ struct Editor {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (qobject_cast<THostedView*>(widget)) widget->deleteLater();
         IncomeFm = nullptr;
-        HomepageFm = nullptr;
+        HomepageFm = nullptr;  // a shown main window opens the home page too
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TMainFm::setPlacementFile(QString());
     }
@@ -170,6 +171,8 @@ private slots:
     void apostropheNameListed();
     void progressFallsBackToZero();
     void keyboardOnly();
+    void tabLeavesTheList_data();
+    void tabLeavesTheList();
 };
 
 void TstIncome::statusIsOneByteComparedWhole() {
@@ -883,6 +886,29 @@ void TstIncome::keyboardOnly() {
     QCOMPARE(e.db.scalar(QStringLiteral("select jine from income where renyuan = ?"), {QStringLiteral("李四")})
                  .toDouble(),
              12.5);
+}
+
+void TstIncome::tabLeavesTheList_data() {
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("Tab") << false;
+    QTest::newRow("Shift+Tab") << true;
+}
+
+// Tab and Shift+Tab take the focus out of the list at once; the current record stays.
+void TstIncome::tabLeavesTheList() {
+    QFETCH(bool, backwards);
+    Editor e;
+    for (int day = 1; day <= 5; ++day)
+        e.db.addIncome(QStringLiteral("2026-12-0%1").arg(day), QStringLiteral("张三"), QStringLiteral("工资"), day);
+    QVERIFY(e.open(true));
+    e.dm->Tbl_Income->setRecNo(3);
+    e.grid()->setFocus();
+    QTest::keyClick(e.grid(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QVERIFY(QApplication::focusWidget() != e.grid());
+    QVERIFY(QApplication::focusWidget() != IncomeFm->cmdClose());
+    QCOMPARE(e.dm->Tbl_Income->RecNo(), 3);
+    QCOMPARE(e.grid()->currentIndex().row(), 2);
 }
 
 QTEST_MAIN(TstIncome)

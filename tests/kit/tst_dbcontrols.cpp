@@ -8,7 +8,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTest>
+#include <QHeaderView>
+#include <QApplication>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 namespace {
@@ -91,6 +95,8 @@ private slots:
     void typingInBrowseStartsEdit();
     void typingIntoReadOnlyQueryIsUndone();
     void refusedTextLeavesPostAndStays();
+    void postAsksControlsDirectly_data();
+    void postAsksControlsDirectly();
     void enterWritesAndKeepsText();
     void leavingWrites();
     void programTextWhileInsertingIsPosted();
@@ -107,6 +113,10 @@ private slots:
     void gridPickListEditor();
     void gridAppendShowsRowCancelRemovesIt();
     void gridFollowsLargeDataSet();
+    void gridShowsAmountsWhole_data();
+    void gridShowsAmountsWhole();
+    void gridKeys_data();
+    void gridKeys();
 
     void navigatorDelete_data();
     void navigatorDelete();
@@ -234,6 +244,64 @@ void TstDbControls::refusedTextLeavesPostAndStays() {
     QCOMPARE(db.scalar("select jine from income").toDouble(), 3.0);
 }
 
+void TstDbControls::postAsksControlsDirectly_data() {
+    QTest::addColumn<bool>("inGrid");
+    QTest::newRow("input") << false;
+    QTest::newRow("open grid cell") << true;
+}
+
+// Post collects the controls' texts by calling them, not through a signal: with every
+// signal of the source and the dataset blocked, a refused amount still leaves Post as
+// EConvertError with the typed text kept, and a corrected one is stored.
+void TstDbControls::postAsksControlsDirectly() {
+    QFETCH(bool, inGrid);
+    TestDatabase db;
+    db.addIncome("2024-01-05", "张三", "工资", 1, "");
+    TdataFm* dm = db.openDataModule();
+    LedgerInputs in(dm->Ds_income);
+    TDBGrid grid;
+    grid.addColumn("jine");
+    grid.setDataSource(dm->Ds_income);
+    showGrid(grid);
+
+    dm->Tbl_Income->Edit();
+    QLineEdit* editor = nullptr;
+    const auto enter = [&](const QString& text) {
+        if (inGrid) {
+            const QModelIndex cell = grid.model()->index(0, 0);
+            grid.setCurrentIndex(cell);
+            grid.edit(cell);
+            editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+            QVERIFY(editor);
+            editor->setText(text);
+        } else {
+            in.jine.setText(text);
+        }
+    };
+    enter("abc");
+    QString error;
+    {
+        const QSignalBlocker source(dm->Ds_income);
+        const QSignalBlocker table(dm->Tbl_Income);
+        try {
+            dm->Tbl_Income->Post();
+        } catch (const EConvertError& e) {
+            error = e.message();
+        }
+    }
+    QCOMPARE(error, QString("'abc' is not a valid floating point value"));
+    QCOMPARE(dm->Tbl_Income->State(), TDataSetState::dsEdit);
+    QCOMPARE(inGrid ? grid.cellText(0, 0) : in.jine.text(), QString("abc"));
+
+    enter("12.5");
+    {
+        const QSignalBlocker source(dm->Ds_income);
+        const QSignalBlocker table(dm->Tbl_Income);
+        dm->Tbl_Income->Post();
+    }
+    QCOMPARE(db.scalar("select jine from income").toDouble(), 12.5);
+}
+
 void TstDbControls::enterWritesAndKeepsText() {
     TestDatabase db;
     db.addIncome("2024-01-05", "张三", "工资", 1, "");
@@ -342,7 +410,10 @@ void TstDbControls::gridShowsRowsWithFieldTextAndAlignment() {
     QCOMPARE(grid.cellText(1, 1), QString("李四"));
     QCOMPARE(grid.cellText(0, 2), QString("1234.5"));
     QCOMPARE(grid.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("人员"));
-    QCOMPARE(grid.columnWidth(0), 60);
+    // The column keeps its configured width and is shown wide enough for a whole date.
+    const int wholeDate = grid.fontMetrics().horizontalAdvance(QString("2024-01-05"));
+    QCOMPARE(grid.columns().at(0).width, 60);
+    QVERIFY(grid.columnWidth(0) >= std::max(60, wholeDate));
     const auto alignment = [&](int column) {
         return grid.model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
     };
@@ -355,7 +426,8 @@ void TstDbControls::gridShowsRowsWithFieldTextAndAlignment() {
     grid.setDataSource(dm->DsIncomeData);
     QCOMPARE(grid.cellText(1, 2), QString("20"));
     QCOMPARE(alignment(2) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    QCOMPARE(grid.columnWidth(0), 60);
+    QCOMPARE(grid.columns().at(0).width, 60);
+    QVERIFY(grid.columnWidth(0) >= std::max(60, wholeDate));
     QVERIFY(!(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable));
 }
 
@@ -593,6 +665,101 @@ void TstDbControls::gridFollowsLargeDataSet() {
     QTest::keyClick(&grid, Qt::Key_PageUp);
     QVERIFY(dm->Tbl_Income->RecNo() < 100000);
     QCOMPARE(dm->Tbl_Income->RecNo(), grid.currentIndex().row() + 1);
+}
+
+void TstDbControls::gridShowsAmountsWhole_data() {
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<bool>("fits");  // in the configured 60 px
+    QTest::newRow("small") << 5.0 << true;
+    QTest::newRow("six figures") << 106621.84 << false;
+    QTest::newRow("negative seven figures") << -1234567.89 << false;
+}
+
+// An amount in view is shown whole, also one that comes into view by scrolling or that the
+// user drags the column narrower than; the configured width stays what it was.
+void TstDbControls::gridShowsAmountsWhole() {
+    QFETCH(double, amount);
+    QFETCH(bool, fits);
+    TestDatabase db;
+    db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200) "
+            "insert into income (riqi, renyuan, xiangmu, jine) select '2024-01-01', 'p', 'x', 1 from n");
+    db.exec("update income set jine = ? where rowid in (1, 150)", {amount});
+    TdataFm* dm = db.openDataModule();
+    TDBGrid grid;
+    grid.setReadOnly(true);
+    grid.addColumn("jine", "金额", 60);
+    grid.addColumn("renyuan", "人员", 60);
+    grid.setDataSource(dm->Ds_income);
+    showGrid(grid);
+
+    const int whole = grid.fontMetrics().horizontalAdvance(grid.cellText(0, 0));
+    QVERIFY(grid.columnWidth(0) > whole);
+    QCOMPARE(grid.columns().at(0).width, 60);
+    QCOMPARE(grid.columnWidth(1), 60);
+    if (fits) QCOMPARE(grid.columnWidth(0), 60);
+
+    grid.horizontalHeader()->resizeSection(0, 20);  // as a mouse drag does
+    QVERIFY(grid.columnWidth(0) > whole);
+
+    // A new reading starts from the configured width and widens again for what is in view.
+    dm->Tbl_Income->Refresh();
+    QVERIFY(grid.columnWidth(0) > whole);
+    dm->Tbl_Income->First();
+    db.exec("update income set jine = 1 where rowid = 1");
+    dm->Tbl_Income->Refresh();
+    grid.scrollTo(grid.model()->index(149, 0));
+    QVERIFY(grid.columnWidth(0) > whole);
+}
+
+void TstDbControls::gridKeys_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("column");  // current column afterwards
+    QTest::newRow("list: Tab moves on") << true << int(Qt::Key_Tab) << "after" << 0;
+    QTest::newRow("list: Shift+Tab moves back") << true << int(Qt::Key_Backtab) << "before" << 0;
+    QTest::newRow("editable: Tab moves to the next cell") << false << int(Qt::Key_Tab) << "grid" << 1;
+}
+
+// In a list, Tab leaves the grid without moving the current record; in an editable grid it
+// goes on stepping through the cells.
+void TstDbControls::gridKeys() {
+    QFETCH(bool, readOnly);
+    QFETCH(int, key);
+    QFETCH(QString, focused);
+    QFETCH(int, column);
+    TestDatabase db;
+    for (const char* name : {"张三", "李四", "王五"}) db.addFamily(QString::fromUtf8(name));
+    TdataFm* dm = db.openDataModule();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    before->setObjectName("before");
+    auto* grid = new TDBGrid(&window);
+    grid->setObjectName("grid");
+    grid->setReadOnly(readOnly);
+    grid->addColumn("xm");
+    grid->addColumn("cw");
+    grid->setDataSource(dm->Ds_family_option);
+    auto* after = new QLineEdit(&window);
+    after->setObjectName("after");
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    dm->Tbl_family_option->setRecNo(2);
+    grid->setFocus();
+
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        if (focused != "grid") break;
+    }
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    if (focused == "grid") QCOMPARE(grid->currentIndex().column(), column);
+    else QCOMPARE(dm->Tbl_family_option->RecNo(), 2);
 }
 
 void TstDbControls::navigatorDelete_data() {

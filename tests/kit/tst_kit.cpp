@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QApplication>
+#include <QVBoxLayout>
 #include <QThread>
 
 #include <stdexcept>
@@ -49,6 +51,11 @@ private slots:
     void gridCellsFollowCounts();
     void gridFixedCellsShowInHeaders();
     void gridSizes();
+    void gridShowsTextsWhole_data();
+    void gridShowsTextsWhole();
+    void gridWidthsFollowRefills();
+    void gridTabLeavesReadOnlyGrid_data();
+    void gridTabLeavesReadOnlyGrid();
 
     void dateEditBlankAndText();
     void dateEditCalendarPick();
@@ -534,6 +541,122 @@ void TstKit::gridSizes() {
     QCOMPARE(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     grid.horizontalHeader()->resizeSection(0, 75); // as a mouse drag does
     QCOMPARE(grid.ColWidths(1), 75);
+}
+
+// The width a cell is shown at: the fixed column is the vertical header.
+int shownWidth(const TStringGrid& grid, int col) {
+    return col < grid.FixedCols() ? grid.verticalHeader()->width() : grid.columnWidth(col - grid.FixedCols());
+}
+
+int advance(const TStringGrid& grid, int row, const QString& text) {
+    const QFontMetrics metrics = row == 0 ? grid.horizontalHeader()->fontMetrics() : grid.fontMetrics();
+    return metrics.horizontalAdvance(text);
+}
+
+void TstKit::gridShowsTextsWhole_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fits");  // in the default 60 px
+    QTest::newRow("short amount") << 1 << 1 << "1200" << true;
+    QTest::newRow("six figures") << 1 << 1 << "106621.84" << false;
+    QTest::newRow("negative seven figures") << 2 << 3 << "-1234567.89" << false;
+    QTest::newRow("scientific") << 2 << 2 << "1.23456789012346E17" << false;
+    QTest::newRow("total row") << 2 << 3 << "99999999.99" << false;
+    QTest::newRow("heading") << 1 << 0 << QStringLiteral("一个很长的支出项目名称") << false;
+    QTest::newRow("row label") << 0 << 2 << QStringLiteral("2026年12月") << false;
+}
+
+// Every cell's text fits the width its column is shown at; a column whose texts fit keeps
+// its set width, and ColWidths reads the set width either way.
+void TstKit::gridShowsTextsWhole() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(bool, fits);
+    TStringGrid grid;
+    grid.setColCount(4);
+    grid.setRowCount(4);
+    grid.setCells(col, row, text);
+    QCOMPARE(grid.ColWidths(col), 60);
+    QVERIFY2(shownWidth(grid, col) > advance(grid, row, text), qPrintable(text));
+    if (fits) QCOMPARE(shownWidth(grid, col), 60);
+    // The other columns are untouched.
+    QCOMPARE(shownWidth(grid, 3), 60);
+
+    // Laying the grid out again (a new count, a set width) keeps the text whole.
+    grid.setRowCount(5);
+    grid.setColWidths(col, 40);
+    QCOMPARE(grid.ColWidths(col), 40);
+    QVERIFY(shownWidth(grid, col) > advance(grid, row, text));
+    if (fits) QCOMPARE(shownWidth(grid, col), std::max(40, advance(grid, row, text) + 10));
+
+    // A drag cannot cut the text either.
+    grid.setColSizing(true);
+    if (col >= grid.FixedCols()) {
+        grid.horizontalHeader()->resizeSection(col - 1, 20);
+        QVERIFY(shownWidth(grid, col) > advance(grid, row, text));
+    }
+}
+
+// A grid filled again with shorter texts goes back to its set widths once it is reset, as
+// the statistics do for every new year.
+void TstKit::gridWidthsFollowRefills() {
+    TStringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(3);
+    grid.setCells(1, 1, "106621.84");
+    grid.setCells(2, 2, "-99999999.99");
+    QVERIFY(grid.columnWidth(0) > 60);
+    QVERIFY(grid.columnWidth(1) > grid.columnWidth(0));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) grid.setCells(c, r, QString());
+    grid.setColCount(2);
+    grid.setRowCount(2);
+    grid.setColCount(3);
+    grid.setRowCount(3);
+    grid.setCells(1, 1, "5");
+    QCOMPARE(grid.columnWidth(0), 60);
+    QCOMPARE(grid.columnWidth(1), 60);
+}
+
+void TstKit::gridTabLeavesReadOnlyGrid_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("read-only, Tab") << false << false << "after";
+    QTest::newRow("read-only, Shift+Tab") << false << true << "before";
+    QTest::newRow("editing, Tab moves between cells") << true << false << "grid";
+}
+
+void TstKit::gridTabLeavesReadOnlyGrid() {
+    QFETCH(bool, editing);
+    QFETCH(bool, backwards);
+    QFETCH(QString, focused);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    before->setObjectName("before");
+    auto* grid = new TStringGrid(&window);
+    grid->setObjectName("grid");
+    grid->setColCount(4);
+    grid->setRowCount(4);
+    grid->setEditing(editing);
+    auto* after = new QLineEdit(&window);
+    after->setObjectName("after");
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+
+    QTest::keyClick(grid, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    if (focused == "grid") QCOMPARE(grid->Col(), 2);
+    else QCOMPARE(grid->Col(), 1);
 }
 
 // ---- date edit -------------------------------------------------------------------------

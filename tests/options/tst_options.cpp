@@ -175,6 +175,8 @@ private slots:
     void closingWithRefusedRecordStaysOpen();
     void stateKeptBetweenShowings();
     void execEndsWithEnterAndEsc();
+    void enterInAListGridEditsTheCell_data();
+    void enterInAListGridEditsTheCell();
 };
 
 void TstOptions::windowAtFirstShowing() {
@@ -783,6 +785,46 @@ void TstOptions::execEndsWithEnterAndEsc() {
         QCOMPARE(result, key == Qt::Key_Return ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QVERIFY(!fm.isVisible());
     }
+}
+
+void TstOptions::enterInAListGridEditsTheCell_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+// In a list's grid Enter opens the cell's editor and Enter again ends it, as in a
+// spreadsheet; the window stays open. Enter elsewhere still presses 确定.
+void TstOptions::enterInAListGridEditsTheCell() {
+    QFETCH(int, key);
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const ListPage& page = listPages().at(2);
+    TestDatabase db;
+    fillLists(db);
+    TdataFm* dm = db.openDataModule();
+    ScriptedDialogs dialogs;
+    Window w;
+    w.clickNode(page.treeText);
+    TDBGrid* grid = w.grid(page.grid);
+    const QModelIndex cell = grid->model()->index(0, 1);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+
+    QTest::keyClick(grid, Qt::Key(key), modifiers);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    QVERIFY2(editor, "Enter opened no cell editor");
+    QVERIFY(w.fm.isVisible());
+    editor->setText("父亲");
+    QTest::keyClick(editor, Qt::Key(key), modifiers);
+    QTRY_VERIFY(!grid->indexWidget(cell));
+    QVERIFY(w.fm.isVisible());
+    QCOMPARE(dm->Tbl_family_option->FieldByName("cw")->AsString(), QString("父亲"));
+    QCOMPARE(dialogs.count(), 0);
+
+    QTest::keyClick(w.tree(), Qt::Key(key), modifiers);
+    QVERIFY(!w.fm.isVisible());
+    QCOMPARE(w.fm.result(), int(QDialog::Accepted));
+    QCOMPARE(db.scalar("select cw from family_Option").toString(), QString("父亲"));
 }
 
 QTEST_MAIN(TstOptions)

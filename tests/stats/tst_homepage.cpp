@@ -11,6 +11,7 @@
 
 #include "../../bench/percelloracle.h"
 
+#include <QHeaderView>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -145,6 +146,7 @@ private slots:
     void yearSpinStopsAtRange();
     void yearChangeErrorRestoresCursor();
     void bankGridStaysWithoutFixedCells();
+    void everyNumberShownWhole();
 
     void ticker_data();
     void ticker();
@@ -453,6 +455,43 @@ void TstHomepage::progressResetByTimer() {
 
 // Renders the dashboard with data to a picture, for a look by eye:
 // KESTRAVA_DASHBOARD_SHOT=/path/to/file.png
+// With six- and seven-figure sums every cell of the four tables is shown whole, and a
+// column whose texts fit keeps the designed width.
+void TstHomepage::everyNumberShownWhole() {
+    TestDatabase db;
+    for (const char* member : {"张三", "李四", "王五"}) db.addFamily(QString::fromUtf8(member));
+    for (const char* item : {"房贷", "伙食", "零用"}) db.addPayoutItem(QString::fromUtf8(item));
+    db.addBankAccount("工商银行", "6222020200112233445");
+    for (int month = 1; month <= 12; ++month) {
+        const QString date = QStringLiteral("2026-%1-15").arg(month, 2, 10, QLatin1Char('0'));
+        db.addIncome(date, "张三", "工资", 106621.84);
+        db.addIncome(date, "李四", "工资", 8888.88);
+        db.addPayout(date, "张三", "房贷", 99999.99);
+        db.addPayout(date, "张三", "伙食", -1234567.89);
+    }
+    db.addBank("2026-01-01", "张三", "工商银行-6222020200112233445", "存入", 123456789.12);
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 12, 14));
+    for (const char* name : {"Strgrd_Income", "Strgrd_Payout", "Strgrd_Bank", "StrGrd_stat"}) {
+        TStringGrid* g = grid(view, name);
+        for (int c = 0; c < g->ColCount(); ++c) {
+            const int shownWidth = c < g->FixedCols() ? g->verticalHeader()->width()
+                                                      : g->columnWidth(c - g->FixedCols());
+            int widest = 0;
+            for (int r = 0; r < g->RowCount(); ++r) {
+                const QFontMetrics metrics =
+                    r < g->FixedRows() ? g->horizontalHeader()->fontMetrics() : g->fontMetrics();
+                widest = std::max(widest, metrics.horizontalAdvance(g->Cells(c, r)));
+            }
+            QVERIFY2(shownWidth > widest, qPrintable(QStringLiteral("%1 column %2").arg(name).arg(c)));
+            if (widest + 10 <= g->ColWidths(c)) QCOMPARE(shownWidth, g->ColWidths(c));
+        }
+    }
+    // The third member earned nothing: a column of zeros keeps its 60 px.
+    QCOMPARE(grid(view, "Strgrd_Income")->columnWidth(2), 60);
+    QVERIFY(grid(view, "Strgrd_Income")->columnWidth(0) > 60);
+}
+
 void TstHomepage::screenshot() {
     const QString target = qEnvironmentVariable("KESTRAVA_DASHBOARD_SHOT");
     if (target.isEmpty()) QSKIP("set KESTRAVA_DASHBOARD_SHOT to a file name to render the dashboard");
