@@ -2,6 +2,7 @@
 // afterwards the database opens as the program opens it, passes its integrity check and
 // holds wholly the old or wholly the new content. The same holds for the backup file.
 #include <QtTest>
+#include <optional>
 
 #include "data/databasefiles.h"
 #include "data/frmdata.h"
@@ -84,14 +85,21 @@ private:
         QList<QByteArray> before;
         for (const QString& file : files) before << contentDigest(master.filePath(file));
 
-        QTemporaryDir finished;
-        copyFolder(master.path(), finished.path());
-        const int micros = timeWrite(prepareIn(finished.path()), [&] { command(finished.path()); });
-        QVERIFY2(micros >= 0, "the command fails without a kill");
+        // The quickest of three runs: one slowed by a busy machine would spread the kill
+        // moments past the end of most writes.
+        std::optional<QTemporaryDir> finished;
+        int micros = -1;
+        for (int run = 0; run < 3; ++run) {
+            finished.emplace();
+            copyFolder(master.path(), finished->path());
+            const int took = timeWrite(prepareIn(finished->path()), [&] { command(finished->path()); });
+            QVERIFY2(took >= 0, "the command fails without a kill");
+            micros = micros < 0 ? took : std::min(micros, took);
+        }
         QList<QByteArray> after, afterBytes;
         for (const QString& file : files) {
-            after << contentDigest(finished.filePath(file));
-            afterBytes << fileDigest(finished.filePath(file));
+            after << contentDigest(finished->filePath(file));
+            afterBytes << fileDigest(finished->filePath(file));
         }
 
         Outcomes outcomes;
