@@ -398,3 +398,26 @@ void TLedgerEditor::runFilterQuery(const QString& condition, const QVariantMap& 
         query->setParameter(it.key(), it.value());
     query->Open();
 }
+
+void TLedgerEditor::addMonthListColumns(TDBGrid* grid) {
+    grid->setReadOnly(true);
+    // The grid widens a column where its texts need more, so a date is never cut.
+    const int date = grid->addColumn(QStringLiteral("riqi"), QStringLiteral("日期"), 60);
+    grid->setColumnAlignment(date, Qt::AlignCenter);
+    grid->addColumn(QStringLiteral("renyuan"), QStringLiteral("人员"));
+    grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("项目"), 100);
+    grid->addColumn(QStringLiteral("jine"), QStringLiteral("金额"));
+    grid->addColumn(QStringLiteral("beizhu"), QStringLiteral("备注"), 160);
+}
+
+void TLedgerEditor::fillDisplayedItems(TQuery* query, const QString& optionTable, TDBComboBox* combo) {
+    query->Close();
+    query->SQL_Clear();
+    query->SQL_Add(QStringLiteral("select * from %1 where display=True").arg(optionTable));
+    query->Open();
+    combo->clear();
+    combo->setText(QString());
+    combo->addItems(QueryColumnToList(query, QStringLiteral("xiangmu")));
+    query->Close();
+    query->SQL_Clear();
+}

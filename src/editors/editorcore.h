@@ -139,6 +139,12 @@ protected:
     // The records whose date text contains the year spin's and month combo's year-month.
     void runMonthQuery(bool orderByDate);
 
+    // The list of an editor with a month filter: date (centred), person, item, amount, note.
+    static void addMonthListColumns(TDBGrid* grid);
+    // Fills an item combo with the items the option table marks for display, through the
+    // given query, which is left closed and empty; the combo's text is cleared.
+    static void fillDisplayedItems(TQuery* query, const QString& optionTable, TDBComboBox* combo);
+
 private:
     void save();
     void cancel();

@@ -35,14 +35,7 @@ TIncomeFm::TIncomeFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
     ui->Memo_Beizhu->setDataField(QStringLiteral("beizhu"));
 
     TDBGrid* grid = ui->DbGrd_Income;
-    grid->setReadOnly(true);
-    // The grid widens a column where its texts need more, so a date is never cut.
-    const int date = grid->addColumn(QStringLiteral("riqi"), QStringLiteral("日期"), 60);
-    grid->setColumnAlignment(date, Qt::AlignCenter);
-    grid->addColumn(QStringLiteral("renyuan"), QStringLiteral("人员"));
-    grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("项目"), 100);
-    grid->addColumn(QStringLiteral("jine"), QStringLiteral("金额"));
-    grid->addColumn(QStringLiteral("beizhu"), QStringLiteral("备注"), 160);
+    addMonthListColumns(grid);
 
     TLedgerControls c;
     c.inputPanel = ui->Pnl_Left_Middle;
@@ -78,16 +71,7 @@ void TIncomeFm::bindData() {
 
 void TIncomeFm::FirstRunSteps() {
     setProgress(40);
-    TQuery* items = dataFm->Qry_Income_Xiangmu;
-    items->Close();
-    items->SQL_Clear();
-    items->SQL_Add(QStringLiteral("select * from income_option where display=True"));
-    items->Open();
-    ui->CmbBx_Xiangmu->clear();
-    ui->CmbBx_Xiangmu->setText(QString());
-    ui->CmbBx_Xiangmu->addItems(QueryColumnToList(items, QStringLiteral("xiangmu")));
-    items->Close();
-    items->SQL_Clear();
+    fillDisplayedItems(dataFm->Qry_Income_Xiangmu, QStringLiteral("income_option"), ui->CmbBx_Xiangmu);
 
     setProgress(90);
     ui->CmbBx_Xiangmu->setText(dataFm->Tbl_Income->FieldByName(QStringLiteral("xiangmu"))->AsString());

@@ -108,16 +108,7 @@ void TPayoutFm::setUpLists() {
     ui->Memo_Beizhu->setDataField(QStringLiteral("beizhu"));
 
     TDBGrid* grid = ui->DbGrd_Income;
-    grid->setReadOnly(true);
-    // 60 wide, or wider where the font needs it: a date cut to "2026-..." tells nothing.
-    const int dateWidth =
-        qMax(60, grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
-    const int date = grid->addColumn(QStringLiteral("riqi"), QStringLiteral("日期"), dateWidth);
-    grid->setColumnAlignment(date, Qt::AlignCenter);
-    grid->addColumn(QStringLiteral("renyuan"), QStringLiteral("人员"));
-    grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("项目"), 100);
-    grid->addColumn(QStringLiteral("jine"), QStringLiteral("金额"));
-    grid->addColumn(QStringLiteral("beizhu"), QStringLiteral("备注"), 160);
+    addMonthListColumns(grid);
 
     TLedgerControls c;
     c.inputPanel = ui->Pnl_Left_Middle;
@@ -201,22 +192,9 @@ void TPayoutFm::FirstRunSteps() {
     people->addItems(TableColumnToList(dataFm->Tbl_family_option, QStringLiteral("xm")));
 
     setProgress(80);
-    fillItemCombo();
+    fillDisplayedItems(dataFm->Qry_Payout_Xiangmu, QStringLiteral("payout_option"), ui->CmbBx_Xiangmu);
     setProgress(90);
     ui->CmbBx_Xiangmu->setText(dataFm->Tbl_Payout->FieldByName(QStringLiteral("xiangmu"))->AsString());
-}
-
-void TPayoutFm::fillItemCombo() {
-    TQuery* items = dataFm->Qry_Payout_Xiangmu;
-    items->Close();
-    items->SQL_Clear();
-    items->SQL_Add(QStringLiteral("select * from payout_option where display=True"));
-    items->Open();
-    ui->CmbBx_Xiangmu->clear();
-    ui->CmbBx_Xiangmu->setText(QString());
-    ui->CmbBx_Xiangmu->addItems(QueryColumnToList(items, QStringLiteral("xiangmu")));
-    items->Close();
-    items->SQL_Clear();
 }
 
 // ---- the per-day table ----

@@ -36,7 +36,6 @@ private:
     void setUpKeyboard();
     void setUpLists();
     void setUpBatch();
-    void fillItemCombo();
     // Writes the per-day table's cells from the month's sums, advancing the progress pane
     // once per item.
     void writeDailyTable(const QStringList& items, int days);

@@ -12,6 +12,7 @@
 #include "stats/frmhomepage.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,19 +28,6 @@
 namespace {
 
 const QString kIncomplete = QStringLiteral("数据信息不全");
-
-// Typed text: keys for plain ASCII, otherwise what an input method commits.
-void typeInto(QWidget* widget, const QString& text) {
-    bool ascii = true;
-    for (QChar ch : text) ascii = ascii && ch.unicode() < 128;
-    if (ascii) {
-        QTest::keyClicks(widget, text);
-        return;
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(widget, &commit);
-}
 
 // The income editor opened from the main window's toolbar handler, on a small ledger.
 struct Editor {
