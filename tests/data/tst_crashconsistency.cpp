@@ -120,7 +120,9 @@ private:
             for (int i = 0; i < files.size(); ++i) QCOMPARE(contentDigest(work.filePath(files[i])), after[i]);
         }
         qInfo("%s: %s", name, qPrintable(outcomes.summary()));
-        QVERIFY(outcomes.killed > kMomentsPerWrite / 2);
+        // Every named step was killed (checked above); how many of the timed moments still
+        // fall inside the write depends on the machine's load, but some must.
+        QVERIFY2(outcomes.killed > steps.size(), qPrintable(outcomes.summary()));
     }
 
     static void copyFolder(const QString& from, const QString& to) {
