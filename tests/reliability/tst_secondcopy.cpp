@@ -85,7 +85,10 @@ int runSecondCopy(const QString& databasePath) {
                 answer("ok " + incomes(table).join('|'));
             } else if (command == "hold") {
                 sql("BEGIN IMMEDIATE");
-                sql("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ('2026-12-14', '占用', '工资', 7)");
+                QSqlQuery insert(db);
+                insert.prepare("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES (?, ?, ?, ?)");
+                for (const QVariant& value : QVariantList{"2026-12-14", "占用", "工资", 7}) insert.addBindValue(value);
+                if (!insert.exec()) throw EDatabaseError(insert.lastError().text());
                 answer("ok");
                 if (words.size() > 1) {
                     QThread::msleep(words.value(1).toULong());
