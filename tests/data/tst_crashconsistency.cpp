@@ -1,6 +1,8 @@
 // Writes killed partway (SIGKILL, at each named step and at moments spread over the write):
 // afterwards the database opens as the program opens it, passes its integrity check and
-// holds wholly the old or wholly the new content. The same holds for the backup file.
+// holds wholly the old or wholly the new content. The same holds for the backup file. A new
+// record and a batch of them are also killed before each change the engine makes to its
+// files (journal and database), which are too quick for moments alone to land among.
 #include <QtTest>
 #include <optional>
 
@@ -47,6 +49,15 @@ struct Outcomes {
     }
 };
 
+// With atFileOperations, the command is also killed before each change the engine makes
+// to its files (counted in a run of its own), and prepare must end with
+// restartFileOperationCount(). A command that is not repeatable (a new record) is run again
+// after a kill only to see that the next write succeeds.
+struct Plan {
+    bool atFileOperations = false;
+    bool repeatable = true;
+};
+
 }  // namespace
 
 class TestCrashConsistency : public QObject {
@@ -74,7 +85,7 @@ private:
                         const std::function<void(const QString& folder)>& fixture,
                         const std::function<void(const QString& folder)>& prepare,
                         const std::function<void(const QString& folder)>& command,
-                        const QStringList& files) {
+                        const QStringList& files, const Plan& plan = {}) {
         const auto prepareIn = [&](const QString& folder) {
             return [&prepare, folder] {
                 if (prepare) prepare(folder);
@@ -102,8 +113,19 @@ private:
             afterBytes << fileDigest(finished->filePath(file));
         }
 
+        QList<QByteArray> allSteps = steps;
+        if (plan.atFileOperations) {
+            QTemporaryDir counted;
+            copyFolder(master.path(), counted.path());
+            prepare(counted.path());
+            command(counted.path());
+            const int operations = restartFileOperationCount();
+            QVERIFY2(operations > 0, "the command changes no file");
+            allSteps << fileOperationSteps(operations);
+        }
+
         Outcomes outcomes;
-        for (const KillPoint& point : killPoints(steps, micros, kMomentsPerWrite)) {
+        for (const KillPoint& point : killPoints(allSteps, micros, kMomentsPerWrite)) {
             QTemporaryDir work;
             copyFolder(master.path(), work.path());
             const Ending ending = runKilled(prepareIn(work.path()), [&] { command(work.path()); }, point);
@@ -117,7 +139,12 @@ private:
             // The next run of the command clears whatever the dead one left behind.
             if (prepare) prepare(work.path());
             command(work.path());
-            for (int i = 0; i < files.size(); ++i) QCOMPARE(contentDigest(work.filePath(files[i])), after[i]);
+            for (int i = 0; i < files.size(); ++i) {
+                if (plan.repeatable)
+                    QCOMPARE(contentDigest(work.filePath(files[i])), after[i]);
+                else
+                    QVERIFY2(!contentDigest(work.filePath(files[i])).isEmpty(), qPrintable(point.describe()));
+            }
         }
         qInfo("%s: %s", name, qPrintable(outcomes.summary()));
         // Every named step was killed (checked above); how many of the timed moments still
@@ -202,6 +229,54 @@ private slots:
             },
             [](const QString&) { dm->DeleteTableTable(); },
             {"Data/Kestrava.db"});
+        dm.reset();
+    }
+
+    // One new income through the dataset, as the editor's 保存 posts it.
+    void postOneRecord() {
+        static std::unique_ptr<TdataFm> dm;
+        killEverywhere(
+            "post", {},
+            [](const QString& folder) { makeLedger(folder, "张三", 3000); },
+            [](const QString& folder) {
+                watchFileOperations();
+                dm = std::make_unique<TdataFm>(folder + "/Data/Kestrava.db", TdataFm::MessageHandler());
+                dm->DataModuleCreate();
+                TTable* income = dm->Tbl_Income;
+                income->Append();
+                income->FieldByName("riqi")->setAsString("2026-12-14");
+                income->FieldByName("renyuan")->setAsString("李四");
+                income->FieldByName("xiangmu")->setAsString("工资");
+                income->FieldByName("jine")->setAsString("8000.5");
+                income->FieldByName("beizhu")->setAsString("十二月");
+                restartFileOperationCount();
+            },
+            [](const QString&) { dm->Tbl_Income->Post(); },
+            {"Data/Kestrava.db"}, {.atFileOperations = true, .repeatable = false});
+        dm.reset();
+    }
+
+    // A batch of 30 payouts in one transaction: after a kill the file holds none or all.
+    void saveBatch() {
+        static std::unique_ptr<TdataFm> dm;
+        killEverywhere(
+            "batch save", {},
+            [](const QString& folder) { makeLedger(folder, "张三", 3000); },
+            [](const QString& folder) {
+                watchFileOperations();
+                dm = std::make_unique<TdataFm>(folder + "/Data/Kestrava.db", TdataFm::MessageHandler());
+                dm->DataModuleCreate();
+                restartFileOperationCount();
+            },
+            [](const QString&) {
+                QList<QVariantHash> batch;
+                for (int row = 1; row <= 30; ++row)
+                    batch << QVariantHash{{"riqi", "2026-12-14"}, {"renyuan", "李四"},
+                                          {"xiangmu", QStringLiteral("项目%1").arg(row)}, {"jine", row * 1.25},
+                                          {"beizhu", QStringLiteral("第%1行").arg(row)}};
+                dm->Tbl_Payout->AppendRecords(batch);
+            },
+            {"Data/Kestrava.db"}, {.atFileOperations = true, .repeatable = false});
         dm.reset();
     }
 };

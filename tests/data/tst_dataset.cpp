@@ -9,7 +9,9 @@
 #include "data/errors.h"
 #include "data/frmdata.h"
 #include "data/rowscan.h"
+#include "support/crashharness.h"
 #include "support/testdatabase.h"
+#include "support/unprivileged.h"
 
 #include <sqlite3.h>
 
@@ -582,17 +584,40 @@ private slots:
         QCOMPARE(t->State(), TDataSetState::dsInsert);
     }
 
+    // A file the user may read but not write opens; every write is refused with the engine's
+    // error, the pending record is kept, and the file stays as it was. Under root, whom file
+    // permissions do not bind, the check runs as an unprivileged user.
     void readOnlyFileOpensButRefusesWrites() {
-        if (geteuid() == 0) QSKIP("file permissions do not bind the superuser");
         dm->closeconnect();
-        QFile::setPermissions(db->path(), QFile::ReadOwner);
-        dm->openconnect();
-        QVERIFY(dm->Tbl_Income->Active());
-        dm->Tbl_Income->Append();
-        dm->Tbl_Income->FieldByName("jine")->setAsFloat(1);
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm->Tbl_Income->Post());
-        QCOMPARE(dm->Tbl_Income->State(), TDataSetState::dsInsert);
+        const QByteArray before = CrashHarness::fileDigest(db->path());
+        QVERIFY(Unprivileged::handOver({db->folder(), db->folder() + "/Data", db->path()}));
+        QVERIFY(QFile::setPermissions(db->path(), QFile::ReadOwner));
+        const auto outcome = Unprivileged::run([this] {
+            dm->openconnect();
+            QVERIFY(dm->Tbl_Income->Active());
+            QCOMPARE(dm->Tbl_family_option->RecordCount(), 3);
+            TTable* income = dm->Tbl_Income;
+            income->Append();
+            income->FieldByName("jine")->setAsFloat(1);
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, income->Post());
+            QCOMPARE(income->State(), TDataSetState::dsInsert);
+            QCOMPARE(income->FieldByName("jine")->AsFloat(), 1.0);
+            income->Cancel();
+            TTable* family = dm->Tbl_family_option;
+            family->First();
+            family->Edit();
+            family->FieldByName("xm")->setAsString("赵六");
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, family->Post());
+            family->Cancel();
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, family->Delete());
+            QCOMPARE(family->RecordCount(), 3);
+            dm->closeconnect();
+        });
         QFile::setPermissions(db->path(), QFile::ReadOwner | QFile::WriteOwner);
+        if (outcome == Unprivileged::Outcome::Impossible) QSKIP("cannot become an unprivileged user here");
+        QVERIFY2(outcome == Unprivileged::Outcome::Passed, "the check failed as an unprivileged user (see above)");
+        QCOMPARE(CrashHarness::fileDigest(db->path()), before);
+        QVERIFY(!QFile::exists(db->path() + "-journal"));
     }
 };
 

@@ -53,7 +53,90 @@ bool waitForStart(int readyFd) {
     return ::poll(&poller, 1, 60000) == 1 && ::read(readyFd, &ready, 1) == 1;
 }
 
+// The engine's default file layer, wrapped so that every change to a file first passes a
+// numbered step. A wrapped file is our header followed by the real layer's file.
+int fileOperations = 0;
+sqlite3_vfs* realVfs = nullptr;
+sqlite3_vfs watchingVfs;
+sqlite3_io_methods watchingMethods;
+
+struct WatchedFile {
+    sqlite3_file base;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+void fileOperation() {
+    const QByteArray step = "file operation " + QByteArray::number(++fileOperations);
+    StepReached(step.constData());
+}
+
+sqlite3_file* realOf(sqlite3_file* file) { return reinterpret_cast<WatchedFile*>(file)->real(); }
+
+int watchedWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    fileOperation();
+    return realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
+}
+int watchedTruncate(sqlite3_file* file, sqlite3_int64 size) {
+    fileOperation();
+    return realOf(file)->pMethods->xTruncate(realOf(file), size);
+}
+int watchedSync(sqlite3_file* file, int flags) {
+    fileOperation();
+    return realOf(file)->pMethods->xSync(realOf(file), flags);
+}
+int watchedDelete(sqlite3_vfs*, const char* name, int syncDir) {
+    fileOperation();
+    return realVfs->xDelete(realVfs, name, syncDir);
+}
+
+// The other methods pass straight through.
+int passClose(sqlite3_file* f) { return realOf(f)->pMethods->xClose(realOf(f)); }
+int passRead(sqlite3_file* f, void* d, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), d, n, o); }
+int passFileSize(sqlite3_file* f, sqlite3_int64* s) { return realOf(f)->pMethods->xFileSize(realOf(f), s); }
+int passLock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); }
+int passUnlock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); }
+int passCheckReserved(sqlite3_file* f, int* r) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), r); }
+int passFileControl(sqlite3_file* f, int op, void* a) { return realOf(f)->pMethods->xFileControl(realOf(f), op, a); }
+int passSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
+int passDevice(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
+
+int watchedOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* watched = reinterpret_cast<WatchedFile*>(file);
+    const int rc = realVfs->xOpen(realVfs, name, watched->real(), flags, outFlags);
+    // Without shared memory and memory mapping (version 1), the engine keeps to plain reads
+    // and writes, each of which passes a step.
+    file->pMethods = watched->real()->pMethods ? &watchingMethods : nullptr;
+    return rc;
+}
+
 }  // namespace
+
+void watchFileOperations() {
+    if (realVfs) return;
+    realVfs = sqlite3_vfs_find(nullptr);
+    watchingVfs = *realVfs;
+    watchingVfs.zName = "kestrava-watched";
+    watchingVfs.szOsFile = int(sizeof(WatchedFile)) + realVfs->szOsFile;
+    watchingVfs.xOpen = watchedOpen;
+    watchingVfs.xDelete = watchedDelete;
+    watchingMethods = sqlite3_io_methods{1,           passClose,    passRead,     watchedWrite,      watchedTruncate,
+                                         watchedSync, passFileSize, passLock,     passUnlock,        passCheckReserved,
+                                         passFileControl, passSectorSize, passDevice, nullptr, nullptr, nullptr,
+                                         nullptr,     nullptr,      nullptr};
+    sqlite3_vfs_register(&watchingVfs, 1);
+}
+
+int restartFileOperationCount() {
+    const int count = fileOperations;
+    fileOperations = 0;
+    return count;
+}
+
+QList<QByteArray> fileOperationSteps(int count) {
+    QList<QByteArray> steps;
+    for (int n = 1; n <= count; ++n) steps << "file operation " + QByteArray::number(n);
+    return steps;
+}
 
 KillPoint KillPoint::atStep(const QByteArray& step) { return {step, -1}; }
 

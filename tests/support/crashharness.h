@@ -35,6 +35,16 @@ int timeWrite(const std::function<void()>& prepare, const std::function<void()>&
 // little past its usual end.
 QList<KillPoint> killPoints(const QList<QByteArray>& steps, int writeMicroseconds, int count);
 
+// Makes every change the engine makes to its files (each write, truncation, sync and
+// deletion, journals included) a named step "file operation N", N counted from 1 after the
+// last restartFileOperationCount(), so that a kill can land between any two of them. Call it
+// before the database is opened; the engine's default file layer is then wrapped for good.
+void watchFileOperations();
+// Starts counting afresh (call at the end of prepare()) and returns the count so far.
+int restartFileOperationCount();
+// The named steps "file operation 1" to "file operation count".
+QList<QByteArray> fileOperationSteps(int count);
+
 // The whole content of an SQLite database (its marks and every row of every table) as one
 // digest, read as the program opens a file: read-write, so a crash's journal is rolled back
 // first. Empty when the file does not open or fails PRAGMA integrity_check; *why then says why.

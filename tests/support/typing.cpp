@@ -10,9 +10,10 @@
 #include "kit/dateedit.h"
 
 void typeInto(QWidget* widget, const QString& text) {
-    bool ascii = true;
-    for (QChar ch : text) ascii = ascii && ch.unicode() < 128;
-    if (ascii) {
+    // Control characters have no key to type them with: they arrive pasted, as committed text.
+    bool printable = true;
+    for (QChar ch : text) printable = printable && ch.unicode() >= 32 && ch.unicode() < 127;
+    if (printable) {
         QTest::keyClicks(widget, text);
         return;
     }

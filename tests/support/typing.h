@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// Typed text: keys for plain ASCII, otherwise what an input method commits.
+// Typed text: keys for printable ASCII, otherwise what an input method or a paste commits.
 void typeInto(QWidget* widget, const QString& text);
 // Replaces the text of an input (line edit, editable combo, date edit, memo) as a user
 // would: select all, delete, type.
