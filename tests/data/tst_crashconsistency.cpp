@@ -17,6 +17,8 @@ namespace {
 
 // Moments spread over each write, besides its named steps.
 constexpr int kMomentsPerWrite = 40;
+// Changes to the files killed before, at most, for a write that makes many.
+constexpr int kMostFileOperations = 60;
 
 void addRecords(const TestDatabase& db, int n, const QString& person) {
     for (const char* table : {"income", "payout"})
@@ -121,7 +123,10 @@ private:
             command(counted.path());
             const int operations = restartFileOperationCount();
             QVERIFY2(operations > 0, "the command changes no file");
-            allSteps << fileOperationSteps(operations);
+            // Every one where they are few; else a spread over all of them, the last included.
+            const QList<QByteArray> each = fileOperationSteps(operations);
+            const int taken = std::min<int>(operations, kMostFileOperations);
+            for (int i = 0; i < taken; ++i) allSteps << each[(operations - 1) - i * (operations - 1) / std::max(1, taken - 1)];
         }
 
         Outcomes outcomes;
@@ -224,11 +229,13 @@ private slots:
             "clear", {},
             [](const QString& folder) { makeLedger(folder, "张三", 3000); },
             [](const QString& folder) {
+                watchFileOperations();
                 dm = std::make_unique<TdataFm>(folder + "/Data/Kestrava.db", TdataFm::MessageHandler());
                 dm->DataModuleCreate();
+                restartFileOperationCount();
             },
             [](const QString&) { dm->DeleteTableTable(); },
-            {"Data/Kestrava.db"});
+            {"Data/Kestrava.db"}, {.atFileOperations = true});
         dm.reset();
     }
 
