@@ -8,6 +8,7 @@
 #include "kit/statusbar.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
+#include "support/ledgersession.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 #include "support/typing.h"
@@ -44,16 +45,7 @@ struct Editor {
         db.addFamily(QStringLiteral("李四"));
         TMainFm::setPlacementFile(dir.filePath(QStringLiteral("kestrava.ini")));
     }
-    ~Editor() {
-        delete MainFm;
-        MainFm = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<THostedView*>(widget)) widget->deleteLater();
-        BankFm = nullptr;
-        HomepageFm = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TMainFm::setPlacementFile(QString());
-    }
+    ~Editor() { closeMainWindowAndViews(); }
 
     void addAccounts(const QList<QPair<QString, QString>>& accounts) const {
         for (const auto& [bank, number] : accounts) db.addBankAccount(bank, number);

@@ -10,6 +10,7 @@
 #include "kit/spinedit.h"
 #include "kit/statusbar.h"
 #include "stats/frmhomepage.h"
+#include "support/ledgersession.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 #include "support/typing.h"
@@ -44,16 +45,7 @@ struct Editor {
         db.addIncomeItem(QStringLiteral("奖金"));
         TMainFm::setPlacementFile(dir.filePath(QStringLiteral("kestrava.ini")));
     }
-    ~Editor() {
-        delete MainFm;
-        MainFm = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<THostedView*>(widget)) widget->deleteLater();
-        IncomeFm = nullptr;
-        HomepageFm = nullptr;  // a shown main window opens the home page too
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TMainFm::setPlacementFile(QString());
-    }
+    ~Editor() { closeMainWindowAndViews(); }
 
     TIncomeFm* open(bool show = false) {
         MainFm = new TMainFm;

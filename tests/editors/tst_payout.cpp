@@ -11,6 +11,7 @@
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
 #include "support/pdftext.h"
+#include "support/ledgersession.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 #include "support/typing.h"
@@ -52,16 +53,7 @@ struct Editor {
         }
         TMainFm::setPlacementFile(dir.filePath(QStringLiteral("kestrava.ini")));
     }
-    ~Editor() {
-        delete MainFm;
-        MainFm = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<THostedView*>(widget)) widget->deleteLater();
-        PayoutFm = nullptr;
-        HomepageFm = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TMainFm::setPlacementFile(QString());
-    }
+    ~Editor() { closeMainWindowAndViews(); }
 
     TPayoutFm* open(bool show = false) {
         MainFm = new TMainFm;

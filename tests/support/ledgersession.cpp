@@ -36,7 +36,7 @@ LedgerSession::LedgerSession(TestDatabase& db, Editor editor) : editor_(editor) 
     dialogs.clear();
 }
 
-LedgerSession::~LedgerSession() {
+void closeMainWindowAndViews() {
     delete MainFm;
     MainFm = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -48,6 +48,8 @@ LedgerSession::~LedgerSession() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TMainFm::setPlacementFile(QString());
 }
+
+LedgerSession::~LedgerSession() { closeMainWindowAndViews(); }
 
 THostedView* LedgerSession::view() const {
     switch (editor_) {

@@ -13,6 +13,10 @@ class TdataFm;
 class TestDatabase;
 class THostedView;
 
+// Deletes the main window and every view it hosted (the view variables forgotten), and
+// forgets the placement file: what each test of a window leaves behind.
+void closeMainWindowAndViews();
+
 // One ledger editor as the user meets it: the main window on a test database, the editor
 // opened by its toolbar button, the dialogs answered by script. The editors share their
 // control names (CmbBx_Riqi, Edit_Jine, Btn_New, …).
