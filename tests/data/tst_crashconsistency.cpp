@@ -157,6 +157,14 @@ private:
         QVERIFY2(outcomes.killed > steps.size(), qPrintable(outcomes.summary()));
     }
 
+    // Opens the folder's database as the program does, with the engine's file operations
+    // counted from here on (the write restarts the count when it begins).
+    static void openWatched(std::unique_ptr<TdataFm>& dm, const QString& folder) {
+        watchFileOperations();
+        dm = std::make_unique<TdataFm>(folder + "/Data/Kestrava.db", TdataFm::MessageHandler());
+        dm->DataModuleCreate();
+    }
+
     static void copyFolder(const QString& from, const QString& to) {
         QDir().mkpath(to + "/Data");
         for (const QString& name : QDir(from + "/Data").entryList(QDir::Files))
@@ -229,9 +237,7 @@ private slots:
             "clear", {},
             [](const QString& folder) { makeLedger(folder, "张三", 3000); },
             [](const QString& folder) {
-                watchFileOperations();
-                dm = std::make_unique<TdataFm>(folder + "/Data/Kestrava.db", TdataFm::MessageHandler());
-                dm->DataModuleCreate();
+                openWatched(dm, folder);
                 restartFileOperationCount();
             },
             [](const QString&) { dm->DeleteTableTable(); },
@@ -246,9 +252,7 @@ private slots:
             "post", {},
             [](const QString& folder) { makeLedger(folder, "张三", 3000); },
             [](const QString& folder) {
-                watchFileOperations();
-                dm = std::make_unique<TdataFm>(folder + "/Data/Kestrava.db", TdataFm::MessageHandler());
-                dm->DataModuleCreate();
+                openWatched(dm, folder);
                 TTable* income = dm->Tbl_Income;
                 income->Append();
                 income->FieldByName("riqi")->setAsString("2026-12-14");
@@ -270,9 +274,7 @@ private slots:
             "batch save", {},
             [](const QString& folder) { makeLedger(folder, "张三", 3000); },
             [](const QString& folder) {
-                watchFileOperations();
-                dm = std::make_unique<TdataFm>(folder + "/Data/Kestrava.db", TdataFm::MessageHandler());
-                dm->DataModuleCreate();
+                openWatched(dm, folder);
                 restartFileOperationCount();
             },
             [](const QString&) {
