@@ -23,7 +23,7 @@ const char* const kDeletedBeforeDelete =
 }  // namespace
 
 TDataSet::TDataSet(TConnection* connection, QObject* parent)
-    : QObject(parent), connection_(connection) {
+    : QObject(parent), connection_(connection), records_(std::make_unique<TRecordStore>()) {
     if (connection_) connection_->registerDataSet(this);
 }
 
@@ -62,7 +62,7 @@ void TDataSet::setActive(bool active) {
         setState(TDataSetState::dsBrowse);
         emit opened();
     } else {
-        records_.clear();
+        records_ = std::make_unique<TRecordStore>();
         current_ = -1;
         eof_ = bof_ = true;
         modified_ = false;
@@ -75,8 +75,7 @@ void TDataSet::setActive(bool active) {
 
 void TDataSet::readAll() {
     std::vector<std::unique_ptr<TField>> newFields;
-    TRecordStore records;
-    openCursor(newFields, records);
+    std::unique_ptr<TRecordList> records = openCursor(newFields);
     if (!newFields.empty()) {
         bool same = newFields.size() == fields_.size();
         for (size_t i = 0; same && i < fields_.size(); ++i)
@@ -85,9 +84,9 @@ void TDataSet::readAll() {
         if (!same) fields_ = std::move(newFields);
     }
     records_ = std::move(records);
-    current_ = records_.empty() ? -1 : 0;
+    current_ = records_->empty() ? -1 : 0;
     bof_ = true;
-    eof_ = records_.empty();
+    eof_ = records_->empty();
     modified_ = false;
 }
 
@@ -99,16 +98,12 @@ void TDataSet::Refresh() {
 }
 
 void TDataSet::reread() {
-    const qint64 currentRowid = current_ >= 0 ? records_.rowid(current_) : -1;
+    const qint64 currentRowid = current_ >= 0 ? records_->rowid(current_) : -1;
     const int oldIndex = current_;
     readAll();
-    if (!records_.empty()) {
-        current_ = std::clamp(oldIndex, 0, records_.count() - 1);
-        for (int i = 0; i < records_.count(); ++i)
-            if (records_.rowid(i) == currentRowid) {
-                current_ = i;
-                break;
-            }
+    if (!records_->empty()) {
+        current_ = std::clamp(oldIndex, 0, records_->count() - 1);
+        if (const int at = records_->indexOf(currentRowid, current_); at >= 0) current_ = at;
         bof_ = eof_ = false;
     }
     emit dataChanged();
@@ -125,17 +120,17 @@ void TDataSet::First() {
     checkActive("First");
     if (pendingHeld()) return;
     CheckBrowseMode();
-    setCurrent(records_.empty() ? -1 : 0);
+    setCurrent(records_->empty() ? -1 : 0);
     bof_ = true;
-    eof_ = records_.empty();
+    eof_ = records_->empty();
 }
 
 void TDataSet::Last() {
     checkActive("Last");
     if (pendingHeld()) return;
     CheckBrowseMode();
-    setCurrent(records_.count() - 1);
-    bof_ = records_.empty();
+    setCurrent(records_->count() - 1);
+    bof_ = records_->empty();
     eof_ = true;
 }
 
@@ -146,11 +141,11 @@ int TDataSet::MoveBy(int distance) {
     checkActive("MoveBy");
     if (pendingHeld()) return 0;
     CheckBrowseMode();
-    if (records_.empty()) {
+    if (records_->empty()) {
         eof_ = bof_ = true;
         return 0;
     }
-    const int last = records_.count() - 1;
+    const int last = records_->count() - 1;
     const int target = std::clamp(current_ + distance, 0, last);
     const int moved = target - current_;
     if (distance > 0) {
@@ -167,7 +162,7 @@ int TDataSet::MoveBy(int distance) {
 int TDataSet::RecordCount() const {
     checkActive("RecordCount");
     const int pending = state_ == TDataSetState::dsInsert ? 1 : 0;
-    return records_.count() - pending;
+    return records_->count() - pending;
 }
 
 int TDataSet::RecNo() const {
@@ -178,8 +173,8 @@ int TDataSet::RecNo() const {
 void TDataSet::setRecNo(int recNo) {
     checkActive("RecNo");
     if (pendingHeld()) return;
-    if (records_.empty() || recNo < 1) return;
-    MoveBy(std::min(recNo, records_.count()) - 1 - current_);
+    if (records_->empty() || recNo < 1) return;
+    MoveBy(std::min(recNo, records_->count()) - 1 - current_);
 }
 
 TField* TDataSet::FindField(const QString& fieldName) const {
@@ -196,7 +191,7 @@ TField* TDataSet::FieldByName(const QString& fieldName) const {
 void TDataSet::beginInsert(int position) {
     editOriginal_ = Row{};
     editOriginal_.rowid = current_;  // where Cancel returns to
-    records_.insertBlank(position);
+    records_->insertBlank(position);
     current_ = position;
     bof_ = eof_ = false;
     modified_ = false;
@@ -211,7 +206,7 @@ void TDataSet::Append() {
     if (pendingHeld())
         throw EDatabaseError(QStringLiteral("%1: A record is being edited; save or cancel it first").arg(objectName()));
     CheckBrowseMode();
-    beginInsert(records_.count());
+    beginInsert(records_->count());
 }
 
 void TDataSet::Insert() {
@@ -227,11 +222,11 @@ void TDataSet::Edit() {
     checkActive("Edit");
     if (Editing()) return;
     checkWritable();
-    if (records_.empty()) {
+    if (records_->empty()) {
         Insert();
         return;
     }
-    editOriginal_ = records_.record(current_);
+    editOriginal_ = records_->record(current_);
     modified_ = false;
     setState(TDataSetState::dsEdit);
 }
@@ -256,8 +251,8 @@ void TDataSet::Post() {
         throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     UpdateRecord();
     if (state_ == TDataSetState::dsInsert) {
-        records_.setRecord(current_, insertRow(records_.record(current_)));
-    } else if (!updateRow(editOriginal_, records_.record(current_))) {
+        records_->setRecord(current_, insertRow(records_->record(current_)));
+    } else if (!updateRow(editOriginal_, records_->record(current_))) {
         const bool gone = rereadKeepingEdit();
         throw ERecordChanged(QString::fromUtf8(gone ? kDeletedBeforeSave : kChangedBeforeSave));
     }
@@ -269,15 +264,15 @@ void TDataSet::Post() {
 void TDataSet::Cancel() {
     if (state_ == TDataSetState::dsInsert) {
         const int returnTo = static_cast<int>(editOriginal_.rowid);
-        records_.remove(current_);
-        current_ = records_.empty() ? -1 : std::clamp(returnTo, 0, records_.count() - 1);
-        bof_ = eof_ = records_.empty();
+        records_->remove(current_);
+        current_ = records_->empty() ? -1 : std::clamp(returnTo, 0, records_->count() - 1);
+        bof_ = eof_ = records_->empty();
         modified_ = false;
         setState(TDataSetState::dsBrowse);
         emit dataChanged();
         emit scrolled();
     } else if (state_ == TDataSetState::dsEdit) {
-        records_.setRecord(current_, editOriginal_);
+        records_->setRecord(current_, editOriginal_);
         modified_ = false;
         setState(TDataSetState::dsBrowse);
         emit recordChanged(nullptr);
@@ -291,20 +286,20 @@ void TDataSet::Delete() {
         return;
     }
     checkWritable();
-    if (records_.empty())
+    if (records_->empty())
         throw EDatabaseError(
             QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
-    const Row target = state_ == TDataSetState::dsEdit ? editOriginal_ : records_.record(current_);
+    const Row target = state_ == TDataSetState::dsEdit ? editOriginal_ : records_->record(current_);
     if (!deleteRow(target)) {
         modified_ = false;
         setState(TDataSetState::dsBrowse);
         reread();
-        const bool stillThere = current_ >= 0 && records_.rowid(current_) == target.rowid;
+        const bool stillThere = current_ >= 0 && records_->rowid(current_) == target.rowid;
         throw ERecordChanged(QString::fromUtf8(stillThere ? kChangedBeforeDelete : kDeletedBeforeDelete));
     }
-    records_.remove(current_);
-    current_ = std::min(current_, records_.count() - 1);
-    eof_ = bof_ = records_.empty();
+    records_->remove(current_);
+    current_ = std::min(current_, records_->count() - 1);
+    eof_ = bof_ = records_->empty();
     modified_ = false;
     setState(TDataSetState::dsBrowse);
     emit dataChanged();
@@ -322,18 +317,16 @@ void TDataSet::CheckBrowseMode() {
 }
 
 bool TDataSet::rereadKeepingEdit() {
-    Row mine = records_.record(current_);
+    Row mine = records_->record(current_);
     const qint64 rowid = editOriginal_.rowid;
     const int oldIndex = current_;
     readAll();
-    int at = -1;
-    for (int i = 0; i < records_.count() && at < 0; ++i)
-        if (records_.rowid(i) == rowid) at = i;
+    int at = records_->indexOf(rowid, std::clamp(oldIndex, 0, std::max(0, records_->count() - 1)));
     const bool gone = at < 0;
     if (gone) {
         // Saved again, the input becomes a new record; the engine gives it its own key.
-        at = records_.count();
-        records_.insertBlank(at);
+        at = records_->count();
+        records_->insertBlank(at);
         mine.rowid = 0;
         for (int i = 0; i < FieldCount(); ++i)
             if (Fields(i)->ReadOnly() && i < mine.values.size()) mine.values[i] = QVariant();
@@ -342,7 +335,7 @@ bool TDataSet::rereadKeepingEdit() {
     } else {
         // The user's changes are laid over the record as it is now: saved again, they are
         // stored and the other copy's changes to the other fields are kept.
-        const Row now = records_.record(at);
+        const Row now = records_->record(at);
         for (int i = 0; i < FieldCount() && i < mine.values.size(); ++i) {
             const QVariant& read = editOriginal_.values.value(i);
             const bool untouched = read.isNull() == mine.values[i].isNull() && read == mine.values[i];
@@ -350,7 +343,7 @@ bool TDataSet::rereadKeepingEdit() {
         }
         editOriginal_ = now;
     }
-    records_.setRecord(at, mine);
+    records_->setRecord(at, mine);
     current_ = at;
     bof_ = eof_ = false;
     modified_ = true;
@@ -361,21 +354,19 @@ bool TDataSet::rereadKeepingEdit() {
 }
 
 QVariant TDataSet::bufferValue(int row, int fieldIndex) const {
-    if (row < 0 || row >= records_.count() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
-    return records_.value(row, fieldIndex);
+    if (row < 0 || row >= records_->count() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
+    return records_->value(row, fieldIndex);
 }
 
 void TDataSet::moveToBufferIndex(int row) {
     checkActive("MoveTo");
     if (pendingHeld()) return;
-    if (row == current_ || row < 0 || row >= records_.count()) return;
+    if (row == current_ || row < 0 || row >= records_->count()) return;
     if (state_ != TDataSetState::dsBrowse) {
         // Ending the pending record may remove it, so find the wanted one again by rowid.
-        const qint64 wanted = records_.rowid(row);
+        const qint64 wanted = records_->rowid(row);
         CheckBrowseMode();
-        row = -1;
-        for (int i = 0; i < records_.count(); ++i)
-            if (records_.rowid(i) == wanted) row = i;
+        row = records_->indexOf(wanted, row);
         if (row < 0) return;
     }
     bof_ = eof_ = false;
@@ -383,28 +374,28 @@ void TDataSet::moveToBufferIndex(int row) {
 }
 
 QVariant TDataSet::currentValue(int fieldIndex) const {
-    if (current_ < 0 || current_ >= records_.count() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
-    return records_.value(current_, fieldIndex);
+    if (current_ < 0 || current_ >= records_->count() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
+    return records_->value(current_, fieldIndex);
 }
 
 void TDataSet::setCurrentValue(int fieldIndex, const QVariant& value) {
     if (!Editing())
         throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
-    const QVariant old = records_.value(current_, fieldIndex);
+    const QVariant old = records_->value(current_, fieldIndex);
     const bool same = old.isNull() == value.isNull() && old == value;
     if (same) return;
-    records_.setValue(current_, fieldIndex, value);
+    records_->setValue(current_, fieldIndex, value);
     modified_ = true;
     emit recordChanged(Fields(fieldIndex));
 }
 
 void TDataSet::addWrittenRecords(const std::vector<Row>& rows) {
     if (rows.empty()) return;
-    for (const Row& row : rows) records_.setRecord(records_.append(row.rowid), row);
+    for (const Row& row : rows) records_->appendRecord(row);
     emit dataChanged();
     if (state_ == TDataSetState::dsBrowse) {
         bof_ = eof_ = false;
-        setCurrent(records_.count() - 1);
+        setCurrent(records_->count() - 1);
     }
 }
 

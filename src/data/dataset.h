@@ -19,8 +19,9 @@ class TDataSource;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-// A static cursor over the records of a table or a query: Open reads every record into
-// memory; the cursor moves over that copy; Post and Delete write through to the database.
+// A static cursor over the records of a table or a query: Open takes the records as they
+// are (a large table reads them a page at a time as they are looked at); the cursor moves
+// over that copy; Post and Delete write through to the database.
 // Movements end a pending insert or edit first (posted if changed, dropped if not).
 class TDataSet : public QObject {
     Q_OBJECT
@@ -89,7 +90,7 @@ public:
     void setEditorOwned(bool owned) { editorOwned_ = owned; }
 
     // For grids: the records in cursor order, the pending new one included.
-    int bufferCount() const { return records_.count(); }
+    int bufferCount() const { return records_->count(); }
     int bufferIndex() const { return current_; }
     QVariant bufferValue(int row, int fieldIndex) const;
     void moveToBufferIndex(int row);
@@ -117,9 +118,9 @@ public:
 protected:
     using Row = TRecord;
 
-    // Reads fields and records from the database; raises EDatabaseError on failure. The
-    // store is reset to the types of the fields it fills in.
-    virtual void openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) = 0;
+    // Reads fields and records from the database (all of them, or what the returned list
+    // reads on demand); raises EDatabaseError on failure.
+    virtual std::unique_ptr<TRecordList> openCursor(std::vector<std::unique_ptr<TField>>& fields) = 0;
     // Writes a new record, returns its rowid and its stored values.
     virtual Row insertRow(const Row& row);
     // Update and delete find the record by its rowid and by the values it had when read;
@@ -152,7 +153,7 @@ private:
     QPointer<TConnection> connection_;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
-    TRecordStore records_;
+    std::unique_ptr<TRecordList> records_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

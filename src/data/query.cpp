@@ -48,7 +48,7 @@ TFieldType typeOf(const QSqlField& field) {
 
 }  // namespace
 
-void TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) {
+std::unique_ptr<TRecordList> TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields) {
     QSqlQuery query(Connection()->database());
     query.setForwardOnly(true);
     if (!query.prepare(sql_.join(QLatin1Char('\n')))) throw Connection()->engineError(query.lastError());
@@ -62,6 +62,8 @@ void TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordSto
         addField(fields, record.fieldName(i), typeOf(record.field(i)));
         types << fields.back()->DataType();
     }
+    auto store = std::make_unique<TRecordStore>();
+    TRecordStore& records = *store;
     records.reset(types);
     const int count = record.count();
     qint64 ordinal = 0;
@@ -70,4 +72,5 @@ void TQuery::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordSto
         for (int i = 0; i < count; ++i) records.setValue(row, i, fields[i]->fromStorage(query.value(i)));
     }
     if (query.lastError().isValid()) throw Connection()->engineError(query.lastError());
+    return store;
 }

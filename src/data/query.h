@@ -25,7 +25,7 @@ public:
     bool ReadOnly() const override { return true; }
 
 protected:
-    void openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) override;
+    std::unique_ptr<TRecordList> openCursor(std::vector<std::unique_ptr<TField>>& fields) override;
 
 private:
     QStringList sql_;

@@ -1,5 +1,7 @@
 #include "data/recordstore.h"
 
+#include <algorithm>
+
 void TRecordStore::reset(const QVector<TFieldType>& types) {
     clear();
     kinds_.clear();
@@ -144,4 +146,21 @@ void TRecordStore::setInteger(int row, int field, qint64 value) {
 void TRecordStore::setText(int row, int field, std::string_view utf8) {
     setNull(row, field, false);
     cell(row, field).text = intern(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+int TRecordStore::indexOf(qint64 rowid, int near) const {
+    if (near >= 0 && near < count() && rowids_[size_t(near)] == rowid) return near;
+    const auto found = std::find(rowids_.begin(), rowids_.end(), rowid);
+    return found == rowids_.end() ? -1 : int(found - rowids_.begin());
+}
+
+void TRecordStore::reverse() {
+    const int rows = count();
+    for (int low = 0, high = rows - 1; low < high; ++low, --high) {
+        std::swap(rowids_[size_t(low)], rowids_[size_t(high)]);
+        std::swap_ranges(cells_.begin() + size_t(low) * width_, cells_.begin() + size_t(low + 1) * width_,
+                         cells_.begin() + size_t(high) * width_);
+        std::swap_ranges(nulls_.begin() + size_t(low) * nullWords_, nulls_.begin() + size_t(low + 1) * nullWords_,
+                         nulls_.begin() + size_t(high) * nullWords_);
+    }
 }

@@ -15,28 +15,50 @@ struct TRecord {
     QVector<QVariant> values;
 };
 
+// The records a dataset's cursor moves over, by position (0 to count() - 1). Values are in
+// the form TField keeps them: double, qlonglong, bool or QString; invalid for null.
+class TRecordList {
+public:
+    virtual ~TRecordList() = default;
+
+    virtual int count() const = 0;
+    bool empty() const { return count() == 0; }
+    virtual qint64 rowid(int row) const = 0;
+    virtual QVariant value(int row, int field) const = 0;
+    virtual void setValue(int row, int field, const QVariant& value) = 0;
+    virtual TRecord record(int row) const = 0;
+    virtual void setRecord(int row, const TRecord& record) = 0;
+    // A record with every value null, and rowid 0, at position at (0 to count()).
+    virtual void insertBlank(int at) = 0;
+    virtual void remove(int at) = 0;
+    virtual void appendRecord(const TRecord& record) = 0;
+    // The position of the record with this rowid, looked for at near first; -1 when none.
+    virtual int indexOf(qint64 rowid, int near) const = 0;
+};
+
 // The records a dataset holds, kept small: one 8-byte cell per value and a null bit, with
-// every distinct text stored once. A ledger of a million records fits in a fraction of
-// what a variant per value would take.
-class TRecordStore {
+// every distinct text stored once.
+class TRecordStore final : public TRecordList {
 public:
     void reset(const QVector<TFieldType>& types);
     void reserve(int rows);
     void clear();
 
-    int count() const { return static_cast<int>(rowids_.size()); }
-    bool empty() const { return rowids_.empty(); }
-    qint64 rowid(int row) const { return rowids_[row]; }
+    int count() const override { return static_cast<int>(rowids_.size()); }
+    qint64 rowid(int row) const override { return rowids_[row]; }
 
-    // Values in the form TField keeps them: double, qlonglong, bool or QString; invalid for null.
-    QVariant value(int row, int field) const;
-    void setValue(int row, int field, const QVariant& value);
-    TRecord record(int row) const;
-    void setRecord(int row, const TRecord& record);
+    QVariant value(int row, int field) const override;
+    void setValue(int row, int field, const QVariant& value) override;
+    TRecord record(int row) const override;
+    void setRecord(int row, const TRecord& record) override;
 
-    // A record with every value null at position at.
-    void insertBlank(int at, qint64 rowid = 0);
-    void remove(int at);
+    void insertBlank(int at) override { insertBlank(at, 0); }
+    void insertBlank(int at, qint64 rowid);
+    void remove(int at) override;
+    void appendRecord(const TRecord& record) override { setRecord(append(record.rowid), record); }
+    int indexOf(qint64 rowid, int near) const override;
+    // The records in the opposite order.
+    void reverse();
 
     // Loading: append a record, then set its cells (they start null).
     int append(qint64 rowid);

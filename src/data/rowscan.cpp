@@ -46,6 +46,8 @@ void TRowScan::prepareOnEngine(const char* sql, const QVariantList& values) {
             bound = sqlite3_bind_null(statement_.get(), i + 1);
         } else if (value.typeId() == QMetaType::Double) {
             bound = sqlite3_bind_double(statement_.get(), i + 1, value.toDouble());
+        } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+            bound = sqlite3_bind_int64(statement_.get(), i + 1, value.toLongLong());
         } else {
             const QByteArray text = value.toString().toUtf8();
             bound = sqlite3_bind_text(statement_.get(), i + 1, text.constData(), int(text.size()),

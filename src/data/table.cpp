@@ -1,6 +1,7 @@
 #include "data/table.h"
 
 #include <QHash>
+#include <limits>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,6 +9,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/pagedrecords.h"
 #include "data/rowscan.h"
 
 namespace {
@@ -38,7 +40,8 @@ void execOrThrow(QSqlQuery& query, const TConnection* connection) {
 
 }  // namespace
 
-TTable::TTable(TConnection* connection, QObject* parent) : TDataSet(connection, parent) {}
+TTable::TTable(TConnection* connection, QObject* parent)
+    : TDataSet(connection, parent), pageRows_(TPagedRecords::kDefaultPageRows) {}
 
 void TTable::addPersistentField(const QString& componentName, const QString& fieldName,
                                 TFieldType type, int size) {
@@ -80,7 +83,7 @@ QString TTable::columnList() const {
     return names.join(QLatin1String(", "));
 }
 
-void TTable::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) {
+std::unique_ptr<TRecordList> TTable::openCursor(std::vector<std::unique_ptr<TField>>& fields) {
     CheckSchema();
     fieldNames_.clear();
     if (!persistent_.isEmpty()) {
@@ -97,26 +100,52 @@ void TTable::openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordSto
             fieldNames_ << column.name;
         }
     }
-    QVector<TFieldType> types;
-    for (const auto& field : fields) types << field->DataType();
-    records.reset(types);
+    types_.clear();
+    for (const auto& field : fields) types_ << field->DataType();
 
-    {
-        const QByteArray counting = QStringLiteral("SELECT count(*) FROM %1").arg(quotedName()).toUtf8();
-        TRowScan count(Connection(), counting.constData());
-        if (count.next()) records.reserve(static_cast<int>(count.integer(0)));
-    }
+    // One page more than a page tells a small table, read whole, from a large one.
+    auto first = std::make_unique<TRecordStore>();
+    TPageRequest head;
+    head.limit = pageRows_ + 1;
+    readRecords(head, *first);
+    if (first->count() <= pageRows_) return first;
+    first->remove(first->count() - 1);
 
-    const QByteArray select =
-        QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(), quotedName()).toUtf8();
-    TRowScan scan(Connection(), select.constData());
-    const int width = static_cast<int>(fields.size());
+    // Both in one statement, so both describe the same moment of the table.
+    const QByteArray extent =
+        QStringLiteral("SELECT (SELECT max(rowid) FROM %1), (SELECT count(*) FROM %1)").arg(quotedName()).toUtf8();
+    TRowScan scan(Connection(), extent.constData());
+    if (!scan.next()) throw EDatabaseError(QStringLiteral("Table '%1' cannot be counted").arg(tableName_));
+    const qint64 highest = scan.integer(0);
+    const qint64 records = scan.integer(1);
+    const QByteArray countBefore =
+        QStringLiteral("SELECT count(*) FROM %1 WHERE rowid < ? AND rowid <= ?").arg(quotedName()).toUtf8();
+    return std::make_unique<TPagedRecords>(
+        std::move(first), int(std::min<qint64>(records, std::numeric_limits<int>::max())), highest, pageRows_,
+        [this](const TPageRequest& request, TRecordStore& into) { readRecords(request, into); },
+        [this, countBefore](qint64 rowid, qint64 highest) {
+            TRowScan counting(Connection(), countBefore.constData(), {rowid, highest});
+            return counting.next() ? counting.integer(0) : 0;
+        });
+}
+
+void TTable::readRecords(const TPageRequest& request, TRecordStore& records) const {
+    records.reset(types_);
+    if (request.limit > 0) records.reserve(int(std::min<qint64>(request.limit, pageRows_ + 1)));
+    const QByteArray select = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? AND rowid <= ? "
+                                             "ORDER BY rowid %3 LIMIT ? OFFSET ?")
+                                  .arg(columnList(), quotedName(),
+                                       request.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"))
+                                  .toUtf8();
+    TRowScan scan(Connection(), select.constData(),
+                  {request.low, request.high, request.limit, request.offset});
+    const int width = static_cast<int>(types_.size());
     while (scan.next()) {
         const int row = records.append(scan.integer(0));
         for (int i = 0; i < width; ++i) {
             const int column = i + 1;
             if (scan.isNull(column)) continue;
-            switch (types[i]) {
+            switch (types_[i]) {
                 case TFieldType::ftFloat:
                     records.setReal(row, i, scan.real(column));
                     break;

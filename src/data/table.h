@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QVariantHash>
+#include <algorithm>
 
 #include "data/dataset.h"
+#include "data/pagedrecords.h"
 
 class QSqlQuery;
 
@@ -20,6 +22,10 @@ public:
     void addPersistentField(const QString& componentName, const QString& fieldName,
                             TFieldType type, int size = 0);
 
+    // A table of more records than this is read a page of them at a time, when looked at.
+    int PageRows() const { return pageRows_; }
+    void setPageRows(int rows) { pageRows_ = std::max(1, rows); }
+
     // Raises EDatabaseError when the table or a persistent field's column is missing.
     void CheckSchema() const;
 
@@ -35,7 +41,7 @@ public:
     void EmptyTable();
 
 protected:
-    void openCursor(std::vector<std::unique_ptr<TField>>& fields, TRecordStore& records) override;
+    std::unique_ptr<TRecordList> openCursor(std::vector<std::unique_ptr<TField>>& fields) override;
     Row insertRow(const Row& row) override;
     bool updateRow(const Row& original, const Row& changed) override;
     bool deleteRow(const Row& row) override;
@@ -55,6 +61,7 @@ private:
     QString quotedName() const;
     QString columnList() const;
     Row readRow(qint64 rowid) const;
+    void readRecords(const TPageRequest& request, TRecordStore& records) const;
     Row rowOf(const QVariantHash& values) const;
     // "rowid = ? AND "f1" IS ? AND ...": the record as it was read, nulls included.
     QString asReadCondition() const;
@@ -63,4 +70,6 @@ private:
     QString tableName_;
     QList<FieldDef> persistent_;
     QStringList fieldNames_;
+    QVector<TFieldType> types_;
+    int pageRows_;
 };
