@@ -16,18 +16,25 @@ struct TRowScan::QtRows {
     mutable QVector<QByteArray> texts;
 };
 
-TReadHandle::TReadHandle(const TConnection* connection) {
+TReadHandle::Target TReadHandle::targetOf(const TConnection* connection) {
     if (!connection->readHandle()) throw EDatabaseError(QStringLiteral("The database is not open"));
-    const QByteArray path = QFileInfo(connection->DatabasePath()).absoluteFilePath().toUtf8();
-    const int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    return {QFileInfo(connection->DatabasePath()).absoluteFilePath().toUtf8(), connection->BusyTimeoutMs()};
+}
+
+TReadHandle::TReadHandle(const Target& target) {
+    const int rc = sqlite3_open_v2(target.path.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw connection->engineError(message, code);
+        throw EEngineFault(message, code);
     }
-    sqlite3_busy_timeout(db_, connection->BusyTimeoutMs());
+    sqlite3_busy_timeout(db_, target.busyTimeoutMs);
+    // A pass reads the pages of its table in place rather than copying each into a cache of
+    // its own, which costs a ledger pass a good part of its time. The file is only read, and
+    // only while the pass runs; where the engine cannot map it, it reads as before.
+    sqlite3_exec(db_, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
 }
 
 TReadHandle::~TReadHandle() { sqlite3_close_v2(db_); }

@@ -15,14 +15,21 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A read-only handle of its own on a connection's database file, for passes on a thread
-// that is not the connection's. A handle opened without the engine's locks serves one thread
-// at a time, so each thread that reads gets its own: opened here on the connection's thread
-// (with its file and busy timeout), then handed over to the one thread that runs its passes,
-// and closed when that is done. Closes on destruction; every scan on it must end first.
+// that is not the connection's. A handle opened without the engine's locks serves one thread,
+// so each thread that reads opens, uses and closes its own. Only targetOf asks the connection
+// (on its thread); opening and every pass on the handle then touch nothing of the connection's,
+// and their failures are EEngineFault.
 class TReadHandle {
 public:
-    // Raises EDatabaseError, worded by the connection, when the file cannot be opened.
-    explicit TReadHandle(const TConnection* connection);
+    // The file and the busy timeout a handle opens with, as the connection has them.
+    struct Target {
+        QByteArray path;
+        int busyTimeoutMs = 0;
+    };
+    // Raises EDatabaseError while the connection is closed.
+    static Target targetOf(const TConnection* connection);
+
+    explicit TReadHandle(const Target& target);
     ~TReadHandle();
     TReadHandle(const TReadHandle&) = delete;
     TReadHandle& operator=(const TReadHandle&) = delete;

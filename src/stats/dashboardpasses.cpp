@@ -17,11 +17,14 @@ Figures oneAfterAnother(TConnection* connection, const Request& request) {
     return figures;
 }
 
-// A pass on a thread of its own, reading on its own handle. The request outlives the thread:
-// run() waits for every future before it returns or raises.
+// A pass on a thread of its own, on a handle that thread opens, uses and closes. The
+// request outlives the thread: run() has every future waited for before it returns or raises.
 template <class Pass>
-auto onThread(TReadHandle& handle, Pass pass) {
-    return std::async(std::launch::async, [&handle, pass] { return pass(TScanSource(handle)); });
+auto onThread(const TReadHandle::Target& target, Pass pass) {
+    return std::async(std::launch::async, [target, pass] {
+        TReadHandle handle(target);
+        return pass(TScanSource(handle));
+    });
 }
 
 // The result of a pass that has ended, or its failure, raised here on the calling thread.
@@ -39,20 +42,16 @@ T take(std::future<T>& pass, const TConnection* connection) {
 Figures run(TConnection* connection, const Request& request) {
     if (connection->InTransaction()) return oneAfterAnother(connection, request);
 
-    // Opened here, on the connection's thread, so a file that cannot be opened is reported
-    // as the connection words it; each handle then belongs to its pass's thread alone.
-    TReadHandle incomeHandle(connection);
-    TReadHandle payoutHandle(connection);
-    TReadHandle bankHandle(connection);
-    // Declared after the handles: a future's destructor waits for its thread, so every pass
-    // has ended before a handle closes, also when a launch or a take raises.
-    auto income = onThread(incomeHandle, [&request](const TScanSource& source) {
+    const TReadHandle::Target target = TReadHandle::targetOf(connection);
+    // A future of std::async waits for its thread when destroyed, so no pass outlives this
+    // call, also when a launch or a take raises.
+    auto income = onThread(target, [&request](const TScanSource& source) {
         return LedgerStats::scanLedger(source, LedgerStats::Ledger::Income, request.members, request.yearText);
     });
-    auto payout = onThread(payoutHandle, [&request](const TScanSource& source) {
+    auto payout = onThread(target, [&request](const TScanSource& source) {
         return LedgerStats::scanLedger(source, LedgerStats::Ledger::Payout, request.items, request.yearText);
     });
-    auto bank = onThread(bankHandle, [&request](const TScanSource& source) {
+    auto bank = onThread(target, [&request](const TScanSource& source) {
         return LedgerStats::sumsByAccount(source, request.accounts);
     });
     income.wait();
