@@ -1,5 +1,6 @@
 #include "data/rowscan.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlQuery>
@@ -15,10 +16,42 @@ struct TRowScan::QtRows {
     mutable QVector<QByteArray> texts;
 };
 
+TReadHandle::Target TReadHandle::targetOf(const TConnection* connection) {
+    if (!connection->readHandle()) throw EDatabaseError(QStringLiteral("The database is not open"));
+    return {QFileInfo(connection->DatabasePath()).absoluteFilePath().toUtf8(), connection->BusyTimeoutMs()};
+}
+
+TReadHandle::TReadHandle(const Target& target) {
+    const int rc = sqlite3_open_v2(target.path.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw EEngineFault(message, code);
+    }
+    sqlite3_busy_timeout(db_, target.busyTimeoutMs);
+    // A pass reads the pages of its table in place rather than copying each into a cache of
+    // its own, which costs a ledger pass a good part of its time. The file is only read, and
+    // only while the pass runs; where the engine cannot map it, it reads as before.
+    sqlite3_exec(db_, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+}
+
+TReadHandle::~TReadHandle() { sqlite3_close_v2(db_); }
+
+EDatabaseError EEngineFault::wordedBy(const TConnection* connection) const {
+    return connection->engineError(message(), engineCode_);
+}
+
 void TRowScan::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
-TRowScan::TRowScan(TConnection* connection, const char* sql, const QVariantList& values)
-    : connection_(connection) {
+TRowScan::TRowScan(const TScanSource& source, const char* sql, const QVariantList& values)
+    : connection_(source.connection()) {
+    if (source.handle()) {
+        db_ = source.handle()->get();
+        prepareOnEngine(sql, values);
+        return;
+    }
     if (connection_->InTransaction()) {
         qtRows_ = std::make_unique<QtRows>(connection_->database());
         QSqlQuery& query = qtRows_->query;
@@ -38,7 +71,7 @@ void TRowScan::prepareOnEngine(const char* sql, const QVariantList& values) {
     sqlite3_stmt* prepared = nullptr;
     const int rc = sqlite3_prepare_v2(db_, sql, -1, &prepared, nullptr);
     statement_.reset(prepared);
-    if (rc != SQLITE_OK) fail(rc);
+    if (rc != SQLITE_OK) fail();
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& value = values.at(i);
         int bound = SQLITE_OK;
@@ -53,7 +86,7 @@ void TRowScan::prepareOnEngine(const char* sql, const QVariantList& values) {
             bound = sqlite3_bind_text(statement_.get(), i + 1, text.constData(), int(text.size()),
                                       SQLITE_TRANSIENT);
         }
-        if (bound != SQLITE_OK) fail(bound);
+        if (bound != SQLITE_OK) fail();
     }
 }
 
@@ -78,7 +111,7 @@ bool TRowScan::next() {
     // Reset at the end, so the pass holds no read lock while the program goes on to write.
     sqlite3_reset(statement_.get());
     if (rc == SQLITE_DONE) return false;
-    fail(rc);
+    fail();
 }
 
 bool TRowScan::isNull(int column) const {
@@ -102,13 +135,17 @@ std::string_view TRowScan::text(int column) const {
         if (value.isNull() || column < 0 || column >= qtRows_->texts.size()) return {};
         QByteArray& text = qtRows_->texts[column];
         if (text.isEmpty()) text = value.toString().toUtf8();
-        return {text.constData(), size_t(text.size())};
+        // An empty text has data too: only a null reads as a view without.
+        return {text.isEmpty() ? "" : text.constData(), size_t(text.size())};
     }
     const auto* bytes = sqlite3_column_text(statement_.get(), column);
     if (!bytes) return {};
     return {reinterpret_cast<const char*>(bytes), size_t(sqlite3_column_bytes(statement_.get(), column))};
 }
 
-void TRowScan::fail(int code) const {
-    throw connection_->engineError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+void TRowScan::fail() const {
+    const QString engineText = QString::fromUtf8(sqlite3_errmsg(db_));
+    const int engineCode = sqlite3_extended_errcode(db_);
+    if (!connection_) throw EEngineFault(engineText, engineCode);
+    throw connection_->engineError(engineText, engineCode);
 }

@@ -7,21 +7,78 @@
 #include <memory>
 #include <string_view>
 
+#include "data/errors.h"
+
 class QSqlQuery;
 class TConnection;
 struct sqlite3;
 struct sqlite3_stmt;
 
+// A read-only handle of its own on a connection's database file, for passes on a thread
+// that is not the connection's. A handle opened without the engine's locks serves one thread,
+// so each thread that reads opens, uses and closes its own. Only targetOf asks the connection
+// (on its thread); opening and every pass on the handle then touch nothing of the connection's,
+// and their failures are EEngineFault.
+class TReadHandle {
+public:
+    // The file and the busy timeout a handle opens with, as the connection has them.
+    struct Target {
+        QByteArray path;
+        int busyTimeoutMs = 0;
+    };
+    // Raises EDatabaseError while the connection is closed.
+    static Target targetOf(const TConnection* connection);
+
+    explicit TReadHandle(const Target& target);
+    ~TReadHandle();
+    TReadHandle(const TReadHandle&) = delete;
+    TReadHandle& operator=(const TReadHandle&) = delete;
+
+    sqlite3* get() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// An engine failure in a pass on a handle of its own: the engine's text and code. The pass may
+// run on a thread where the connection must not be asked, so the connection's thread words it
+// for the user (wordedBy) once the failure has been carried back there.
+class EEngineFault : public EDatabaseError {
+public:
+    EEngineFault(const QString& engineText, int engineCode) : EDatabaseError(engineText), engineCode_(engineCode) {}
+    int engineCode() const { return engineCode_; }
+    EDatabaseError wordedBy(const TConnection* connection) const;
+
+private:
+    int engineCode_;
+};
+
+// Where a pass reads: through a connection, on the connection's thread, or on a handle of
+// its own, on the one thread that holds the handle.
+class TScanSource {
+public:
+    TScanSource(TConnection* connection) : connection_(connection) {}
+    TScanSource(TReadHandle& handle) : handle_(&handle) {}
+
+    TConnection* connection() const { return connection_; }
+    TReadHandle* handle() const { return handle_; }
+
+private:
+    TConnection* connection_ = nullptr;
+    TReadHandle* handle_ = nullptr;
+};
+
 // A forward-only pass over the rows of a select, read straight from the engine: texts as
 // UTF-8 bytes and numbers in place, without a variant per value. For passes over whole
 // ledgers, where a row through a dataset or QSqlQuery costs far more than its arithmetic.
 // Values are bound by position.
-// The pass runs on the connection's read-only handle of our own. While a transaction is
-// open on Qt's connection, whose writes that handle cannot see yet, it reads through Qt's
-// connection instead, so a pass always sees what the program has written.
+// Through a connection the pass runs on the connection's read-only handle of our own. While
+// a transaction is open on Qt's connection, whose writes that handle cannot see yet, it reads
+// through Qt's connection instead, so a pass always sees what the program has written.
+// On a handle of its own it touches nothing of the connection's and raises EEngineFault.
 class TRowScan {
 public:
-    TRowScan(TConnection* connection, const char* sql, const QVariantList& values = {});
+    TRowScan(const TScanSource& source, const char* sql, const QVariantList& values = {});
     ~TRowScan();
     TRowScan(const TRowScan&) = delete;
     TRowScan& operator=(const TRowScan&) = delete;
@@ -32,7 +89,9 @@ public:
     // A null reads 0.
     double real(int column) const;
     qint64 integer(int column) const;
-    // The text as UTF-8, valid until the next call of next(); empty for a null.
+    // The text as UTF-8, valid until the next call of next(). A null reads as a view without
+    // data (data() == nullptr), which tells it from every text, the empty one included, at
+    // no extra call into the engine.
     std::string_view text(int column) const;
 
 private:
@@ -43,8 +102,9 @@ private:
     struct QtRows;
 
     void prepareOnEngine(const char* sql, const QVariantList& values);
-    [[noreturn]] void fail(int code) const;
+    [[noreturn]] void fail() const;
 
+    // Null on a handle of its own.
     TConnection* connection_;
     sqlite3* db_ = nullptr;
     // Owned from the moment it is prepared, so it is finalised on every path, a failing

@@ -205,31 +205,45 @@ void THomepageFm::SpEdit_YearChange() {
     computeAll();
 }
 
+DashboardPasses::Request THomepageFm::dashboardRequest(const QString& yearText) const {
+    DashboardPasses::Request request;
+    request.yearText = yearText;
+    if (!dataFm->Tbl_Income->IsEmpty())
+        request.members = TableColumnToList(dataFm->Tbl_family_option, QStringLiteral("xm"));
+    if (!dataFm->Tbl_Payout->IsEmpty())
+        request.items = TableColumnToList(dataFm->Tbl_Payout_option, QStringLiteral("xiangmu"));
+    if (!dataFm->Tbl_Bank->IsEmpty())
+        request.accounts = TablePairToList(dataFm->Tbl_Bank_Option, QStringLiteral("yhmc"), QStringLiteral("zh"));
+    return request;
+}
+
 LedgerStats::LedgerScan THomepageFm::scan(LedgerStats::Ledger ledger, const QStringList& names,
                                           const QString& yearText) {
-    LedgerStats::LedgerScan result =
-        LedgerStats::scanLedger(dataFm->Connect_Data, ledger, names, yearText);
-    if (sharing_) shared_[int(ledger)] = SharedScan{yearText, result.totals};
-    return result;
+    const bool income = ledger == LedgerStats::Ledger::Income;
+    if (computed_ && computed_->request.yearText == yearText &&
+        (income ? computed_->request.members : computed_->request.items) == names)
+        return income ? computed_->figures.income : computed_->figures.payout;
+    return LedgerStats::scanLedger(dataFm->Connect_Data, ledger, names, yearText);
 }
 
 LedgerStats::LedgerTotals THomepageFm::totals(LedgerStats::Ledger ledger, const QString& yearText) {
-    const std::optional<SharedScan>& shared = shared_[int(ledger)];
-    if (sharing_ && shared && shared->yearText == yearText) return shared->totals;
+    if (computed_ && computed_->request.yearText == yearText)
+        return (ledger == LedgerStats::Ledger::Income ? computed_->figures.income : computed_->figures.payout).totals;
     return LedgerStats::scanLedger(dataFm->Connect_Data, ledger, {}, yearText).totals;
 }
 
+std::vector<LedgerStats::AccountSums> THomepageFm::accountSums(const QStringList& accounts) {
+    if (computed_ && computed_->request.accounts == accounts) return computed_->figures.accounts;
+    return LedgerStats::sumsByAccount(dataFm->Connect_Data, accounts);
+}
+
 void THomepageFm::computeAll() {
-    // Within one computation the summary reuses the totals of the matrices' passes.
-    sharing_ = true;
-    const auto endSharing = qScopeGuard([this] {
-        sharing_ = false;
-        shared_[0].reset();
-        shared_[1].reset();
-    });
     // From here the tables change; the charts follow once all four are done.
     chartsStale_ = true;
     setProgress(20);
+    const auto endComputed = qScopeGuard([this] { computed_.reset(); });
+    const DashboardPasses::Request request = dashboardRequest(ui->SpEdit_Year->text());
+    computed_ = Computed{request, DashboardPasses::run(dataFm->Connect_Data, request)};
     Income_stat();
     setProgress(40);
     Payout_stat();
@@ -334,8 +348,7 @@ void THomepageFm::bank_stat() {
 
     const QStringList accounts =
         TablePairToList(dataFm->Tbl_Bank_Option, QStringLiteral("yhmc"), QStringLiteral("zh"));
-    const std::vector<LedgerStats::AccountSums> sums =
-        LedgerStats::sumsByAccount(dataFm->Connect_Data, accounts);
+    const std::vector<LedgerStats::AccountSums> sums = accountSums(accounts);
     const int n = int(accounts.size());
     grid->setRowCount(n + 2);
     for (int k = 1; k <= n; ++k) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/hostedview.h"
+#include "stats/dashboardpasses.h"
 #include "stats/ledgerstats.h"
 
 class TPrintReport;
@@ -44,18 +45,23 @@ public:
 private:
     void createPrintMenu();
     void computeAll();
+    // What the passes of computeAll are asked for: the year and the lists of the tables that
+    // hold records.
+    DashboardPasses::Request dashboardRequest(const QString& yearText) const;
+    // A table's figures: from the passes of computeAll while it fills the tables, else from a
+    // pass of its own.
     LedgerStats::LedgerScan scan(LedgerStats::Ledger ledger, const QStringList& names,
                                  const QString& yearText);
     LedgerStats::LedgerTotals totals(LedgerStats::Ledger ledger, const QString& yearText);
+    std::vector<LedgerStats::AccountSums> accountSums(const QStringList& accounts);
 
-    // While all four tables are computed in a row, the pass that fills a matrix also serves
-    // the summary's totals, so each ledger table is read once.
-    struct SharedScan {
-        QString yearText;
-        LedgerStats::LedgerTotals totals;
+    // While computeAll fills the four tables: the figures its passes, run at the same time,
+    // have read, so each ledger table is read once.
+    struct Computed {
+        DashboardPasses::Request request;
+        DashboardPasses::Figures figures;
     };
-    bool sharing_ = false;
-    std::optional<SharedScan> shared_[2];
+    std::optional<Computed> computed_;
     // The charts no longer show the tables; redrawn when they come into view.
     bool chartsStale_ = true;
 

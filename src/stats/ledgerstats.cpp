@@ -1,8 +1,8 @@
 #include "stats/ledgerstats.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 #include "data/rowscan.h"
 
@@ -10,31 +10,83 @@ namespace LedgerStats {
 
 namespace {
 
-// Slot of each distinct name by its UTF-8 bytes, which is how SQL's = compares texts.
-std::unordered_map<std::string_view, int> byteSlots(const QStringList& names, std::vector<QByteArray>& keep) {
-    keep.clear();
-    keep.reserve(names.size());
-    std::unordered_map<std::string_view, int> slotOf;
-    int next = 0;
-    for (const QString& name : names) {
-        keep.push_back(name.toUtf8());
-        const std::string_view key(keep.back().constData(), size_t(keep.back().size()));
-        if (slotOf.emplace(key, next).second) ++next;
+// The slot of each distinct name by its UTF-8 bytes, which is how SQL's = compares texts;
+// looked up once for most records of a pass, so it is an open-addressed table with a cheap
+// hash rather than a map of nodes. A hit is always a byte-for-byte match.
+class NameSlots {
+public:
+    explicit NameSlots(const QStringList& names) {
+        names_.reserve(names.size());
+        for (const QString& name : names) names_.push_back(name.toUtf8());
+        size_t capacity = 8;
+        while (capacity < 2 * names_.size()) capacity *= 2;
+        table_.assign(capacity, -1);
+        mask_ = capacity - 1;
+        slotOfName_.reserve(names_.size());
+        for (const QByteArray& name : names_) {
+            const std::string_view key(name.constData(), size_t(name.size()));
+            int slot = find(key);
+            if (slot < 0) {
+                slot = int(keys_.size());
+                keys_.push_back(key);
+                size_t at = hash(key) & mask_;
+                while (table_[at] >= 0) at = (at + 1) & mask_;
+                table_[at] = slot;
+            }
+            slotOfName_.push_back(slot);
+        }
     }
-    return slotOf;
-}
+    NameSlots(const NameSlots&) = delete;
+    NameSlots& operator=(const NameSlots&) = delete;
 
-// One copy of its slot's sums per name, duplicates included, in the order of names.
-template <class Sums>
-std::vector<Sums> perName(const std::vector<QByteArray>& keep,
-                          const std::unordered_map<std::string_view, int>& slotOf,
-                          const std::vector<Sums>& sums) {
-    std::vector<Sums> result;
-    result.reserve(keep.size());
-    for (const QByteArray& name : keep)
-        result.push_back(sums[slotOf.at(std::string_view(name.constData(), size_t(name.size())))]);
-    return result;
-}
+    // The number of distinct names.
+    size_t size() const { return keys_.size(); }
+    bool empty() const { return keys_.empty(); }
+
+    // The slot of the name with exactly these bytes, or -1.
+    int find(std::string_view text) const {
+        for (size_t at = hash(text) & mask_;; at = (at + 1) & mask_) {
+            const int slot = table_[at];
+            if (slot < 0) return -1;
+            if (keys_[size_t(slot)] == text) return slot;
+        }
+    }
+
+    // One copy of its slot's sums per name, duplicates included, in the order of the names.
+    template <class Sums>
+    std::vector<Sums> perName(const std::vector<Sums>& sums) const {
+        std::vector<Sums> result;
+        result.reserve(slotOfName_.size());
+        for (const int slot : slotOfName_) result.push_back(sums[size_t(slot)]);
+        return result;
+    }
+
+private:
+    // Every byte counts, eight at a time.
+    static size_t hash(std::string_view text) {
+        quint64 h = quint64(text.size()) * 0x9e3779b97f4a7c15ull;
+        size_t at = 0;
+        for (; at + 8 <= text.size(); at += 8) {
+            quint64 word;
+            std::memcpy(&word, text.data() + at, 8);
+            h = (h ^ word) * 0xff51afd7ed558ccdull;
+        }
+        if (at < text.size()) {
+            quint64 word = 0;
+            std::memcpy(&word, text.data() + at, text.size() - at);
+            h = (h ^ word) * 0xff51afd7ed558ccdull;
+        }
+        return size_t(h ^ (h >> 32));
+    }
+
+    std::vector<QByteArray> names_;
+    std::vector<int> slotOfName_;
+    // Views of names_, one per slot.
+    std::vector<std::string_view> keys_;
+    // Power-of-two size, at most half full; -1 is a free place.
+    std::vector<int> table_;
+    size_t mask_ = 0;
+};
 
 // Bits 1 << n for each number n in 1 .. last written as two digits right after an
 // occurrence of prefix in text. Usually one hit at the start of a yyyy-MM-dd text; the loop
@@ -52,6 +104,44 @@ quint64 twoDigitsAfter(std::string_view text, std::string_view prefix, int last)
     return found;
 }
 
+bool allDigits(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A stored date's form yyyy-MM-dd, told by its length and dashes alone.
+bool isDateForm(std::string_view date) { return date.size() == 10 && date[4] == '-' && date[7] == '-'; }
+
+// The year test of a pass: whether a date text contains the year text, and the months whose
+// "<year>-<MM>" it contains. For a four-digit year and a date of the stored form, four digits
+// in a row occur only at the start, so both are read off in place; any other text is searched.
+class YearText {
+public:
+    explicit YearText(const QString& yearText)
+        : year_(yearText.toUtf8()), yearDash_(year_ + '-'), fourDigits_(yearText.size() == 4 && allDigits(yearText)) {}
+
+    bool containedIn(std::string_view date) const {
+        if (fourDigits_ && isDateForm(date)) return std::memcmp(date.data(), year_.constData(), 4) == 0;
+        return date.find(std::string_view(year_.constData(), size_t(year_.size()))) != std::string_view::npos;
+    }
+
+    // For a date that contains the year.
+    unsigned months(std::string_view date) const {
+        if (fourDigits_ && isDateForm(date)) {
+            const char tens = date[5];
+            const char ones = date[6];
+            if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
+            const int month = (tens - '0') * 10 + (ones - '0');
+            return month >= 1 && month <= 12 ? 1u << month : 0;
+        }
+        return monthsMatched(date, std::string_view(yearDash_.constData(), size_t(yearDash_.size())));
+    }
+
+private:
+    QByteArray year_;
+    QByteArray yearDash_;
+    bool fourDigits_;
+};
+
 }  // namespace
 
 unsigned monthsMatched(std::string_view date, std::string_view yearDash) {
@@ -62,55 +152,42 @@ quint64 daysMatched(std::string_view date, std::string_view yearMonthDash, int d
     return twoDigitsAfter(date, yearMonthDash, days);
 }
 
-LedgerScan scanLedger(TConnection* connection, Ledger ledger, const QStringList& names,
+LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringList& names,
                       const QString& yearText) {
-    std::vector<QByteArray> keep;
-    const auto slotOf = byteSlots(names, keep);
-    std::vector<MonthSums> sums(slotOf.size(), MonthSums{});
+    const NameSlots nameSlots(names);
+    std::vector<MonthSums> sums(nameSlots.size(), MonthSums{});
     // The year text is digits, for which LIKE '%text%' is exactly "contains": there is no
     // case to fold and no wildcard in it.
-    const QByteArray year = yearText.toUtf8();
-    const QByteArray yearDashBytes = year + '-';
-    const std::string_view yearView(year.constData(), size_t(year.size()));
-    const std::string_view yearDash(yearDashBytes.constData(), size_t(yearDashBytes.size()));
+    const YearText year(yearText);
 
     LedgerScan scan;
-    TRowScan rows(connection, ledger == Ledger::Income
-                                  ? "select jine, riqi, renyuan from income order by rowid"
-                                  : "select jine, riqi, xiangmu from payout order by rowid");
+    TRowScan rows(source, ledger == Ledger::Income ? "select jine, riqi, renyuan from income order by rowid"
+                                                   : "select jine, riqi, xiangmu from payout order by rowid");
     while (rows.next()) {
         const double amount = rows.real(0);
         scan.totals.all += amount;
-        if (rows.isNull(1)) continue;
         const std::string_view date = rows.text(1);
-        if (date.find(yearView) == std::string_view::npos) continue;
+        if (!date.data() || !year.containedIn(date)) continue;
         scan.totals.year += amount;
-        if (slotOf.empty() || rows.isNull(2)) continue;
-        const auto slot = slotOf.find(rows.text(2));
-        if (slot == slotOf.end()) continue;
-        const unsigned months = monthsMatched(date, yearDash);
+        if (nameSlots.empty()) continue;
+        const std::string_view name = rows.text(2);
+        if (!name.data()) continue;
+        const int slot = nameSlots.find(name);
+        if (slot < 0) continue;
+        const unsigned months = year.months(date);
         for (int m = 1; m <= 12; ++m)
-            if (months & (1u << m)) sums[slot->second][m - 1] += amount;
+            if (months & (1u << m)) sums[size_t(slot)][m - 1] += amount;
     }
-    scan.columns = perName(keep, slotOf, sums);
+    scan.columns = nameSlots.perName(sums);
     return scan;
 }
 
-namespace {
-
-bool allDigits(const QString& text) {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-}  // namespace
-
-std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& items,
+std::vector<DaySums> scanPayoutDays(const TScanSource& source, const QStringList& items,
                                     const QString& yearText, const QString& monthText, int days) {
-    std::vector<QByteArray> keep;
-    const auto slotOf = byteSlots(items, keep);
-    std::vector<DaySums> sums(slotOf.size(), DaySums{});
+    const NameSlots nameSlots(items);
+    std::vector<DaySums> sums(nameSlots.size(), DaySums{});
     days = std::clamp(days, 0, 31);
-    if (slotOf.empty() || days == 0) return perName(keep, slotOf, sums);
+    if (nameSlots.empty() || days == 0) return nameSlots.perName(sums);
 
     // Every day text of the month begins with "<year>-<month>-"; the days are told apart here.
     const QString prefixText = yearText + QLatin1Char('-') + monthText + QLatin1Char('-');
@@ -122,7 +199,7 @@ std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& 
     // Other texts take every record whose date holds the prefix; digits and '-' read the same
     // to instr() as to LIKE, which folds only the case of letters.
     const bool wholeDates = yearText.size() == 4 && monthText.size() == 2 && allDigits(yearText) && allDigits(monthText);
-    TRowScan rows(connection,
+    TRowScan rows(source,
                   wholeDates ? "select rowid, jine, riqi, xiangmu from payout where riqi between ? and ?"
                              : "select rowid, jine, riqi, xiangmu from payout where instr(riqi, ?) > 0",
                   wholeDates ? QVariantList{prefixText + QStringLiteral("01"), prefixText + QStringLiteral("31")}
@@ -135,11 +212,12 @@ std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& 
     };
     std::vector<Match> matches;
     while (rows.next()) {
-        if (rows.isNull(3)) continue;
-        const auto slot = slotOf.find(rows.text(3));
-        if (slot == slotOf.end()) continue;
+        const std::string_view item = rows.text(3);
+        if (!item.data()) continue;
+        const int slot = nameSlots.find(item);
+        if (slot < 0) continue;
         const quint64 matched = daysMatched(rows.text(2), prefix, days);
-        if (matched) matches.push_back({rows.integer(0), slot->second, matched, rows.real(1)});
+        if (matched) matches.push_back({rows.integer(0), slot, matched, rows.real(1)});
     }
     // The index hands the records over in date order; they are added up in record order.
     std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.rowid < b.rowid; });
@@ -148,30 +226,32 @@ std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& 
         for (int d = 1; d <= days; ++d)
             if (match.days & (quint64(1) << d)) cells[d - 1] += match.amount;
     }
-    return perName(keep, slotOf, sums);
+    return nameSlots.perName(sums);
 }
 
-std::vector<AccountSums> sumsByAccount(TConnection* connection, const QStringList& accounts) {
-    std::vector<QByteArray> keep;
-    const auto slotOf = byteSlots(accounts, keep);
-    std::vector<AccountSums> sums(slotOf.size());
-    if (!slotOf.empty()) {
+std::vector<AccountSums> sumsByAccount(const TScanSource& source, const QStringList& accounts) {
+    const NameSlots nameSlots(accounts);
+    std::vector<AccountSums> sums(nameSlots.size());
+    if (!nameSlots.empty()) {
         const QByteArray depositBytes = QStringLiteral("存入").toUtf8();
         const std::string_view deposit(depositBytes.constData(), size_t(depositBytes.size()));
-        TRowScan movements(connection, "select kahao, xiangmu, jine from bank order by rowid");
+        TRowScan movements(source, "select kahao, xiangmu, jine from bank order by rowid");
         while (movements.next()) {
+            const std::string_view account = movements.text(0);
+            if (!account.data()) continue;
+            const int slot = nameSlots.find(account);
+            if (slot < 0) continue;
             // A null kind is neither equal nor unequal to "存入" in SQL: it counts nowhere.
-            if (movements.isNull(0) || movements.isNull(1)) continue;
-            const auto slot = slotOf.find(movements.text(0));
-            if (slot == slotOf.end()) continue;
+            const std::string_view kind = movements.text(1);
+            if (!kind.data()) continue;
             const double amount = movements.real(2);
-            if (movements.text(1) == deposit)
-                sums[slot->second].deposits += amount;
+            if (kind == deposit)
+                sums[size_t(slot)].deposits += amount;
             else
-                sums[slot->second].others += amount;
+                sums[size_t(slot)].others += amount;
         }
     }
-    return perName(keep, slotOf, sums);
+    return nameSlots.perName(sums);
 }
 
 }  // namespace LedgerStats

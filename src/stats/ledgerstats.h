@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "data/rowscan.h"
+
 // The dashboard's sums, each computed in one forward pass over a ledger table.
 //
 // Every sum must be the very double that summing a per-cell query would give: the same
 // records, added one by one in record (rowid) order. So nothing here lets SQL add up
 // amounts (SQLite's sum() compensates rounding and may differ in the last bit); SQL only
 // selects and orders, and the additions happen here in the order the rows arrive.
-class TConnection;
 
 namespace LedgerStats {
 
@@ -35,8 +36,10 @@ struct LedgerScan {
     LedgerTotals totals;
 };
 
-// With names empty the pass only adds up the totals.
-LedgerScan scanLedger(TConnection* connection, Ledger ledger, const QStringList& names,
+// With names empty the pass only adds up the totals. A pass reads through a connection or on
+// a handle of its own (rowscan.h), and touches nothing else, so it may run on any thread
+// that holds its handle.
+LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringList& names,
                       const QString& yearText);
 
 struct AccountSums {
@@ -46,7 +49,7 @@ struct AccountSums {
 
 // For each account text: the sum of its deposits ("存入") and of its other movements (any
 // other non-null kind), over all dates.
-std::vector<AccountSums> sumsByAccount(TConnection* connection, const QStringList& accounts);
+std::vector<AccountSums> sumsByAccount(const TScanSource& source, const QStringList& accounts);
 
 // The months (1 to 12) whose text "<year>-<MM>" the date text contains, as bits 1 << month.
 unsigned monthsMatched(std::string_view date, std::string_view yearDash);
@@ -59,7 +62,7 @@ using DaySums = std::array<double, 31>;
 // contains "<year>-<month>-<DD>", added in record order. The year and month texts are
 // digits, as the payout editor's year spin and month list give them; a four-digit year and
 // a two-digit month read only that month's records through the date index.
-std::vector<DaySums> scanPayoutDays(TConnection* connection, const QStringList& items,
+std::vector<DaySums> scanPayoutDays(const TScanSource& source, const QStringList& items,
                                     const QString& yearText, const QString& monthText, int days);
 
 // The days (1 to days) whose text "<year>-<month>-<DD>" the date text contains, as bits

@@ -1,5 +1,8 @@
 #include "app/frmmain.h"
+#include "data/connection.h"
+#include "data/field.h"
 #include "data/frmdata.h"
+#include "data/table.h"
 #include "kit/busycursor.h"
 #include "kit/leddisplay.h"
 #include "kit/spinedit.h"
@@ -18,6 +21,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -145,6 +149,10 @@ private slots:
     void yearChangeRecomputes();
     void yearSpinStopsAtRange();
     void yearChangeErrorRestoresCursor();
+    void passFailureLeavesTablesAsTheyWere_data();
+    void passFailureLeavesTablesAsTheyWere();
+    void passesReadAlikeInAndOutOfTransaction_data();
+    void passesReadAlikeInAndOutOfTransaction();
     void bankGridStaysWithoutFixedCells();
     void everyNumberShownWhole();
 
@@ -406,6 +414,93 @@ void TstHomepage::yearChangeErrorRestoresCursor() {
     yearSpin(view)->stepBy(-1);
     QCOMPARE(dialogs_->count(), 1);
     QVERIFY(!BusyCursor::showing());
+}
+
+// The passes run side by side, each on a handle of its own. One that fails is reported once,
+// in the connection's words, after the others have ended, and no table is filled from a
+// computation that failed: the home page shows the last year it computed, and stays usable.
+void TstHomepage::passFailureLeavesTablesAsTheyWere_data() {
+    QTest::addColumn<QString>("sabotage");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("income pass") << "DROP TABLE income" << "no such table: income";
+    QTest::newRow("payout pass") << "DROP TABLE payout" << "no such table: payout";
+    QTest::newRow("bank pass") << "DROP TABLE bank" << "no such table: bank";
+    QTest::newRow("file deleted") << "" << "was deleted or moved while the program was running";
+}
+
+void TstHomepage::passFailureLeavesTablesAsTheyWere() {
+    QFETCH(QString, sabotage);
+    QFETCH(QString, reported);
+    TestDatabase db;
+    fillTrickyLedger(db);
+    db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    const char* const names[] = {"Strgrd_Income", "Strgrd_Payout", "Strgrd_Bank", "StrGrd_stat"};
+    QStringList shown;
+    for (const char* name : names) shown << describe(grid(view, name));
+
+    if (sabotage.isEmpty())
+        QVERIFY(QFile::remove(db.path()));
+    else
+        db.exec(sabotage);
+    yearSpin(view)->stepBy(-1);
+    QCOMPARE(dialogs_->count(), 1);
+    QVERIFY2(dialogs_->last().text.contains(reported), qPrintable(dialogs_->last().text));
+    QVERIFY(!BusyCursor::showing());
+    for (int i = 0; i < 4; ++i) QCOMPARE(describe(grid(view, names[i])), shown.at(i));
+
+    yearSpin(view)->stepBy(1);
+    QCOMPARE(dialogs_->count(), 2);
+}
+
+// Inside a transaction the passes read through Qt's connection, outside it each on a handle
+// of its own; both read alike. A record written in the open transaction counts until it is
+// rolled back; a movement of an empty kind is a withdrawal, one without a kind counts nowhere.
+void TstHomepage::passesReadAlikeInAndOutOfTransaction_data() {
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("own handles") << false;
+    QTest::newRow("open transaction") << true;
+}
+
+void TstHomepage::passesReadAlikeInAndOutOfTransaction() {
+    QFETCH(bool, inTransaction);
+    TestDatabase db;
+    db.addFamily("张三");
+    db.addBankAccount("工行", "1");
+    db.addIncome("2026-01-05", "张三", "工资", 10);
+    db.addBank("2026-01-01", "张三", "工行-1", "存入", 100);
+    db.addBank("2026-01-02", "张三", "工行-1", "", 7);
+    db.exec("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES ('2026-01-03', '张三', '工行-1', NULL, 5)");
+    TdataFm* dm = db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    TStringGrid* income = grid(view, "Strgrd_Income");
+    TStringGrid* bank = grid(view, "Strgrd_Bank");
+
+    std::optional<TTransaction> transaction;
+    if (inTransaction) transaction.emplace(dm->Connect_Data);
+    TTable* incomes = dm->Tbl_Income;
+    incomes->Append();
+    incomes->FieldByName("riqi")->setAsString("2026-01-20");
+    incomes->FieldByName("renyuan")->setAsString("张三");
+    incomes->FieldByName("xiangmu")->setAsString("工资");
+    incomes->FieldByName("jine")->setAsFloat(5);
+    incomes->Post();
+    const auto recompute = [&] {
+        yearSpin(view)->stepBy(-1);
+        yearSpin(view)->stepBy(1);
+    };
+    recompute();
+    QCOMPARE(dialogs_->count(), 0);
+    QCOMPARE(income->Cells(1, 1), QString("15"));
+    QCOMPARE(grid(view, "StrGrd_stat")->Cells(1, 5), QString("15"));
+    QCOMPARE(describe(bank), QString("银行帐户名称|帐户余额\n工行-1|93\n共计|93"));
+    compareWithOracle(view, "2026");
+    if (!transaction) return;
+
+    transaction.reset();  // rolled back
+    recompute();
+    QCOMPARE(income->Cells(1, 1), QString("10"));
+    QCOMPARE(grid(view, "StrGrd_stat")->Cells(1, 5), QString("10"));
 }
 
 void TstHomepage::bankGridStaysWithoutFixedCells() {
