@@ -31,10 +31,6 @@ TReadHandle::TReadHandle(const Target& target) {
         throw EEngineFault(message, code);
     }
     sqlite3_busy_timeout(db_, target.busyTimeoutMs);
-    // A pass reads the pages of its table in place rather than copying each into a cache of
-    // its own, which costs a ledger pass a good part of its time. The file is only read, and
-    // only while the pass runs; where the engine cannot map it, it reads as before.
-    sqlite3_exec(db_, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
 }
 
 TReadHandle::~TReadHandle() { sqlite3_close_v2(db_); }
