@@ -11,7 +11,7 @@ namespace {
 // check ends within a millisecond.
 constexpr int kInstructionsPerLook = 1000;
 // Findings shown at most; a badly damaged file has a line for every bad page.
-constexpr int kFindingsShown = 10;
+constexpr int kFindingsShown = 8;
 
 std::atomic<IntegrityCheck::Observer> observer{nullptr};
 
@@ -98,8 +98,12 @@ IntegrityCheck::Verdict IntegrityCheck::check(sqlite3* db) {
     int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
     QStringList findings;
     if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-            findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            QString finding = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            // The engine names the database in its first line; there is only the one.
+            finding.remove(QStringLiteral("*** in database main ***\n"));
+            findings << finding;
+        }
     }
     const QString engineText = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(statement);

@@ -3,6 +3,8 @@
 // write and left byte for byte as it was, and closing stops a check that still runs.
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <atomic>
 #include <mutex>
@@ -198,6 +200,33 @@ private slots:
         QCOMPARE(CheckWatch::seen().count("ended"), 1);
         QCoreApplication::processEvents();
         QCOMPARE(told.count(), 0);
+    }
+
+    // A check that cannot read the file (another program holds it) is no verdict: the write
+    // that waited reports the engine's error, and the next write checks again.
+    void checkThatCannotReadTheFileIsMadeAgain() {
+        TestDatabase db;
+        fill(db, 20);
+        TdataFm dm(db.path(), {});
+        dm.Connect_Data->setBusyTimeoutMs(100);
+        dm.DataModuleCreate();
+        const QString name = QStringLiteral("another-program");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+            other.setDatabaseName(db.path());
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+            const QString message = failureOf([&] { saveIncome(&dm, 1); });
+            QVERIFY2(message.contains("database is locked"), qPrintable(message));
+            QCOMPARE(dm.Connect_Data->fileCheck(), TConnection::FileCheck::Pending);
+            QVERIFY(hold.exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        dm.Tbl_Income->Post();
+        QCOMPARE(dm.Connect_Data->fileCheck(), TConnection::FileCheck::Passed);
+        QCOMPARE(db.scalar("SELECT count(*) FROM income").toInt(), 21);
     }
 
     // A file its opener has just checked in full is not read through again.
