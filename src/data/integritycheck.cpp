@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <sqlite3.h>
 
-
 namespace {
 
 // Engine instructions between two looks at the stop flag: often enough that an interrupted
