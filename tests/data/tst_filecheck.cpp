@@ -95,6 +95,7 @@ private slots:
         QTest::newRow("delete a record") << "delete";
         QTest::newRow("batch of records") << "batch";
         QTest::newRow("clear every table") << "clear";
+        QTest::newRow("a transaction of any writes") << "transaction";
         QTest::newRow("back up") << "backup";
         QTest::newRow("compact") << "compact";
     }
@@ -122,6 +123,7 @@ private slots:
                 dm->Tbl_Payout->AppendRecords({{{"riqi", "2024-05-01"}, {"xiangmu", "餐饮"}, {"jine", 8}},
                                                {{"riqi", "2024-05-01"}, {"xiangmu", "房租"}, {"jine", 900}}});
             if (write == "clear") dm->DeleteTableTable();
+            if (write == "transaction") TTransaction transaction(dm->Connect_Data);
             if (write == "backup")
                 DatabaseFiles::WithConnectionClosed(dm, [&] { DatabaseFiles::BackupDatabase(db.path(), backup); });
             if (write == "compact")
