@@ -95,7 +95,7 @@ private slots:
         QTest::newRow("delete a record") << "delete";
         QTest::newRow("batch of records") << "batch";
         QTest::newRow("clear every table") << "clear";
-        QTest::newRow("a transaction of any writes") << "transaction";
+        QTest::newRow("a transaction begun") << "transaction";
         QTest::newRow("back up") << "backup";
         QTest::newRow("compact") << "compact";
     }
