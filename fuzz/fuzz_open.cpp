@@ -1,5 +1,6 @@
-// Opening a database file as the program does at start, on mutated files: never a crash,
-// and a file that is refused is left byte for byte as it was.
+// Opening a database file as the program does at start, and checking its every page as the
+// first write does, on mutated files: never a crash, and a file that is refused is left byte
+// for byte as it was.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -48,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             module.Connect_Data->setDatabasePath(path);
             module.Connect_Data->Open();
+            // The pass over every page runs after opening; a write waits for it.
+            module.Connect_Data->requireIntactFile();
             module.closeconnect();
         } catch (const EDatabaseError&) {
             refused = true;

@@ -30,6 +30,9 @@ void createWindows(const QString& databasePath) {
     BankFm = new TBankFm;
     SystemSetFm = new TSystemSetFm(MainFm);
     dataFm = new TdataFm(databasePath, [](const QString& text) { Dialogs::showMessage(text); });
+    // Damage that the background check finds is told once; reading goes on, writing stops.
+    QObject::connect(dataFm->Connect_Data, &TConnection::damageFound, MainFm,
+                     guarded([](const QString& message) { Dialogs::reportError(message); }));
     // A database that cannot be opened is reported, and start-up goes on.
     guardedCall([] { dataFm->DataModuleCreate(); });
 }

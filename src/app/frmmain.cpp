@@ -255,6 +255,18 @@ void TMainFm::runFormShowOnceVisible(int triesLeft) {
         repaint();
         guardedCall([this] { FormShow(); });
         formShowDone_ = true;
+        startDatabaseCheck();
+    });
+}
+
+void TMainFm::startDatabaseCheck() {
+    // Only now, with the home page up, does the pass over every page of the database get the
+    // processor; after a restore or any reopening it runs again for the file then in place.
+    if (!dataFm) return;
+    TConnection* connection = dataFm->Connect_Data;
+    connection->startIntegrityCheck();
+    connect(connection, &TConnection::connectedChanged, this, [connection](bool connected) {
+        if (connected) connection->startIntegrityCheck();
     });
 }
 

@@ -130,6 +130,7 @@ private:
 
     void restorePlacement();
     void savePlacement();
+    void startDatabaseCheck();
 
     std::unique_ptr<Ui::TMainFm> ui;
     QList<QPointer<THostedView>> retired_;

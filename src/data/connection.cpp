@@ -20,6 +20,7 @@ TConnection::TConnection(QObject* parent)
 }
 
 TConnection::~TConnection() {
+    stopIntegrityCheck();
     closeReadHandle();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -48,6 +49,7 @@ void TConnection::setConnected(bool connected) {
         connectToFile();
     } else {
         for (TDataSet* dataSet : dataSets_) dataSet->Close();
+        stopIntegrityCheck();
         closeReadHandle();
         QSqlDatabase db = database();
         db.close();
@@ -73,6 +75,7 @@ void TConnection::connectToFile() {
         checkDatabase();
         openReadHandle();
     } catch (...) {
+        fileCheck_ = FileCheck::NotChecked;
         closeReadHandle();
         db.close();
         throw;
@@ -136,12 +139,78 @@ QString TConnection::fileCause() const {
 
 void TConnection::checkDatabase() {
     const QSqlDatabase db = database();
-    if (CheckDatabase(db, databasePath_, verifyOnOpen_) < kSchemaVersion) UpgradeDatabase(db);
+    // Ours, of a version we read, with every table and column: all read from the file's
+    // first pages. The pass over every page is left to the background check, except before
+    // an upgrade, which writes.
+    const int version = CheckDatabase(db, databasePath_, false);
+    if (version < kSchemaVersion) {
+        if (verifyOnOpen_) CheckIntegrity(db);
+        UpgradeDatabase(db);
+    }
     for (TDataSet* dataSet : dataSets_)
         if (auto* table = qobject_cast<TTable*>(dataSet)) table->CheckSchema();
+    if (!verifyOnOpen_)
+        fileCheck_ = FileCheck::NotChecked;
+    else
+        fileCheck_ = version < kSchemaVersion ? FileCheck::Passed : FileCheck::Pending;
+}
+
+QString TConnection::damageMessage(const QString& findings) {
+    return QStringLiteral("数据库文件已损坏，为保护您的数据，程序不会再写入它。请用“恢复”从备份恢复数据库。\n\n") + findings;
+}
+
+IntegrityCheck& TConnection::integrityCheck() {
+    if (!integrityCheck_) {
+        const int generation = ++checkGeneration_;
+        // The check's thread only posts its end; it is taken in on the connection's thread.
+        integrityCheck_ = std::make_unique<IntegrityCheck>(databasePath_, busyTimeoutMs_, [this, generation] {
+            QMetaObject::invokeMethod(this, [this, generation] { collectIntegrityCheck(generation); },
+                                      Qt::QueuedConnection);
+        });
+    }
+    return *integrityCheck_;
+}
+
+void TConnection::startIntegrityCheck() {
+    if (fileCheck_ == FileCheck::Pending) integrityCheck().start();
+}
+
+IntegrityCheck::Verdict TConnection::takeCheckVerdict() {
+    const IntegrityCheck::Verdict verdict = integrityCheck().wait();
+    integrityCheck_.reset();
+    if (verdict.outcome == IntegrityCheck::Outcome::Passed) fileCheck_ = FileCheck::Passed;
+    if (verdict.outcome == IntegrityCheck::Outcome::Damaged) {
+        fileCheck_ = FileCheck::Damaged;
+        damage_ = damageMessage(verdict.text);
+    }
+    // A check that could not be made leaves the file Pending: the next write checks again.
+    return verdict;
+}
+
+void TConnection::collectIntegrityCheck(int generation) {
+    // A write may have waited for this check already, or the file been closed since.
+    if (generation != checkGeneration_ || !integrityCheck_ || fileCheck_ != FileCheck::Pending) return;
+    if (takeCheckVerdict().outcome == IntegrityCheck::Outcome::Damaged) emit damageFound(damage_);
+}
+
+void TConnection::requireIntactFile() {
+    if (fileCheck_ == FileCheck::Pending) {
+        const IntegrityCheck::Verdict verdict = takeCheckVerdict();
+        if (verdict.outcome == IntegrityCheck::Outcome::Failed || verdict.outcome == IntegrityCheck::Outcome::Interrupted)
+            throw engineError(verdict.text, verdict.engineCode);
+    }
+    if (fileCheck_ == FileCheck::Damaged) throw EDatabaseError(damage_);
+}
+
+void TConnection::stopIntegrityCheck() {
+    // Interrupts a running check and waits for its thread.
+    integrityCheck_.reset();
+    fileCheck_ = FileCheck::NotChecked;
+    damage_.clear();
 }
 
 TTransaction::TTransaction(TConnection* connection) : connection_(connection) {
+    connection_->requireIntactFile();
     QSqlDatabase db = connection_->database();
     if (!db.transaction()) throw connection_->engineError(db.lastError());
     open_ = true;

@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 #include "data/errors.h"
+#include "data/integritycheck.h"
 #include "data/schema.h"
 
 class QSqlError;
@@ -20,6 +22,12 @@ struct sqlite3;
 // own on the same file, opened by the SQLite library the program links, for passes over
 // whole tables (TRowScan). Each library thus runs only on handles it opened itself, also
 // where Qt's driver brings a copy of its own. Both open and close together.
+//
+// The cheap checks run while connecting; the pass over every page, which reads the whole
+// file, runs afterwards on a thread of its own (startIntegrityCheck), and nothing is written
+// to the file until it has passed: every write first calls requireIntactFile, which waits
+// for the check and refuses to write to a damaged file. A file that must be upgraded is
+// checked in full before the upgrade writes to it.
 class TConnection : public QObject {
     Q_OBJECT
 public:
@@ -42,9 +50,26 @@ public:
     int BusyTimeoutMs() const { return busyTimeoutMs_; }
     void setBusyTimeoutMs(int ms) { busyTimeoutMs_ = ms; }
 
-    // Whether connecting reads the whole file through (PRAGMA quick_check). Off only for a
-    // file whose every page its opener has just verified.
+    // Whether the file's every page is checked (PRAGMA quick_check) after connecting. Off
+    // only for a file whose every page its opener has just verified.
     void setVerifyOnOpen(bool verify) { verifyOnOpen_ = verify; }
+
+    // Where the open file stands with its page-by-page check. NotChecked: disconnected, or
+    // not to be checked (setVerifyOnOpen(false)); Pending: to run, running, or to run again
+    // after a check that could not be made.
+    enum class FileCheck { NotChecked, Pending, Passed, Damaged };
+    FileCheck fileCheck() const { return fileCheck_; }
+    // Starts the page-by-page check of the open file in the background, where it is still
+    // to run; damage it finds is told by damageFound. Without this call the first write
+    // starts it and waits for it.
+    void startIntegrityCheck();
+    // Called by every write before it writes: waits for the page-by-page check of the open
+    // file and raises EDatabaseError (the user's explanation and the engine's findings) when
+    // the file is damaged, or the engine's error when the check could not be made; the next
+    // write then checks again.
+    void requireIntactFile();
+    // What the user is told of a damaged file, followed by the engine's findings.
+    static QString damageMessage(const QString& findings);
 
     int DataSetCount() const { return static_cast<int>(dataSets_.size()); }
     TDataSet* DataSets(int index) const { return dataSets_.at(index); }
@@ -66,11 +91,19 @@ public:
 
 signals:
     void connectedChanged(bool connected);
+    // The background check found the open file damaged (message as damageMessage gives it).
+    // Emitted once per check, on the connection's thread; damage that a waiting write finds
+    // is told by that write's error instead.
+    void damageFound(const QString& message);
 
 private:
     friend class TTransaction;
     void connectToFile();
     void checkDatabase();
+    IntegrityCheck& integrityCheck();
+    IntegrityCheck::Verdict takeCheckVerdict();
+    void collectIntegrityCheck(int generation);
+    void stopIntegrityCheck();
     void openReadHandle();
     void closeReadHandle();
     QString fileCause() const;
@@ -82,6 +115,11 @@ private:
     QList<TDataSet*> dataSets_;
     sqlite3* readHandle_ = nullptr;
     int transactionDepth_ = 0;
+    FileCheck fileCheck_ = FileCheck::NotChecked;
+    std::unique_ptr<IntegrityCheck> integrityCheck_;
+    // Tells a check's end, delivered later, from the end of a check since replaced.
+    int checkGeneration_ = 0;
+    QString damage_;
 };
 
 // Groups writes: rolled back on destruction unless committed.

@@ -305,7 +305,10 @@ void PutRestoreInPlace(const QString& work, const QString& database) {
     }
 }
 
-void WithConnectionClosed(TdataFm* dataModule, const std::function<void()>& work) {
+void WithConnectionClosed(TdataFm* dataModule, const std::function<void()>& work, OpenDatabase openDatabase) {
+    // A damaged file is never copied: a compacted copy is built afresh and passes its own
+    // check even where records were lost on the way, so only the check of the source tells.
+    if (openDatabase == OpenDatabase::MustBeIntact) dataModule->Connect_Data->requireIntactFile();
     dataModule->closeconnect();
     try {
         work();

@@ -42,9 +42,19 @@ QString PrepareRestore(const QString& source, const QString& database, const Pro
 // Keeps the database as its safety copy, then puts the prepared work file in its place.
 void PutRestoreInPlace(const QString& work, const QString& database);
 
+// What a command asks of the open database before the connection closes.
+enum class OpenDatabase {
+    // Its page-by-page check has passed: waited for, and a damaged file refused untouched
+    // (backup and compact, which copy it).
+    MustBeIntact,
+    // Any: a check still running is interrupted (restore, which replaces the file).
+    MayBeDamaged,
+};
+
 // Runs work with the data module's connection closed and opens it again afterwards, also
 // when the work fails: the program goes on with whichever database is in place. The work's
 // error is the one raised.
-void WithConnectionClosed(TdataFm* dataModule, const std::function<void()>& work);
+void WithConnectionClosed(TdataFm* dataModule, const std::function<void()>& work,
+                          OpenDatabase openDatabase = OpenDatabase::MustBeIntact);
 
 }  // namespace DatabaseFiles

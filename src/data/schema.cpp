@@ -187,10 +187,7 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegri
         throw EDatabaseError(QStringLiteral("'%1' was written by a newer version of Kestrava").arg(shown));
     if (version < OldestUpgradableSchemaVersion)
         throw EDatabaseError(QStringLiteral("'%1' has an unknown schema version %2").arg(shown).arg(version));
-    const QString integrity =
-        checkIntegrity ? pragmaValue(db, "quick_check").toString() : QStringLiteral("ok");
-    if (integrity != QLatin1String("ok"))
-        throw EDatabaseError(QStringLiteral("The database file is damaged: %1").arg(integrity));
+    if (checkIntegrity) CheckIntegrity(db);
     for (const TableShape& table : schemaShape()) {
         const QStringList present = columnsOf(db, table.name);
         if (present.isEmpty())
@@ -201,6 +198,12 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegri
                     QStringLiteral("column '%1' not found in table '%2'").arg(column, table.name));
     }
     return version;
+}
+
+void CheckIntegrity(const QSqlDatabase& db) {
+    const QString integrity = pragmaValue(db, "quick_check").toString();
+    if (integrity != QLatin1String("ok"))
+        throw EDatabaseError(QStringLiteral("The database file is damaged: %1").arg(integrity));
 }
 
 int CheckDatabaseFile(const QString& path) {

@@ -26,6 +26,10 @@ QStringList SchemaStatements();
 // every page, for a file its caller has just checked in full.
 int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegrity = true);
 
+// The pass over every page alone (PRAGMA quick_check): raises EDatabaseError naming the
+// damage it finds.
+void CheckIntegrity(const QSqlDatabase& db);
+
 // The same check for a file that no connection holds (a backup, say): opened read-only on
 // a connection of its own and closed again.
 int CheckDatabaseFile(const QString& path);

@@ -187,6 +187,7 @@ TTable::Row TTable::readRow(qint64 rowid) const {
 }
 
 TTable::Row TTable::insertRow(const Row& row) {
+    Connection()->requireIntactFile();
     // Only filled fields are named, so the table's defaults apply to the others.
     QStringList columns, marks;
     QVariantList values;
@@ -221,6 +222,7 @@ void TTable::bindAsRead(QSqlQuery& query, const Row& original) const {
 }
 
 bool TTable::updateRow(const Row& original, const Row& changed) {
+    Connection()->requireIntactFile();
     QStringList assignments;
     QVariantList values;
     for (int i = 0; i < FieldCount(); ++i) {
@@ -238,6 +240,7 @@ bool TTable::updateRow(const Row& original, const Row& changed) {
 }
 
 bool TTable::deleteRow(const Row& row) {
+    Connection()->requireIntactFile();
     QSqlQuery query(Connection()->database());
     query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedName(), asReadCondition()));
     bindAsRead(query, row);
@@ -276,6 +279,7 @@ void TTable::AppendRecords(const QList<QVariantHash>& records) {
 }
 
 void TTable::EmptyTable() {
+    Connection()->requireIntactFile();
     QSqlQuery query(Connection()->database());
     query.prepare(QStringLiteral("DELETE FROM %1").arg(quotedName()));
     execOrThrow(query, Connection());

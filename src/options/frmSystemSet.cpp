@@ -519,7 +519,7 @@ void TSystemSetFm::RzBitBtn1Click() {
             const QString work = DatabaseFiles::PrepareRestore(source, dataFm->DatabasePath(), busy.progress());
             DatabaseFiles::PutRestoreInPlace(work, dataFm->DatabasePath());
             restored = true;
-        });
+        }, DatabaseFiles::OpenDatabase::MayBeDamaged);
     }
     Dialogs::information(kNoticeCaption, restored ? QStringLiteral("数据库恢复成功!")
                                                   : QStringLiteral("没有备份数据,不能还原"));

@@ -1,10 +1,15 @@
 #include "app/application.h"
 #include "app/frmmain.h"
+#include "common/hostedview.h"
 #include "data/frmdata.h"
+#include "editors/frmIncome.h"
 #include "support/scripteddialogs.h"
+#include "support/testdatabase.h"
+#include "support/typing.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -41,6 +46,7 @@ class TstStartup : public QObject {
 private slots:
     void unusableDatabaseStillOpensMainWindow_data();
     void unusableDatabaseStillOpensMainWindow();
+    void damagedFileIsToldOnceAndNeverWritten();
 };
 
 void TstStartup::unusableDatabaseStillOpensMainWindow_data() {
@@ -91,6 +97,58 @@ void TstStartup::unusableDatabaseStillOpensMainWindow() {
     QVERIFY(!dataFm);
     if (kind == "missing") QVERIFY(!QFile::exists(path));
     else QCOMPARE(fileBytes(path), before);
+}
+
+// A file damaged in its pages, not in its header: the program starts on it and shows the
+// ledger; once the home page is up, the check finds the damage and tells it once, and a
+// save is refused with the same text while the file stays as it was.
+void TstStartup::damagedFileIsToldOnceAndNeverWritten() {
+    TestDatabase db;
+    db.addFamily(QStringLiteral("张三"));
+    db.addIncomeItem(QStringLiteral("工资"));
+    db.addPayoutItem(QStringLiteral("餐饮"));
+    for (int month = 1; month <= 12; ++month)
+        db.addIncome(QStringLiteral("2026-%1-05").arg(month, 2, 10, QLatin1Char('0')), QStringLiteral("张三"),
+                     QStringLiteral("工资"), 1000 + month);
+    db.damageFreePages();
+    const QByteArray before = fileBytes(db.path());
+    const auto damageReports = [](const ScriptedDialogs& dialogs) {
+        QList<Dialogs::Request> found;
+        for (const Dialogs::Request& request : dialogs.calls)
+            if (request.text.startsWith(QStringLiteral("数据库文件已损坏，为保护您的数据，程序不会再写入它。请用“恢复”从备份恢复数据库。")))
+                found << request;
+        return found;
+    };
+
+    ScriptedDialogs dialogs;
+    TMainFm::setPlacementFile(db.folder() + QStringLiteral("/kestrava.ini"));
+    StartKestrava(db.path(), false);
+    QTRY_VERIFY(MainFm->FormShowDone());
+    QTRY_COMPARE(damageReports(dialogs).size(), 1);
+    QCOMPARE(dialogs.count(), 1);  // the home page opened without a word
+    const Dialogs::Request told = damageReports(dialogs).first();
+    QCOMPARE(told.caption, QStringLiteral("Kestrava"));
+    QCOMPARE(told.icon, Dialogs::Icon::Error);
+    QVERIFY2(told.text.contains(QStringLiteral("freelist leaf count too big")), qPrintable(told.text));
+    QCOMPARE(dataFm->Tbl_Income->RecordCount(), 12);
+
+    MainFm->Tl_Btn_IncomeClick();
+    QWidget* editor = IncomeFm->panChild();
+    auto* newOrSave = editor->findChild<QPushButton*>(QStringLiteral("Btn_New"));
+    newOrSave->click();
+    replaceText(editor->findChild<QWidget*>(QStringLiteral("CmbBx_Riqi")), QStringLiteral("2026-12-14"));
+    replaceText(editor->findChild<QWidget*>(QStringLiteral("CmbBx_Renyuan")), QStringLiteral("张三"));
+    replaceText(editor->findChild<QWidget*>(QStringLiteral("CmbBx_Xiangmu")), QStringLiteral("工资"));
+    replaceText(editor->findChild<QWidget*>(QStringLiteral("Edit_Jine")), QStringLiteral("100"));
+    newOrSave->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(damageReports(dialogs).size(), 2);  // the refused save, and nothing more
+    QCOMPARE(dialogs.last().text, told.text);
+    QCOMPARE(dataFm->Tbl_Income->State(), TDataSetState::dsInsert);  // the record stays for later
+
+    EndKestrava();
+    TMainFm::setPlacementFile(QString());
+    QCOMPARE(fileBytes(db.path()), before);
 }
 
 QTEST_MAIN(TstStartup)

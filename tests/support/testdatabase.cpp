@@ -1,5 +1,6 @@
 #include "testdatabase.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,6 +95,32 @@ void TestDatabase::addPayoutItem(const QString& xiangmu, bool display) const {
 
 void TestDatabase::addBankAccount(const QString& yhmc, const QString& zh) const {
     exec(QStringLiteral("INSERT INTO Bank_Option (yhmc, zh) VALUES (?,?)"), {yhmc, zh});
+}
+
+void TestDatabase::damageFreePages() const {
+    // A table dropped leaves its pages on the free list.
+    exec(QStringLiteral("CREATE TABLE scratch (text TEXT)"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                        "INSERT INTO scratch SELECT printf('%0200d', i) FROM n"));
+    exec(QStringLiteral("DROP TABLE scratch"));
+    QFile file(path());
+    if (!file.open(QIODevice::ReadWrite)) qFatal("cannot open the test database");
+    const QByteArray header = file.read(100);
+    const auto bigEndian = [&](int offset, int size) {
+        quint32 value = 0;
+        for (int i = 0; i < size; ++i) value = value << 8 | quint8(header[offset + i]);
+        return value;
+    };
+    const quint32 pageSize = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
+    const quint32 firstTrunk = bigEndian(32, 4);
+    if (firstTrunk == 0) qFatal("the test database has no free pages");
+    // The trunk page's count of the free pages it lists, beyond what a page can hold.
+    const char tooMany[4] = {0, 0, char(0x13), char(0x88)};
+    file.seek(qint64(firstTrunk - 1) * pageSize + 4);
+    file.write(tooMany, 4);
+    file.close();
+    if (scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok"))
+        qFatal("the damage was not found by the check");
 }
 
 TdataFm* TestDatabase::openDataModule() {

@@ -36,6 +36,11 @@ public:
     void addPayoutItem(const QString& xiangmu, bool display = true) const;
     void addBankAccount(const QString& yhmc, const QString& zh) const;
 
+    // Breaks the file's list of free pages, which nothing but a write or the page-by-page
+    // check reads: every table reads as before, PRAGMA quick_check reports the damage. The
+    // header stays sound.
+    void damageFreePages() const;
+
     // A data module on this database, opened as at start-up, and made the application's
     // dataFm for the fixture's lifetime.
     TdataFm* openDataModule();
