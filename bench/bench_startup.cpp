@@ -28,6 +28,9 @@
 #include <map>
 
 #include "app/application.h"
+#if __has_include("data/integritycheck.h")
+#define CHECKS_IN_BACKGROUND 1
+#endif
 #include "app/frmmain.h"
 #include "data/frmdata.h"
 #include "editors/frmBank.h"
@@ -118,6 +121,15 @@ int runChild(const QString& databasePath, double spawnedAtMs) {
     timed("bank_open_ms", [] { MainFm->Tl_Btn_bankClick(); });
     timed("income_reopen_ms", [] { MainFm->Tl_Btn_IncomeClick(); });
 
+    // Typing a record takes the user seconds, by which time the page-by-page check of the
+    // file, started once the home page is shown, has long ended; its end is waited for here,
+    // so that the save is timed alone. Older builds check the whole file before the window.
+#ifdef CHECKS_IN_BACKGROUND
+    while (dataFm->Connect_Data->fileCheck() == TConnection::FileCheck::Pending && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("file_checked_ms %.1f\n", nowMs() - spawnedAtMs);
+#endif
+
     // A new income record typed and saved through the editor's buttons.
     QWidget* view = MainFm;
     auto* newButton = view->findChild<QPushButton*>(QStringLiteral("Btn_New"));
@@ -207,7 +219,7 @@ int runParent(int argc, char** argv) {
     }
     const int runs = std::max(1, parser.value(runsOption).toInt());
     static const QStringList order{"start_ms",     "start_in_main_ms", "start_peak_MB",   "income_open_ms",
-                                   "payout_open_ms", "bank_open_ms",   "income_reopen_ms", "save_ms",
+                                   "payout_open_ms", "bank_open_ms",   "income_reopen_ms", "file_checked_ms", "save_ms",
                                    "homepage_reopen_ms", "peak_MB"};
     for (const QString& sizeText : parser.value(sizesOption).split(QLatin1Char(','))) {
         const int size = sizeText.toInt();
