@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "data/errors.h"
 #include "data/numbers.h"
@@ -15,8 +16,10 @@ void checkRoundTrip(double value) {
     const QString text = FloatToStr(value);
     const double back = StrToFloat(text);  // our own text must always read back
     const double scale = std::fabs(value);
-    // 15 significant digits: the difference is at most half a unit of the 15th digit.
-    if (std::fabs(back - value) > scale * 5e-15 + 0.0) std::abort();
+    // 15 significant digits: the text is at most half a unit of its 15th digit from the
+    // value, and the double read back from it at most one step of doubles from the text.
+    const double step = std::fabs(back) * std::numeric_limits<double>::epsilon();
+    if (std::fabs(back - value) > scale * 5e-15 + step) std::abort();
 }
 
 void checkAnyText(const uint8_t* data, size_t size) {
