@@ -10,6 +10,7 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/rowscan.h"
 #include "data/schema.h"
 #include "data/table.h"
 
@@ -83,23 +84,17 @@ void TConnection::connectToFile() {
 }
 
 void TConnection::openReadHandle() {
-    const QByteArray path = QFileInfo(databasePath_).absoluteFilePath().toUtf8();
-    // One thread uses the handle: no per-call locking (as Qt's driver opens its own).
-    const int rc = sqlite3_open_v2(path.constData(), &readHandle_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = readHandle_ ? QString::fromUtf8(sqlite3_errmsg(readHandle_))
-                                            : QString::fromUtf8(sqlite3_errstr(rc));
-        closeReadHandle();
-        throw engineError(message, rc);
+    try {
+        readHandle_ = std::make_unique<TReadHandle>(
+            TReadHandle::Target{QFileInfo(databasePath_).absoluteFilePath().toUtf8(), busyTimeoutMs_});
+    } catch (const EEngineFault& fault) {
+        throw fault.wordedBy(this);
     }
-    sqlite3_busy_timeout(readHandle_, busyTimeoutMs_);
 }
 
 void TConnection::closeReadHandle() {
     // Every statement on it is finalised by its scan, so the handle closes at once.
-    if (readHandle_) sqlite3_close_v2(readHandle_);
-    readHandle_ = nullptr;
+    readHandle_.reset();
 }
 
 EDatabaseError TConnection::engineError(const QSqlError& error) const {

@@ -8,6 +8,7 @@
 
 #include "data/errors.h"
 #include "data/integritycheck.h"
+#include "data/rowscan.h"
 #include "data/schema.h"
 
 class QSqlError;
@@ -76,7 +77,7 @@ public:
 
     QSqlDatabase database() const;
     // The read-only connection of our own; null while disconnected.
-    sqlite3* readHandle() const { return readHandle_; }
+    sqlite3* readHandle() const { return readHandle_ ? readHandle_->get() : nullptr; }
     // A transaction is open on Qt's connection: its writes are not yet visible to others.
     bool InTransaction() const { return transactionDepth_ > 0; }
 
@@ -113,7 +114,7 @@ private:
     int busyTimeoutMs_ = 10000;
     bool verifyOnOpen_ = true;
     QList<TDataSet*> dataSets_;
-    sqlite3* readHandle_ = nullptr;
+    std::unique_ptr<TReadHandle> readHandle_;
     int transactionDepth_ = 0;
     FileCheck fileCheck_ = FileCheck::NotChecked;
     std::unique_ptr<IntegrityCheck> integrityCheck_;

@@ -25,7 +25,7 @@ IntegrityCheck::Verdict interrupted() {
 }  // namespace
 
 IntegrityCheck::IntegrityCheck(const QString& path, int busyTimeoutMs, std::function<void()> finished)
-    : path_(QFile::encodeName(path)), busyTimeoutMs_(busyTimeoutMs), finished_(std::move(finished)) {}
+    : target_{QFile::encodeName(path), busyTimeoutMs}, finished_(std::move(finished)) {}
 
 IntegrityCheck::~IntegrityCheck() {
     interrupt();
@@ -58,24 +58,26 @@ void IntegrityCheck::interrupt() {
 }
 
 void IntegrityCheck::run() {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path_.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<TReadHandle> handle;
+    Verdict failure;
+    try {
+        handle = std::make_unique<TReadHandle>(target_);
+    } catch (const EEngineFault& fault) {
+        failure = {Outcome::Failed, fault.message(), fault.engineCode()};
+    }
     {
         const std::lock_guard<std::mutex> lock(handleMutex_);
-        handle_ = db;
+        handle_ = handle ? handle->get() : nullptr;
     }
-    if (stop_) {
+    if (stop_)
         verdict_ = interrupted();
-    } else if (rc != SQLITE_OK) {
-        verdict_ = {Outcome::Failed, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), rc};
-    } else {
-        verdict_ = check(db);
-    }
+    else
+        verdict_ = handle ? check(handle->get()) : failure;
     {
         const std::lock_guard<std::mutex> lock(handleMutex_);
         handle_ = nullptr;
     }
-    sqlite3_close_v2(db);
+    handle.reset();
     if (verdict_.outcome == Outcome::Interrupted) {
         tell("interrupted");
         return;
@@ -85,7 +87,6 @@ void IntegrityCheck::run() {
 }
 
 IntegrityCheck::Verdict IntegrityCheck::check(sqlite3* db) {
-    sqlite3_busy_timeout(db, busyTimeoutMs_);
     sqlite3_progress_handler(db, kInstructionsPerLook, [](void* self) -> int {
         auto* check = static_cast<IntegrityCheck*>(self);
         if (!check->announced_.exchange(true)) tell("reading");

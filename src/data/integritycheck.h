@@ -6,12 +6,14 @@
 #include <mutex>
 #include <thread>
 
+#include "data/rowscan.h"
+
 struct sqlite3;
 
 // The pass over every page of a database file (PRAGMA quick_check), run on a thread of its
 // own. On a large ledger it reads for most of a second; off the GUI thread it costs the
-// start-up nothing. The thread opens a read-only handle of its own with the SQLite library
-// the program links, so no handle is shared with Qt's driver or between threads.
+// start-up nothing. The thread opens a read-only handle of its own (TReadHandle), so no
+// handle is shared with Qt's driver or between threads.
 // Destroying the check interrupts it where it still runs and waits for its thread.
 class IntegrityCheck {
 public:
@@ -51,8 +53,7 @@ private:
     void run();
     Verdict check(sqlite3* db);
 
-    const QByteArray path_;
-    const int busyTimeoutMs_;
+    const TReadHandle::Target target_;
     const std::function<void()> finished_;
     bool started_ = false;  // start() and wait() are called on one thread
     std::thread thread_;
