@@ -93,34 +93,33 @@ void TPagedRecords::read(int page) const {
     while (rows->count() > p.size) rows->remove(rows->count() - 1);
     while (rows->count() < p.size) rows->insertBlank(rows->count());
     p.rows = std::move(rows);
-    p.lastUse = ++useClock_;
     dropUnusedPages(page);
+}
+
+TRecordStore* TPagedRecords::inMemory(int page) const {
+    Page& p = pages_[size_t(page)];
+    if (!p.rows) read(page);
+    p.lastUse = ++useClock_;
+    return p.rows.get();
 }
 
 TRecordStore* TPagedRecords::loaded(int page) const {
     if (page < 0) return nullptr;
-    Page& p = pages_[size_t(page)];
-    if (!p.rows) {
-        // Reached from painting a grid, where nothing may be thrown: the positions of a
-        // page that cannot be read show empty until a later look reads it.
-        try {
-            read(page);
-        } catch (const Exception& error) {
-            qWarning("Reading records failed: %s", qUtf8Printable(error.message()));
-            return nullptr;
-        }
+    // Reached from painting a grid, where nothing may be thrown: the positions of a page
+    // that cannot be read show empty until a later look reads it.
+    try {
+        return inMemory(page);
+    } catch (const Exception& error) {
+        qWarning("Reading records failed: %s", qUtf8Printable(error.message()));
+        return nullptr;
     }
-    p.lastUse = ++useClock_;
-    return p.rows.get();
 }
 
 TRecordStore* TPagedRecords::loadedForChange(int page) {
     if (page < 0) throw EDatabaseError(QStringLiteral("No record at this position"));
-    Page& p = pages_[size_t(page)];
-    if (!p.rows) read(page);
-    p.changed = true;
-    p.lastUse = ++useClock_;
-    return p.rows.get();
+    TRecordStore* rows = inMemory(page);
+    pages_[size_t(page)].changed = true;
+    return rows;
 }
 
 void TPagedRecords::dropUnusedPages(int keep) const {
@@ -157,10 +156,7 @@ QVariant TPagedRecords::value(int row, int field) const {
 TRecord TPagedRecords::record(int row) const {
     // Taken to be written or compared: a page that cannot be read is an error here.
     const Place place = locate(row);
-    Page& p = pages_[size_t(place.page)];
-    if (!p.rows) read(place.page);
-    p.lastUse = ++useClock_;
-    return p.rows->record(place.offset);
+    return inMemory(place.page)->record(place.offset);
 }
 
 void TPagedRecords::setValue(int row, int field, const QVariant& value) {

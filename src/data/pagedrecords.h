@@ -80,7 +80,9 @@ private:
 
     // The page and offset of a position (0 to count(); count() lands after the last record).
     Place locate(int row) const;
-    // The page in memory, read if need be; null when reading failed.
+    // The page in memory, read if need be; raises EDatabaseError when it cannot be read.
+    TRecordStore* inMemory(int page) const;
+    // The same for looks that may not raise: null when reading failed.
     TRecordStore* loaded(int page) const;
     TRecordStore* loadedForChange(int page);
     void read(int page) const;
