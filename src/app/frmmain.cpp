@@ -26,6 +26,7 @@
 #include "app/userguide.h"
 #include "common/common.h"
 #include "common/hostedview.h"
+#include "data/datalocation.h"
 #include "data/frmdata.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
@@ -300,7 +301,7 @@ void TMainFm::setPlacementFile(const QString& fileName) { placementFileName = fi
 
 QString TMainFm::placementFile() {
     if (!placementFileName.isEmpty()) return placementFileName;
-    return QCoreApplication::applicationFilePath() + QStringLiteral(".ini");
+    return CurrentDataLocation().settingsFile;
 }
 
 void TMainFm::restorePlacement() {

@@ -5,6 +5,7 @@
 #include "common/gridexport.h"
 #include "common/hostedview.h"
 #include "data/databasefiles.h"
+#include "data/datalocation.h"
 #include "data/errors.h"
 #include "data/frmdata.h"
 #include "kit/busycursor.h"
@@ -223,7 +224,7 @@ QIcon buttonIcon(int kind) {
 
 TSystemSetFm::TSystemSetFm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TSystemSetFm>()) {
     ui->setupUi(this);
-    OpenDialog1.FileName = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Data/Kestrava.bak"));
+    OpenDialog1.FileName = QDir(CurrentDataLocation().dataFolder).filePath(QStringLiteral("Kestrava.bak"));
     OpenDialog1.Filter = QStringLiteral("bak|*.bak");
     createImages();
     createTree();
