@@ -9,6 +9,7 @@ packages=(
   clang libfuzzer-14-dev libclang-rt-14-dev
   xvfb xauth x11-utils fonts-wqy-microhei
   poppler-utils python3
+  dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    ChooseDataLocation();
     StartKestrava(DefaultDatabasePath());
     const int result = QApplication::exec();
     EndKestrava();

@@ -60,9 +60,14 @@ big -fill '#27ae60' -stroke '#145a32' -strokewidth 4 -draw 'circle 64,64 64,6' \
     -fill none -stroke white -strokewidth 12 -draw 'arc 32,32 96,96 -50,230' \
     -draw 'line 64,22 64,66' big-8.png
 
+# Each size also at twice its pixels (name@2x.png), which Qt draws on a screen scaled by 1.5 or 2.
 for i in 0 1 2 3 4 5 6 7 8; do
     convert big-$i.png -resize 16x16 16-$i.png
-    [ "$i" -lt 8 ] && convert big-$i.png -resize 32x32 32-$i.png
+    convert big-$i.png -resize 32x32 16-$i@2x.png
+    if [ "$i" -lt 8 ]; then
+        convert big-$i.png -resize 32x32 32-$i.png
+        convert big-$i.png -resize 64x64 32-$i@2x.png
+    fi
 done
 
 # Application icon: the sheet with blocks over a green ground.

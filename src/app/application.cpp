@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QProcessEnvironment>
 
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
+#include "data/datalocation.h"
 #include "data/frmdata.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
@@ -16,8 +18,26 @@
 #include "options/frmSystemSet.h"
 #include "stats/frmhomepage.h"
 
-QString DefaultDatabasePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Data/Kestrava.db"));
+QString DefaultDatabasePath() { return CurrentDataLocation().databasePath(); }
+
+void ChooseDataLocation() {
+    TDataLocation location =
+        ResolveDataLocation(QProcessEnvironment::systemEnvironment(), QCoreApplication::applicationFilePath());
+    if (!location.olderLedgerFolder.isEmpty()) {
+        const QString question =
+            QStringLiteral("在 %1 找到以前使用的账本。\n\n是否继续使用它？\n选“否”则在 %2 新建一个空账本，"
+                           "原来的账本留在原处，不会被移动或改动。")
+                .arg(QDir::toNativeSeparators(location.olderLedgerFolder),
+                     QDir::toNativeSeparators(location.dataFolder));
+        if (Dialogs::question(QStringLiteral("Kestrava"), question, Dialogs::Answer::Yes) == Dialogs::Answer::Yes) {
+            location.dataFolder = location.olderLedgerFolder;
+            location.firstStart = false;
+            RememberOlderLedger(location);
+        }
+    }
+    // A first start that cannot make its folder goes on: opening then reports the missing file.
+    guardedCall([&] { PrepareDataFolder(location); });
+    SetCurrentDataLocation(location);
 }
 
 namespace {

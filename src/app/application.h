@@ -2,7 +2,13 @@
 
 #include <QString>
 
-// The database beside the executable: <folder>/Data/Kestrava.db.
+// Works out where the ledger and the settings live (beside the program, in KESTRAVA_HOME,
+// or per user in the XDG folders) and makes it the current location. A per-user first
+// start that finds an older ~/Kestrava asks whether to go on with that ledger; nothing is
+// moved. A per-user first start makes its folder and an empty ledger.
+void ChooseDataLocation();
+
+// The ledger of the current location: <data folder>/Kestrava.db.
 QString DefaultDatabasePath();
 
 // Start-up up to the event loop: title, splash, the windows and the data module in their

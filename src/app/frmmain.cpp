@@ -26,6 +26,7 @@
 #include "app/userguide.h"
 #include "common/common.h"
 #include "common/hostedview.h"
+#include "data/datalocation.h"
 #include "data/frmdata.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
@@ -85,8 +86,11 @@ TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
 TMainFm::~TMainFm() = default;
 
 void TMainFm::loadImageLists() {
-    for (int i = 0; i < 9; ++i) ImgLst_16 << QPixmap(QStringLiteral(":/images/16-%1.png").arg(i));
-    for (int i = 0; i < 8; ++i) ImgLst_32 << QPixmap(QStringLiteral(":/images/32-%1.png").arg(i));
+    // On a scaled screen the pictures are read at twice their pixels (name@2x.png, which
+    // the reader marks as such), so they stay sharp at the same size.
+    const QString density = qApp->devicePixelRatio() > 1 ? QStringLiteral("@2x") : QString();
+    for (int i = 0; i < 9; ++i) ImgLst_16 << QPixmap(QStringLiteral(":/images/16-%1%2.png").arg(i).arg(density));
+    for (int i = 0; i < 8; ++i) ImgLst_32 << QPixmap(QStringLiteral(":/images/32-%1%2.png").arg(i).arg(density));
 }
 
 QIcon TMainFm::imageAt(const QList<QPixmap>& list, int index) {
@@ -300,7 +304,7 @@ void TMainFm::setPlacementFile(const QString& fileName) { placementFileName = fi
 
 QString TMainFm::placementFile() {
     if (!placementFileName.isEmpty()) return placementFileName;
-    return QCoreApplication::applicationFilePath() + QStringLiteral(".ini");
+    return CurrentDataLocation().settingsFile;
 }
 
 void TMainFm::restorePlacement() {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 const QList<GuideLink>& GuideLinks() {
     static const QList<GuideLink> links = {
@@ -23,7 +24,11 @@ const GuideLink* FindGuideLink(const QString& control) {
 }
 
 QString UserGuidePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("docs/guide.html"));
+    // Beside the program in its own folder; installed system-wide, under share/ of its prefix.
+    const QDir folder(QCoreApplication::applicationDirPath());
+    const QString beside = folder.filePath(QStringLiteral("docs/guide.html"));
+    const QString shared = folder.filePath(QStringLiteral("../share/kestrava/docs/guide.html"));
+    return QFileInfo::exists(beside) || !QFileInfo::exists(shared) ? beside : QDir::cleanPath(shared);
 }
 
 QUrl UserGuideUrl(const QString& anchor) {

@@ -17,18 +17,13 @@
 #include "kit/dbgrid.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"
+#include "kit/pictures.h"
 #include "kit/panel.h"
 #include "kit/spinedit.h"
 
 // ---- pictures ----
 
 namespace {
-
-QPixmap blankPicture(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
 
 // A grey, lighter copy: how a button shows that it cannot be pressed.
 QPixmap disabledCopy(const QPixmap& source) {
@@ -60,7 +55,7 @@ void drawSheet(QPainter& p) {
 }
 
 QPixmap newPicture() {
-    QPixmap pixmap = blankPicture(16);
+    QPixmap pixmap = BlankPicture(16);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     drawSheet(p);
@@ -72,7 +67,7 @@ QPixmap newPicture() {
 }
 
 QPixmap modifyPicture() {
-    QPixmap pixmap = blankPicture(16);
+    QPixmap pixmap = BlankPicture(16);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     drawSheet(p);
@@ -87,7 +82,7 @@ QPixmap modifyPicture() {
 }
 
 QPixmap savePicture() {
-    QPixmap pixmap = blankPicture(16);
+    QPixmap pixmap = BlankPicture(16);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(20, 50, 120), 1));
@@ -104,7 +99,7 @@ QPixmap savePicture() {
 }
 
 QPixmap deletePicture() {
-    QPixmap pixmap = blankPicture(16);
+    QPixmap pixmap = BlankPicture(16);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
@@ -114,7 +109,7 @@ QPixmap deletePicture() {
 }
 
 QPixmap cancelPicture() {
-    QPixmap pixmap = blankPicture(16);
+    QPixmap pixmap = BlankPicture(16);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     // a turning-back arrow
@@ -146,7 +141,7 @@ QList<QPixmap> LedgerButtonImages() {
 }
 
 QPixmap LedgerBadge(const QColor& color, const QString& text, int size) {
-    QPixmap pixmap = blankPicture(size);
+    QPixmap pixmap = BlankPicture(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient fill(size * 0.35, size * 0.3, size * 0.75);

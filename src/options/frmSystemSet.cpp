@@ -5,6 +5,7 @@
 #include "common/gridexport.h"
 #include "common/hostedview.h"
 #include "data/databasefiles.h"
+#include "data/datalocation.h"
 #include "data/errors.h"
 #include "data/frmdata.h"
 #include "kit/busycursor.h"
@@ -12,6 +13,7 @@
 #include "kit/dbgrid.h"
 #include "kit/dbnavigator.h"
 #include "kit/guard.h"
+#include "kit/pictures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,19 +46,13 @@ const QStringList kNavigatorHints{
 // The pictures are drawn here rather than shipped as files: they are few, simple, and
 // this keeps the window free of any resource file it does not own.
 
-QPixmap blankPicture(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
 void preparePainter(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
 }
 
 // A coin with a sign on it: income items (+, green), payout items (−, red).
 QPixmap coinPicture(const QColor& colour, bool plus) {
-    QPixmap pixmap = blankPicture(32);
+    QPixmap pixmap = BlankPicture(32);
     QPainter p(&pixmap);
     preparePainter(p);
     p.setPen(QPen(colour.darker(150), 2));
@@ -69,7 +65,7 @@ QPixmap coinPicture(const QColor& colour, bool plus) {
 }
 
 QPixmap gearPicture() {
-    QPixmap pixmap = blankPicture(32);
+    QPixmap pixmap = BlankPicture(32);
     QPainter p(&pixmap);
     preparePainter(p);
     p.translate(16, 16);
@@ -86,7 +82,7 @@ QPixmap gearPicture() {
 }
 
 QPixmap passbookPicture() {
-    QPixmap pixmap = blankPicture(32);
+    QPixmap pixmap = BlankPicture(32);
     QPainter p(&pixmap);
     preparePainter(p);
     p.setPen(QPen(QColor(0x1f, 0x3f, 0x8f), 1.5));
@@ -102,7 +98,7 @@ QPixmap passbookPicture() {
 }
 
 QPixmap databasePicture() {
-    QPixmap pixmap = blankPicture(32);
+    QPixmap pixmap = BlankPicture(32);
     QPainter p(&pixmap);
     preparePainter(p);
     const QColor body(0xe0, 0x9a, 0x2e);
@@ -124,7 +120,7 @@ QPixmap databasePicture() {
 
 // Two arrows passing each other: money lent and paid back.
 QPixmap debtPicture() {
-    QPixmap pixmap = blankPicture(32);
+    QPixmap pixmap = BlankPicture(32);
     QPainter p(&pixmap);
     preparePainter(p);
     auto arrow = [&p](qreal y, bool right, const QColor& colour) {
@@ -145,7 +141,7 @@ QPixmap debtPicture() {
 }
 
 QPixmap familyPicture() {
-    QPixmap pixmap = blankPicture(32);
+    QPixmap pixmap = BlankPicture(32);
     QPainter p(&pixmap);
     preparePainter(p);
     auto person = [&p](qreal x, qreal scale, const QColor& colour) {
@@ -162,7 +158,7 @@ QPixmap familyPicture() {
 
 // Income and payout together: a plus coin in front of a minus coin.
 QPixmap ledgerPicture() {
-    QPixmap pixmap = blankPicture(32);
+    QPixmap pixmap = BlankPicture(32);
     QPainter p(&pixmap);
     preparePainter(p);
     p.drawPixmap(QRect(10, 1, 21, 21), coinPicture(QColor(0xc8, 0x3a, 0x2e), false));
@@ -172,7 +168,7 @@ QPixmap ledgerPicture() {
 
 // Button pictures, 16 × 16; the disabled state is derived by QIcon.
 QIcon buttonIcon(int kind) {
-    QPixmap pixmap = blankPicture(16);
+    QPixmap pixmap = BlankPicture(16);
     QPainter p(&pixmap);
     preparePainter(p);
     const QColor blue(0x2a, 0x5c, 0xc0);
@@ -223,7 +219,7 @@ QIcon buttonIcon(int kind) {
 
 TSystemSetFm::TSystemSetFm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TSystemSetFm>()) {
     ui->setupUi(this);
-    OpenDialog1.FileName = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Data/Kestrava.bak"));
+    OpenDialog1.FileName = QDir(CurrentDataLocation().dataFolder).filePath(QStringLiteral("Kestrava.bak"));
     OpenDialog1.Filter = QStringLiteral("bak|*.bak");
     createImages();
     createTree();
