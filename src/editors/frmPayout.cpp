@@ -258,7 +258,7 @@ void TPayoutFm::writeDailyTable(const QStringList& items, int days) {
         percent += step;
         setProgress(percent);
         grid->setCells(c, 0, items.at(c - 1));
-        for (int d = 1; d <= days; ++d) grid->setCells(c, d, FloatToStr(sums[c - 1][d - 1]));
+        for (int d = 1; d <= days; ++d) grid->setCells(c, d, FloatToStr(sums[c - 1][d - 1].value()));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/common.h"
 #include "common/reportoutput.h"
+#include "data/exactsum.h"
 #include "data/frmdata.h"
 #include "data/numbers.h"
 #include "kit/busycursor.h"
@@ -72,7 +73,7 @@ void fillMonthMatrix(TStringGrid* grid, const QStringList& names,
         grid->setCells(0, r, yearText + QStringLiteral("年") + TwoDigits(r) + QStringLiteral("月"));
     for (int c = 1; c <= m; ++c) {
         grid->setCells(c, 0, names.at(c - 1));
-        for (int r = 1; r <= 12; ++r) grid->setCells(c, r, FloatToStr(sums[c - 1][r - 1]));
+        for (int r = 1; r <= 12; ++r) grid->setCells(c, r, FloatToStr(sums[c - 1][r - 1].value()));
     }
     grid->setCells(m + 1, 0, kTotal);
     grid->setCells(0, 13, kTotal);
@@ -81,7 +82,7 @@ void fillMonthMatrix(TStringGrid* grid, const QStringList& names,
 
 // A sum as the grids show it, read back as a number: differences are taken between the
 // shown amounts, not between the raw sums.
-double shown(double sum) { return StrToFloat(FloatToStr(sum)); }
+double shown(const TExactSum& sum) { return StrToFloat(FloatToStr(sum.value())); }
 
 // A table cell as a chart value; a cell without a number counts 0.
 double cellNumber(const TStringGrid* grid, int col, int row) {
@@ -353,12 +354,12 @@ void THomepageFm::bank_stat() {
     grid->setRowCount(n + 2);
     for (int k = 1; k <= n; ++k) {
         grid->setCells(0, k, accounts.at(k - 1));
-        grid->setCells(1, k, FloatToStr(shown(sums[k - 1].deposits) - shown(sums[k - 1].others)));
+        grid->setCells(1, k, FloatToStr(ExactDifference(shown(sums[k - 1].deposits), shown(sums[k - 1].others))));
     }
     grid->setCells(0, n + 1, kTotal);
-    double total = 0;
-    for (int k = 1; k <= n; ++k) total += StrToFloat(grid->Cells(1, k));
-    grid->setCells(1, n + 1, FloatToStr(total));
+    TExactSum total;
+    for (int k = 1; k <= n; ++k) total.add(StrToFloat(grid->Cells(1, k)));
+    grid->setCells(1, n + 1, FloatToStr(total.value()));
 }
 
 void THomepageFm::sum_stat() {
@@ -388,8 +389,8 @@ void THomepageFm::sum_stat() {
     const double allPayout = shown(payout.all);
     grid->setCells(1, 1, FloatToStr(yearIncome));
     grid->setCells(1, 2, FloatToStr(yearPayout));
-    grid->setCells(1, 3, FloatToStr(yearIncome - yearPayout));
+    grid->setCells(1, 3, FloatToStr(ExactDifference(yearIncome, yearPayout)));
     grid->setCells(1, 5, FloatToStr(allIncome));
     grid->setCells(1, 6, FloatToStr(allPayout));
-    grid->setCells(1, 7, FloatToStr(allIncome - allPayout));
+    grid->setCells(1, 7, FloatToStr(ExactDifference(allIncome, allPayout)));
 }
