@@ -115,6 +115,13 @@ void ResetGrid(TStringGrid* grid) {
     grid->setRowCount(2);
 }
 
+void ShowNoData(TStringGrid* grid, int cols, int rows) {
+    ResetGrid(grid);
+    grid->setRowCount(rows);
+    grid->setColCount(cols);
+    grid->setCells(0, 0, QStringLiteral("无统计数据"));
+}
+
 void HandBackHostedView(QWidget* host) {
     // Copy the list first: handing a view back removes its panel from host.
     const QList<QWidget*> children = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);

@@ -36,6 +36,9 @@ double TextToFloat(const QString& text);
 bool GridHasAmounts(TStringGrid* grid);
 // Blanks every cell, then leaves the grid 2 x 2.
 void ResetGrid(TStringGrid* grid);
+// The grid of a table without records: only "无统计数据" in its first cell, in a grid of
+// cols x rows; nothing of an earlier table stays behind.
+void ShowNoData(TStringGrid* grid, int cols, int rows);
 // Hands back the view shown in host (clicking its cmdClose) and moves panel into host.
 void HostView(QWidget* panel, QWidget* host);
 // Clicks cmdClose in each control of host named panChild; other controls are passed over.

@@ -1,5 +1,7 @@
 #include "stats/frmhomepage.h"
 
+#include <QFrame>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -27,7 +29,6 @@ QDate (*THomepageFm::Today)() = &QDate::currentDate;
 
 namespace {
 
-const QString kNoData = QStringLiteral("无统计数据");
 const QString kDateHeading = QStringLiteral("统计日期");
 const QString kTotal = QStringLiteral("共计");
 
@@ -252,9 +253,21 @@ void THomepageFm::computeAll() {
     bank_stat();
     setProgress(80);
     sum_stat();
+    fitLeftPanel();
     if (ui->Stk_Payout->currentWidget() == ui->Pnl_Charts) updateCharts();
     setProgress(100);
     Timer1->setEnabled(true);
+}
+
+void THomepageFm::fitLeftPanel() {
+    // The summary and the bank table show every balance whole: the left panel is at least as
+    // wide as they need, and the splitter gives the rest to the month tables.
+    int needed = std::max(ui->Strgrd_Bank->wholeWidth(), ui->StrGrd_stat->wholeWidth());
+    for (QWidget* w = ui->Strgrd_Bank->parentWidget(); w && w != ui->Splt_Main; w = w->parentWidget()) {
+        if (QLayout* layout = w->layout()) needed += layout->contentsMargins().left() + layout->contentsMargins().right();
+        if (auto* frame = qobject_cast<QFrame*>(w)) needed += 2 * frame->frameWidth();
+    }
+    ui->PnlLeft->setMinimumWidth(needed);
 }
 
 void THomepageFm::showCharts(bool on) {
@@ -298,9 +311,7 @@ void THomepageFm::Act_SavePdfClick() { SaveReportAsPdf(dashboardReport()); }
 void THomepageFm::Income_stat() {
     TStringGrid* grid = ui->Strgrd_Income;
     if (dataFm->Tbl_Income->IsEmpty()) {
-        grid->setRowCount(2);
-        grid->setColCount(2);
-        grid->setCells(0, 0, kNoData);
+        ShowNoData(grid, 2, 2);
         return;
     }
     ResetGrid(grid);
@@ -314,9 +325,7 @@ void THomepageFm::Income_stat() {
 void THomepageFm::Payout_stat() {
     TStringGrid* grid = ui->Strgrd_Payout;
     if (dataFm->Tbl_Payout->IsEmpty()) {
-        grid->setRowCount(2);
-        grid->setColCount(2);
-        grid->setCells(0, 0, kNoData);
+        ShowNoData(grid, 2, 2);
         return;
     }
     ResetGrid(grid);
@@ -334,9 +343,7 @@ void THomepageFm::bank_stat() {
     TStringGrid* grid = ui->Strgrd_Bank;
     if (dataFm->Tbl_Bank->IsEmpty()) {
         // A single cell leaves the grid without fixed row and column for good.
-        grid->setRowCount(1);
-        grid->setColCount(1);
-        grid->setCells(0, 0, kNoData);
+        ShowNoData(grid, 1, 1);
         return;
     }
     ResetGrid(grid);
