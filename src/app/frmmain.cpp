@@ -303,7 +303,9 @@ void TMainFm::fitHomePage() {
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     const QSize frame = frameGeometry().size() - size();
-    const QSize grown = (size() + QSize(std::max(wider, 0), std::max(taller, 0))).boundedTo(area.size() - frame);
+    // Grown as far as the screen allows, never shrunk.
+    const QSize grown =
+        (size() + QSize(std::max(wider, 0), std::max(taller, 0))).boundedTo(area.size() - frame).expandedTo(size());
     resize(grown);
     // Grown past the screen's edge: moved back inside it, frame included.
     QRect placed = frameGeometry();
