@@ -1,13 +1,14 @@
 #pragma once
 
 // The dashboard's four tables and the payout editor's per-day table computed the slow,
-// literal way: one query per cell, each summed by SumQueryField on the data module's query
-// datasets, the list tables walked record by record. The tests compare the one-pass tables
+// literal way: one query per cell, each summed exactly by SumQueryField on the data module's
+// query datasets, the list tables walked record by record. The tests compare the one-pass tables
 // with these cell by cell; the benchmarks time them side by side.
 #include <QString>
 #include <QStringList>
 
 #include "common/common.h"
+#include "data/exactsum.h"
 #include "data/frmdata.h"
 #include "data/numbers.h"
 #include "kit/stringgrid.h"
@@ -107,14 +108,14 @@ inline void bankStat(TStringGrid* grid) {
                                          "select * from bank where kahao = :kahao and xiangmu = :kind", parameters);
         const double others = querySum(dataFm->Qry_Bank_Stat2,
                                        "select * from bank where kahao = :kahao and xiangmu <> :kind", parameters);
-        grid->setCells(1, k, FloatToStr(deposits - others));
+        grid->setCells(1, k, FloatToStr(ExactDifference(deposits, others)));
         accounts->Next();
     }
     if (keep > 0) accounts->setRecNo(keep);
     grid->setCells(0, k + 1, QStringLiteral("共计"));
-    double total = 0;
-    for (int r = 1; r <= k; ++r) total += StrToFloat(grid->Cells(1, r));
-    grid->setCells(1, k + 1, FloatToStr(total));
+    TExactSum total;
+    for (int r = 1; r <= k; ++r) total.add(StrToFloat(grid->Cells(1, r)));
+    grid->setCells(1, k + 1, FloatToStr(total.value()));
 }
 
 inline void sumStat(TStringGrid* grid, const QString& yearText) {
@@ -141,14 +142,14 @@ inline void sumStat(TStringGrid* grid, const QString& yearText) {
         querySum(dataFm->Qry_Payout_stat3, "select * from payout where riqi like :pattern", year);
     dataFm->Qry_Payout_stat3->Close();
     grid->setCells(1, 2, FloatToStr(yearPayout));
-    grid->setCells(1, 3, FloatToStr(yearIncome - yearPayout));
+    grid->setCells(1, 3, FloatToStr(ExactDifference(yearIncome, yearPayout)));
     const double allIncome = querySum(dataFm->Qry_income_stat4, "select * from income", {});
     dataFm->Qry_income_stat4->Close();
     grid->setCells(1, 5, FloatToStr(allIncome));
     const double allPayout = querySum(dataFm->Qry_Payout_stat4, "select * from payout", {});
     dataFm->Qry_Payout_stat4->Close();
     grid->setCells(1, 6, FloatToStr(allPayout));
-    grid->setCells(1, 7, FloatToStr(allIncome - allPayout));
+    grid->setCells(1, 7, FloatToStr(ExactDifference(allIncome, allPayout)));
 }
 
 // The payout editor's table of one month's payouts per day and item, for the year and month

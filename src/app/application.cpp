@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProcessEnvironment>
+#include <QTranslator>
 
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
@@ -59,11 +62,28 @@ void createWindows(const QString& databasePath) {
 
 }  // namespace
 
+bool InstallQtTranslations() {
+    // Qt's own texts (the buttons of message boxes, the file and print dialogs) in Chinese,
+    // like every text of ours, whatever language the system is set to.
+    static QTranslator* translator = nullptr;
+    if (translator) return true;
+    auto* loaded = new QTranslator(qApp);
+    if (!loaded->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    translator = loaded;
+    return true;
+}
+
 void StartKestrava(const QString& databasePath, bool withSplash) {
     // The pictures and the icon are linked in from a static library.
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Kestrava"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
+    InstallQtTranslations();
     // Every window is laid out for Tahoma 8 pt; where there is no Tahoma the nearest sans
     // face stands in at the same size, so labels fit the designed widths.
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));

@@ -11,6 +11,10 @@ void ChooseDataLocation();
 // The ledger of the current location: <data folder>/Kestrava.db.
 QString DefaultDatabasePath();
 
+// Loads Qt's own Chinese translations (Debian's qt6-translations-l10n) once; false when
+// they are not installed, and Qt's texts stay English.
+bool InstallQtTranslations();
+
 // Start-up up to the event loop: title, splash, the windows and the data module in their
 // order (the data module opens databasePath and reports a failure), then the main window
 // is shown. withSplash is off in tests, where the second-long animation only costs time.

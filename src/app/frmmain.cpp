@@ -32,6 +32,7 @@
 #include "editors/frmIncome.h"
 #include "editors/frmPayout.h"
 #include "kit/busycursor.h"
+#include "kit/stringgrid.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"
 #include "kit/statusbar.h"
@@ -206,7 +207,8 @@ void TMainFm::createStatusBar() {
         " QStatusBar#St_bar::item { border: none; }"));
     RzStatusPane1 = new TStatusPane(bar);
     RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
-    RzStatusPane1->setFixedWidth(161);
+    // The designed 161 px at least, and as wide as its message: a message is never cut.
+    RzStatusPane1->setMinimumWidth(161);
     RzStatusPane1->setCaption(QStringLiteral("就绪"));
     RzStatusPane2 = new TStatusPane(bar);
     RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
@@ -278,6 +280,7 @@ void TMainFm::FormShow() {
     // Called directly rather than through the button, so that a failed opening ends
     // FormShow too and the first-run question is not asked over an empty work area.
     Tl_Btn_homepageClick();
+    if (firstPlacement_) fitHomePage();
     const int incomeItems = dataFm->Tbl_Income_Option->RecordCount();
     const int payoutItems = dataFm->Tbl_Payout_option->RecordCount();
     if (incomeItems != 0 && payoutItems != 0) return;
@@ -285,6 +288,39 @@ void TMainFm::FormShow() {
         QStringLiteral("确认"), QStringLiteral("首次使用吧,请您先输入收、支项目及家庭成员。"),
         Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
     if (answer == Dialogs::Answer::Yes) N4Click();
+}
+
+void TMainFm::fitHomePage() {
+    firstPlacement_ = false;
+    // The hosted page is measured as laid out in the window.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    int wider = 0;
+    int taller = 0;
+    for (const TStringGrid* grid : PanWorkArea->findChildren<TStringGrid*>()) {
+        if (!grid->isVisible()) continue;
+        // A grid of fixed size gains nothing from a larger window.
+        if (grid->maximumWidth() > grid->width()) wider = std::max(wider, grid->wholeWidth() - grid->width());
+        if (grid->maximumHeight() > grid->height()) taller = std::max(taller, grid->wholeHeight() - grid->height());
+    }
+    if (wider <= 0 && taller <= 0) return;
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    // Grown as far as the screen allows, never shrunk.
+    const QSize grown =
+        (size() + QSize(std::max(wider, 0), std::max(taller, 0))).boundedTo(area.size() - frame).expandedTo(size());
+    resize(grown);
+    // Grown past the screen's edge: moved back inside it, frame included.
+    QRect placed = frameGeometry();
+    placed.setSize(grown + frame);
+    if (!area.contains(placed)) {
+        placed.moveRight(std::min(placed.right(), area.right()));
+        placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+        placed.moveLeft(std::max(placed.left(), area.left()));
+        placed.moveTop(std::max(placed.top(), area.top()));
+        move(placed.topLeft());
+    }
 }
 
 void TMainFm::closeEvent(QCloseEvent* event) {
@@ -319,6 +355,7 @@ void TMainFm::restorePlacement() {
     };
     const QRect current = geometry();
     const bool placed = savedAtCreation_ || present("Left") || present("Top");
+    firstPlacement_ = !placed && !present("Right") && !present("Bottom");
     const qint64 left = readPlacement(ini, QStringLiteral("Left"), current.x());
     const qint64 top = readPlacement(ini, QStringLiteral("Top"), current.y());
     const qint64 right = readPlacement(ini, QStringLiteral("Right"), int(left + current.width()));

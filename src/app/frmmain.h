@@ -135,6 +135,11 @@ private:
     std::unique_ptr<Ui::TMainFm> ui;
     QList<QPointer<THostedView>> retired_;
     bool savedAtCreation_ = false;
+    // No placement was saved: the window system placed the window at the designed size.
+    bool firstPlacement_ = false;
+    // On a first placement, the window grows (as far as the screen allows) until the home
+    // page's tables show whole.
+    void fitHomePage();
     bool shownOnce_ = false;
     bool formShowDone_ = false;
 };

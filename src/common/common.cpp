@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QWidget>
 
+#include "data/exactsum.h"
 #include "data/frmdata.h"
 #include "data/numbers.h"
 #include "kit/stringgrid.h"
@@ -62,12 +63,12 @@ QString TwoDigits(int number) {
 QString SumQueryField(TDataSet* query, const QString& fieldName) {
     if (!query->Active()) return {};
     TField* field = query->FieldByName(fieldName);
-    double sum = 0;
+    TExactSum sum;
     scanColumn(query, [&] {
-        sum += field->AsFloat();
+        sum.add(field->AsFloat());
         return QString();
     });
-    return FloatToStr(sum);
+    return FloatToStr(sum.value());
 }
 
 void FillGridTotals(TStringGrid* grid) {
@@ -75,18 +76,18 @@ void FillGridTotals(TStringGrid* grid) {
     const int rows = grid->RowCount();
     if (cols <= 2 || rows <= 2) return;
     for (int c = 1; c <= cols - 2; ++c) {
-        double sum = 0;
-        for (int r = 1; r <= rows - 2; ++r) sum += StrToFloat(grid->Cells(c, r));
-        grid->setCells(c, rows - 1, FloatToStr(sum));
+        TExactSum sum;
+        for (int r = 1; r <= rows - 2; ++r) sum.add(StrToFloat(grid->Cells(c, r)));
+        grid->setCells(c, rows - 1, FloatToStr(sum.value()));
     }
     for (int r = 1; r <= rows - 2; ++r) {
-        double sum = 0;
-        for (int c = 1; c <= cols - 2; ++c) sum += StrToFloat(grid->Cells(c, r));
-        grid->setCells(cols - 1, r, FloatToStr(sum));
+        TExactSum sum;
+        for (int c = 1; c <= cols - 2; ++c) sum.add(StrToFloat(grid->Cells(c, r)));
+        grid->setCells(cols - 1, r, FloatToStr(sum.value()));
     }
-    double total = 0;
-    for (int c = 1; c <= cols - 2; ++c) total += StrToFloat(grid->Cells(c, rows - 1));
-    grid->setCells(cols - 1, rows - 1, FloatToStr(total));
+    TExactSum total;
+    for (int c = 1; c <= cols - 2; ++c) total.add(StrToFloat(grid->Cells(c, rows - 1)));
+    grid->setCells(cols - 1, rows - 1, FloatToStr(total.value()));
 }
 
 int DaysInMonth(int year, unsigned short month) {
@@ -102,9 +103,9 @@ double TextToFloat(const QString& text) { return text.isEmpty() ? 0 : StrToFloat
 bool GridHasAmounts(TStringGrid* grid) {
     const int rows = grid->RowCount();
     if (rows <= 1) return false;
-    double sum = 0;
-    for (int r = 1; r <= rows - 1; ++r) sum += TextToFloat(grid->Cells(1, r));
-    return sum != 0;
+    TExactSum sum;
+    for (int r = 1; r <= rows - 1; ++r) sum.add(TextToFloat(grid->Cells(1, r)));
+    return sum.value() != 0;
 }
 
 void ResetGrid(TStringGrid* grid) {
@@ -112,6 +113,13 @@ void ResetGrid(TStringGrid* grid) {
         for (int c = 0; c < grid->ColCount(); ++c) grid->setCells(c, r, QString());
     grid->setColCount(2);
     grid->setRowCount(2);
+}
+
+void ShowNoData(TStringGrid* grid, int cols, int rows) {
+    ResetGrid(grid);
+    grid->setRowCount(rows);
+    grid->setColCount(cols);
+    grid->setCells(0, 0, QStringLiteral("无统计数据"));
 }
 
 void HandBackHostedView(QWidget* host) {

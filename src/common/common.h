@@ -23,9 +23,10 @@ void FillFamilyCombo(QComboBox* combo);
 QString CopyText(const QString& text, int position, int count);
 // 07 for 7, 10 for 10; a negative number also gets the "0".
 QString TwoDigits(int number);
-// Number text of the sum of field F over an open query, in record order; "" when closed.
+// Number text of the exact sum of field F over an open query; "" when closed.
 QString SumQueryField(TDataSet* query, const QString& fieldName);
-// Writes column totals into the last row, row totals into the last column, grand total.
+// Writes column totals into the last row, row totals into the last column, grand total:
+// each the exact sum of the number texts it adds up.
 void FillGridTotals(TStringGrid* grid);
 // 0 for month 0 or above 12.
 int DaysInMonth(int year, unsigned short month);
@@ -35,6 +36,9 @@ double TextToFloat(const QString& text);
 bool GridHasAmounts(TStringGrid* grid);
 // Blanks every cell, then leaves the grid 2 x 2.
 void ResetGrid(TStringGrid* grid);
+// The grid of a table without records: only "无统计数据" in its first cell, in a grid of
+// cols x rows; nothing of an earlier table stays behind.
+void ShowNoData(TStringGrid* grid, int cols, int rows);
 // Hands back the view shown in host (clicking its cmdClose) and moves panel into host.
 void HostView(QWidget* panel, QWidget* host);
 // Clicks cmdClose in each control of host named panChild; other controls are passed over.

@@ -134,6 +134,10 @@ void WriteCsvFile(const QString& fileName, const TextRows& rows) {
 }
 
 QString GridCaption(const QWidget* grid) {
+    if (const THostedView* view = THostedView::owning(grid)) {
+        const QString named = view->exportName(grid);
+        if (!named.isEmpty()) return named;
+    }
     const QWidget* child = grid;
     for (const QWidget* parent = grid->parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
         if (const QLayout* layout = parent->layout()) {

@@ -35,5 +35,6 @@ void WriteCsvFile(const QString& fileName, const TextRows& rows);
 void ExportGridAsCsv(QAbstractItemView* grid);
 // Gives every cell grid and data grid inside root the context menu command "导出为 CSV…".
 void AttachCsvExport(QWidget* root);
-// The name the save dialog proposes for a grid's file: its caption, or "表格".
+// The name the save dialog proposes for a grid's file: the name its view gives it (list and
+// period), else its caption, or "表格".
 QString GridCaption(const QWidget* grid);

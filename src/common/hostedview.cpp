@@ -18,9 +18,23 @@ THostedView::THostedView(QWidget* parent) : QWidget(parent) {
     connect(Timer1, &QTimer::timeout, this, guarded([this] { Timer1Timer(); }));
 }
 
+namespace {
+// The panel leaves its view's window while it is hosted, so it names its view itself.
+const char* const kOwningView = "kestravaOwningView";
+}  // namespace
+
+THostedView* THostedView::owning(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* view = qobject_cast<THostedView*>(w->property(kOwningView).value<QObject*>())) return view;
+    return nullptr;
+}
+
+QString THostedView::exportName(const QWidget*) const { return {}; }
+
 void THostedView::setupView(QWidget* panChild, QPushButton* cmdClose) {
     panChild_ = panChild;
     cmdClose_ = cmdClose;
+    panChild_->setProperty(kOwningView, QVariant::fromValue(static_cast<QObject*>(this)));
     // The button lies outside the panel's visible area: the user never sees it.
     cmdClose_->setGeometry(-200, -200, 75, 25);
     // Nor does the keyboard reach it: Tab passes it by, so Space cannot hand the view back.

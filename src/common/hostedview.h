@@ -37,6 +37,13 @@ public:
     // Shows a text in the main window's status pane, repainted at once.
     static void setStatusText(const QString& text);
 
+    // The view whose root panel holds widget, wherever the panel is hosted; null for none.
+    static THostedView* owning(const QWidget* widget);
+    // The file name (without extension) a grid of this view is saved under as CSV: what
+    // the grid lists and for which period, so the files of different lists do not replace
+    // each other. Empty where the view has no name for it.
+    virtual QString exportName(const QWidget* grid) const;
+
 protected:
     // Called once the design is set up: wires the root panel, the close button and the timer.
     void setupView(QWidget* panChild, QPushButton* cmdClose);

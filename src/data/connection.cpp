@@ -105,15 +105,56 @@ EDatabaseError TConnection::engineError(const QSqlError& error) const {
     return engineError(engineText, known ? code : -1);
 }
 
+namespace {
+
+// The engine's primary result code, or one read off its words where Qt's driver gave none.
+int primaryCode(const QString& engineText, int engineCode) {
+    if (engineCode >= 0) return engineCode & 0xff;
+    const struct {
+        const char* words;
+        int code;
+    } known[] = {{"database is locked", SQLITE_BUSY},     {"readonly", SQLITE_READONLY},
+                 {"disk is full", SQLITE_FULL},           {"not a database", SQLITE_NOTADB},
+                 {"malformed", SQLITE_CORRUPT},           {"unable to open", SQLITE_CANTOPEN},
+                 {"disk I/O error", SQLITE_IOERR},        {"constraint failed", SQLITE_CONSTRAINT}};
+    for (const auto& entry : known)
+        if (engineText.contains(QLatin1String(entry.words))) return entry.code;
+    return SQLITE_ERROR;
+}
+
+// What happened and what the user can do about it.
+QString userSentence(int primary, const QString& cause) {
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被另一个程序使用，这次操作没有完成。请稍候再试；若一直如此，请关闭正在使用这个数据库的其他程序。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件不能写入，这次操作没有保存。%1请检查数据库文件及其所在文件夹的写入权限。").arg(cause);
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，这次操作没有保存。请腾出磁盘空间后再试。");
+    case SQLITE_NOTADB:
+        return QStringLiteral("这个文件不是 Kestrava 的数据库，或者已经损坏。%1请检查数据库文件，或在“选项”中从备份恢复。").arg(cause);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏。请在“选项”中从备份恢复数据库。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件。%1请检查文件是否还在，以及是否有权限读写它。").arg(cause);
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时出错，这次操作没有完成。%1请检查磁盘和数据库文件，然后再试。").arg(cause);
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("数据库拒绝了这些数据，没有保存。请检查输入的内容，例如长度和必填项。");
+    default:
+        return QStringLiteral("数据库操作失败，这次操作没有完成。请再试一次；若问题仍在，请检查数据库文件。");
+    }
+}
+
+}  // namespace
+
 EDatabaseError TConnection::engineError(const QString& engineText, int engineCode) const {
-    const int primary = engineCode & 0xff;
+    const int primary = primaryCode(engineText, engineCode);
     const bool fileFault = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
                            primary == SQLITE_IOERR || primary == SQLITE_NOTADB;
-    // Without a code, the engine's words for a file it cannot write stand in for it.
-    const bool unknownReadOnly = engineCode < 0 && engineText.contains(QLatin1String("readonly"));
-    const QString cause = fileFault || unknownReadOnly ? fileCause() : QString();
-    if (cause.isEmpty()) return EDatabaseError(engineText);
-    return EDatabaseError(engineText + QStringLiteral(": ") + cause);
+    const QString cause = fileFault ? fileCause() : QString();
+    return EDatabaseError(userSentence(primary, cause) + QStringLiteral("（") + engineText + QStringLiteral("）"));
 }
 
 QString TConnection::fileCause() const {
@@ -121,14 +162,12 @@ QString TConnection::fileCause() const {
     const QFileInfo file(databasePath_);
     const QString name = QDir::toNativeSeparators(file.absoluteFilePath());
     if (!file.exists())
-        return QStringLiteral("the database file '%1' was deleted or moved while the program was running")
-            .arg(name);
+        return QStringLiteral("数据库文件“%1”在程序运行时被删除或移走了。").arg(name);
     if (!file.isWritable())
-        return QStringLiteral("the database file '%1' is read-only").arg(name);
+        return QStringLiteral("数据库文件“%1”是只读的。").arg(name);
     const QFileInfo folder(file.absolutePath());
     if (!folder.isWritable())
-        return QStringLiteral("the folder '%1' that holds the database is read-only")
-            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        return QStringLiteral("存放数据库的文件夹“%1”是只读的。").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     return {};
 }
 

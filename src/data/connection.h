@@ -81,9 +81,10 @@ public:
     // A transaction is open on Qt's connection: its writes are not yet visible to others.
     bool InTransaction() const { return transactionDepth_ > 0; }
 
-    // An engine error as the user is shown it: the engine's own text without the driver's
-    // words and, where the database file itself is the cause (deleted or moved while open,
-    // not writable, in a folder that is not writable), that cause named.
+    // An engine error as the user is shown it: a sentence in Chinese saying what happened
+    // and what to do, naming the database file itself where it is the cause (deleted or
+    // moved while open, not writable, in a folder that is not writable), then the engine's
+    // own text, without the driver's words, in brackets.
     EDatabaseError engineError(const QSqlError& error) const;
     EDatabaseError engineError(const QString& engineText, int engineCode) const;
 

@@ -13,7 +13,7 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 // show is refused where it is entered, with the text the user gave.
 void checkAmount(double value, const QString& text) {
     if (!IsStorableAmount(value))
-        throw EConvertError(QStringLiteral("金额 '%1' 超出范围：金额必须是绝对值小于 1E15 的数").arg(text));
+        throw EConvertError(AmountOutOfRangeText(text));
 }
 
 }  // namespace

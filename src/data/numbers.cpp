@@ -88,3 +88,7 @@ double StrToFloat(const QString& text) {
 bool IsStorableAmount(double value) {
     return std::isfinite(value) && std::fabs(value) < MaxAmountMagnitude;
 }
+
+QString AmountOutOfRangeText(const QString& text) {
+    return QStringLiteral("金额 '%1' 超出范围：金额必须是绝对值小于 1E15 的数").arg(text);
+}

@@ -16,3 +16,6 @@ bool TryStrToFloat(const QString& text, double& value);
 // magnitude, so that any sum of them stays a number the statistics can show and read back.
 inline constexpr double MaxAmountMagnitude = 1e15;
 bool IsStorableAmount(double value);
+// The refusal of an amount outside that range, with the text the user gave; the same words
+// wherever an amount is entered.
+QString AmountOutOfRangeText(const QString& text);

@@ -176,6 +176,7 @@ QString displayedText(const QWidget* input) {
     if (auto* date = qobject_cast<const TDateEdit*>(input)) return date->text();
     if (auto* combo = qobject_cast<const QComboBox*>(input)) return combo->currentText();
     if (auto* edit = qobject_cast<const QLineEdit*>(input)) return edit->text();
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(input)) return spin->text();
     return {};
 }
 
@@ -324,6 +325,7 @@ void TLedgerEditor::Btn_NewClick() {
     if (NowDataStatus == TNowDataStatus{ndsNormal}) {
         c_.table->Append();
         SetDataStatus({ndsAppend});
+        focusFirstInput();
     } else {
         save();
     }
@@ -333,9 +335,24 @@ void TLedgerEditor::Btn_EditClick() {
     if (NowDataStatus == TNowDataStatus{ndsNormal}) {
         c_.table->Edit();
         SetDataStatus({ndsModify});
+        focusFirstInput();
     } else {
         save();
     }
+}
+
+QString TLedgerEditor::exportName(const QWidget* grid) const {
+    if (grid != c_.listGrid) return {};
+    QStringList parts{c_.listTitle};
+    if (!c_.radioAll->isChecked()) {
+        for (const QWidget* input : c_.filterInputs) parts << displayedText(input);
+    }
+    return parts.join(QLatin1Char('-'));
+}
+
+void TLedgerEditor::focusFirstInput() {
+    // The record is typed from the top input down; the first one is listed first.
+    if (!c_.requiredInputs.isEmpty()) c_.requiredInputs.first()->setFocus(Qt::OtherFocusReason);
 }
 
 void TLedgerEditor::Btn_DelClick() {

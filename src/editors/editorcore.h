@@ -70,6 +70,8 @@ struct TLedgerControls {
     TQuery* filterQuery = nullptr;
     TDataSource* filterSource = nullptr;
     TDBGrid* listGrid = nullptr;
+    // What the list is called in the name of its CSV file (收入列表 …).
+    QString listTitle;
 
     QRadioButton* radioAll = nullptr; // Radio_Btn_all
     // Enabled while the list is filtered, disabled while it shows the whole table.
@@ -104,6 +106,8 @@ public:
     void FirstRun() override;
     // Hands the view back; a pending record keeps what the inputs hold and stays pending.
     void cmdCloseClick() override;
+    // The list's title, and while it is filtered the filter's texts: 支出列表-2026-12.
+    QString exportName(const QWidget* grid) const override;
 
     TNowDataStatus nowDataStatus() const { return NowDataStatus; }
 
@@ -148,6 +152,8 @@ protected:
 private:
     void save();
     void cancel();
+    // After 新建 and 修改: the first input of the record (requiredInputs' first) takes the focus.
+    void focusFirstInput();
     // The state that the table's pending record calls for: append, modify or normal.
     TNowDataStatus tableStatus() const;
     // The view follows its table when the pending record ends or changes kind by other

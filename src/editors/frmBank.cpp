@@ -25,11 +25,12 @@ TBankFm::TBankFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_unique<U
 
     ui->Img_Bank->setPixmap(LedgerBadge(QColor(30, 100, 180), QStringLiteral("银")));
     ui->Pnl_Left_Middle->setPanelEnabled(false);
-    // The memo's Tab moves on to the date instead of writing a tab character.
+    // The memo's Tab moves on to the buttons instead of writing a tab character.
     ui->Memo_Beizhu->setTabChangesFocus(true);
-    // The date edit takes the focus in its text box, so that box is what the order names.
-    const QList<QWidget*> tabOrder{ui->CmbBx_Renyuan, ui->CmbBx_Kahao,   ui->CmbBx_Xiangmu,
-                                   ui->Edit_Jine,     ui->Memo_Beizhu,   ui->CmbBx_Riqi->lineEdit(),
+    // Top to bottom as the inputs stand, then the buttons, the filter and the list. The date
+    // edit takes the focus in its text box, so that box is what the order names.
+    const QList<QWidget*> tabOrder{ui->CmbBx_Riqi->lineEdit(), ui->CmbBx_Renyuan, ui->CmbBx_Kahao,
+                                   ui->CmbBx_Xiangmu, ui->Edit_Jine,     ui->Memo_Beizhu,
                                    ui->Btn_New,       ui->Btn_Edit,      ui->Btn_Del,
                                    ui->Radio_Btn_all, ui->Radio_Btn_bank, ui->CmbBx_Banklst,
                                    ui->DbGrd_Bank};
@@ -56,6 +57,7 @@ TBankFm::TBankFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_unique<U
                         ui->Edit_Jine};
     c.personCombo = ui->CmbBx_Renyuan;
     c.listGrid = ui->DbGrd_Bank;
+    c.listTitle = QStringLiteral("银行记录");
     c.radioAll = ui->Radio_Btn_all;
     c.filterInputs = {ui->CmbBx_Banklst};
     setupLedger(c);

@@ -14,11 +14,12 @@ TIncomeFm::TIncomeFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
 
     ui->Img_Income->setPixmap(LedgerBadge(QColor(40, 150, 70), QStringLiteral("收")));
     ui->Pnl_Left_Middle->setPanelEnabled(false);
-    // The memo's Tab moves on to the amount instead of writing a tab character.
+    // The memo's Tab moves on to the buttons instead of writing a tab character.
     ui->Memo_Beizhu->setTabChangesFocus(true);
-    // The date edit takes the focus in its text box, so that box is what the order names.
-    const QList<QWidget*> tabOrder{ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu, ui->CmbBx_Riqi->lineEdit(),
-                                   ui->Memo_Beizhu,   ui->Edit_Jine,     ui->Btn_New,
+    // Top to bottom as the inputs stand, then the buttons, the filter and the list. The date
+    // edit takes the focus in its text box, so that box is what the order names.
+    const QList<QWidget*> tabOrder{ui->CmbBx_Riqi->lineEdit(), ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu,
+                                   ui->Edit_Jine,     ui->Memo_Beizhu,   ui->Btn_New,
                                    ui->Btn_Edit,      ui->Btn_Del,       ui->Radio_Btn_all,
                                    ui->Radio_Btn_Month, ui->SpEdit_Year, ui->CmbBx_Month,
                                    ui->DbGrd_Income};
@@ -45,6 +46,7 @@ TIncomeFm::TIncomeFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
     c.requiredInputs = {ui->CmbBx_Riqi, ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu, ui->Edit_Jine};
     c.personCombo = ui->CmbBx_Renyuan;
     c.listGrid = grid;
+    c.listTitle = QStringLiteral("收入列表");
     c.radioAll = ui->Radio_Btn_all;
     c.filterInputs = {ui->SpEdit_Year, ui->CmbBx_Month};
     c.radioMonth = ui->Radio_Btn_Month;

@@ -18,7 +18,6 @@ TPayoutFm* PayoutFm = nullptr;
 
 namespace {
 
-const QString kNoData = QStringLiteral("无统计数据");
 const QString kDateHeading = QStringLiteral("统计日期");
 const QString kTotal = QStringLiteral("共计");
 const QString kIncomplete = QStringLiteral("数据信息不全");
@@ -119,6 +118,7 @@ void TPayoutFm::setUpLists() {
     c.requiredInputs = {ui->CmbBx_Riqi, ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu, ui->Edit_Jine};
     c.personCombo = ui->CmbBx_Renyuan;
     c.listGrid = grid;
+    c.listTitle = QStringLiteral("支出列表");
     c.radioAll = ui->Radio_Btn_all;
     c.filterInputs = {ui->SpEdit_Year, ui->CmbBx_Month};
     c.radioMonth = ui->Radio_Btn_Month;
@@ -158,6 +158,8 @@ void TPayoutFm::setUpBatch() {
     grid->setColWidths(2, 66);
     grid->setEditing(true);
     grid->setColSizing(true);
+    // A long item name must not push 金额 and 备注 out of view.
+    grid->setFixedColElided(true);
     grid->setEntryColumn(1);
     ui->Pnl_MuchMiddle->setPanelEnabled(false);
     setBatchOpen(false);
@@ -201,7 +203,16 @@ void TPayoutFm::FirstRunSteps() {
 
 void TPayoutFm::Btn_DisplayClick() { Payout_stat(); }
 
+QString TPayoutFm::exportName(const QWidget* grid) const {
+    if (grid != ui->StrGrd_PayoutDispaly) return TLedgerEditor::exportName(grid);
+    return dailyMonth_.isEmpty() ? QStringLiteral("每日支出") : QStringLiteral("每日支出-") + dailyMonth_;
+}
+
 void TPayoutFm::Btn_PrintDaysClick() {
+    if (dailyPeriod_.isEmpty()) {
+        Dialogs::information(QStringLiteral("打印"), QStringLiteral("没有可打印的每日支出：请先选择年份和月份，再按“显示”。"));
+        return;
+    }
     PreviewGrid(ui->StrGrd_PayoutDispaly, QStringLiteral("按天显示支出列表"), dailyPeriod_);
 }
 
@@ -215,15 +226,16 @@ void TPayoutFm::Payout_stat() {
     });
     TStringGrid* grid = ui->StrGrd_PayoutDispaly;
     if (dataFm->Tbl_Payout->IsEmpty()) {
-        grid->setRowCount(2);
-        grid->setColCount(2);
-        grid->setCells(0, 0, kNoData);
+        ShowNoData(grid, 2, 2);
+        dailyPeriod_.clear();
+        dailyMonth_.clear();
         return;
     }
     setProgress(5);
     ResetGrid(grid);
     dailyPeriod_ = ui->SpEdit_Year_lst->text() + QStringLiteral("年") + ui->CmbBx_Month_lst->currentText() +
                    QStringLiteral("月");
+    dailyMonth_ = ui->SpEdit_Year_lst->text() + QLatin1Char('-') + ui->CmbBx_Month_lst->currentText();
     const int month = wholeNumber(ui->CmbBx_Month_lst->currentText());
     const int year = wholeNumber(ui->SpEdit_Year_lst->text());
     const int days = DaysInMonth(year, static_cast<unsigned short>(month));
@@ -258,7 +270,7 @@ void TPayoutFm::writeDailyTable(const QStringList& items, int days) {
         percent += step;
         setProgress(percent);
         grid->setCells(c, 0, items.at(c - 1));
-        for (int d = 1; d <= days; ++d) grid->setCells(c, d, FloatToStr(sums[c - 1][d - 1]));
+        for (int d = 1; d <= days; ++d) grid->setCells(c, d, FloatToStr(sums[c - 1][d - 1].value()));
     }
 }
 
@@ -365,7 +377,7 @@ QList<QVariantHash> TPayoutFm::batchRecords(const QList<double>& amounts) const 
         const QString note = grid->Cells(2, row);
         const QString where = QStringLiteral("第%1行（%2）：").arg(row).arg(item);
         if (!IsStorableAmount(amount))
-            throw EConvertError(where + QStringLiteral("金额 %1 超出范围，绝对值须小于 1E15").arg(grid->Cells(1, row)));
+            throw EConvertError(where + AmountOutOfRangeText(grid->Cells(1, row)));
         if (characters(item) > itemSize)
             throw EConvertError(where + QStringLiteral("项目超过 %1 个字").arg(itemSize));
         if (characters(note) > noteSize)

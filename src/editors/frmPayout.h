@@ -27,6 +27,9 @@ public:
     void Btn_AddMuchClick();
     void Btn_SaveMuchClick();
 
+    // The per-day table's file: 每日支出-<year>-<month> of its last computation.
+    QString exportName(const QWidget* grid) const override;
+
 protected:
     void bindData() override;
     void FirstRunSteps() override;
@@ -42,6 +45,8 @@ private:
 
     // The year and month the per-day table was last computed for, as its report names them.
     QString dailyPeriod_;
+    // The same as <year>-<month>, for the name of its CSV file.
+    QString dailyMonth_;
 
     void setBatchOpen(bool open);
     void writeBatchHeadings();

@@ -11,9 +11,18 @@
 #include <QPieSlice>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <variant>
 
 namespace {
+
+// As many decimals as the ticks' spacing needs, so no two ticks read alike (0, 0.5, 1, …).
+QString labelFormat(const QValueAxis& axis) {
+    const double step = (axis.max() - axis.min()) / std::max(1, axis.tickCount() - 1);
+    const int decimals = step > 0 ? std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 6) : 0;
+    return QStringLiteral("%.%1f").arg(decimals);
+}
 
 const QString kNoData = QStringLiteral("（无统计数据）");
 // A slice's label carries its percentage; its plain label is kept beside it.
@@ -72,9 +81,10 @@ void fillBars(QChart* chart, const Charts::Bars& bars) {
     series->attachAxis(categories);
 
     auto* values = new QValueAxis;
-    values->setRange(low, high > low ? high : low + 1);
+    // Without a value the axis still reads as an amount axis: 0 to 100.
+    values->setRange(low, high > low ? high : low + 100);
     values->applyNiceNumbers();
-    values->setLabelFormat(QStringLiteral("%.0f"));
+    values->setLabelFormat(labelFormat(*values));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
 
@@ -175,6 +185,18 @@ Charts::Shares TChartView::shownShares() const {
 }
 
 QString TChartView::chartTitle() const { return d->chart->title(); }
+
+QStringList TChartView::valueLabels() const {
+    QStringList labels;
+    for (QAbstractAxis* axis : d->chart->axes(Qt::Vertical)) {
+        const auto* values = qobject_cast<const QValueAxis*>(axis);
+        if (!values || values->tickCount() < 2) continue;
+        const double step = (values->max() - values->min()) / (values->tickCount() - 1);
+        for (int i = 0; i < values->tickCount(); ++i)
+            labels << QString::asprintf(values->labelFormat().toLatin1().constData(), values->min() + i * step);
+    }
+    return labels;
+}
 
 void TChartView::paintChart(QPainter* painter, const QRectF& target, const QSize& size) const {
     // A copy of the chart at the size asked for, laid out off screen, so the printout does

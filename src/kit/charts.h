@@ -48,6 +48,8 @@ public:
     Charts::Bars shownBars() const;
     Charts::Shares shownShares() const;
     QString chartTitle() const;
+    // The value axis's tick labels as the chart writes them.
+    QStringList valueLabels() const;
 
     // Draws the chart as it would look at size, scaled into target, without its title, which
     // a printed page puts above it.

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QtMath>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -46,11 +47,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
+        // A shortened row label shows whole as its tooltip.
+        if (role == Qt::ToolTipRole && orientation == Qt::Vertical && grid_->fixedColElided_ && grid_->fixedCols_)
+            return grid_->Cells(0, section + grid_->fixedRows_);
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal)
             return grid_->fixedRows_ ? grid_->Cells(section + grid_->fixedCols_, 0) : QString();
-        return grid_->fixedCols_ ? grid_->Cells(0, section + grid_->fixedRows_) : QString();
+        if (!grid_->fixedCols_) return QString();
+        const QString label = grid_->Cells(0, section + grid_->fixedRows_);
+        if (!grid_->fixedColElided_) return label;
+        const int room = grid_->shownWidth(0) - 10;
+        return grid_->verticalHeader()->fontMetrics().elidedText(label, Qt::ElideRight, std::max(room, 0));
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -218,7 +226,8 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
     // A column widens to show a longer text whole; its set width stays as it was. A shorter
     // text leaves it as wide as it is until the grid is laid out again.
     if (col < fixedCols_) {
-        if (fixedLabelWidth(text) > verticalHeader()->width())
+        // The width last set, not width(): the header takes a new width only when laid out.
+        if (!fixedColElided_ && fixedLabelWidth(text) > verticalHeader()->minimumWidth())
             verticalHeader()->setFixedWidth(fixedLabelWidth(text));
     } else if (const int needed = textWidth(col, row); needed > columnWidth(col - fixedCols_)) {
         const QScopedValueRollback guard(layingOut_, true);
@@ -294,6 +303,24 @@ void TStringGrid::setEditing(bool on) {
     setTabKeyNavigation(on);
 }
 
+int TStringGrid::wholeWidth() const {
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (fixedCols_ > 0) width += shownWidth(0);
+    for (int c = fixedCols_; c < ColCount(); ++c) width += std::max(columnWidth(c - fixedCols_), shownWidth(c));
+    return width;
+}
+
+int TStringGrid::wholeHeight() const {
+    int height = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int r = 0; r < RowCount(); ++r) height += RowHeights(r);
+    return height;
+}
+
+void TStringGrid::setFixedColElided(bool on) {
+    fixedColElided_ = on;
+    applyLayout();
+}
+
 int TStringGrid::fixedLabelWidth(const QString& text) const {
     return text.isEmpty() ? 0 : verticalHeader()->fontMetrics().horizontalAdvance(text) + 10;
 }
@@ -336,6 +363,7 @@ int TStringGrid::widestText(int col) const {
 }
 
 int TStringGrid::shownWidth(int col) const {
+    if (col < fixedCols_ && fixedColElided_) return colWidths_.value(col, defaultColWidth_);
     return std::max(colWidths_.value(col, defaultColWidth_), widestText(col));
 }
 

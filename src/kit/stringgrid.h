@@ -40,6 +40,11 @@ public:
     int RowHeights(int row) const;
     void setRowHeights(int row, int height);
 
+    // The width at which every column shows whole, with room for a vertical scroll bar.
+    int wholeWidth() const;
+    // The height at which every row shows, with room for a horizontal scroll bar.
+    int wholeHeight() const;
+
     int DefaultColWidth() const { return defaultColWidth_; }
     void setDefaultColWidth(int width);
     int DefaultRowHeight() const { return defaultRowHeight_; }
@@ -54,6 +59,10 @@ public:
     void setColSizing(bool on);
     bool editing() const { return editing_; }
     void setEditing(bool on);
+    // The row labels (fixed column) keep their set width, a longer label shortened with "…"
+    // and shown whole as its tooltip, so the columns beside them stay in view.
+    bool fixedColElided() const { return fixedColElided_; }
+    void setFixedColElided(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,7 +74,8 @@ private:
     int textWidth(int col, int row) const;
     int bodyTextAdvance(const QString& text) const;
     int widestText(int col) const;
-    // The width the column is shown at: its set width, or its widest text's.
+    // The width the column is shown at: its set width, or its widest text's (the row
+    // labels' set width alone while they are elided).
     int shownWidth(int col) const;
     void applyLayout();
     void paintCorner(QWidget* corner);
@@ -80,6 +90,7 @@ private:
     int defaultRowHeight_ = 18;
     bool colSizing_ = false;
     bool editing_ = false;
+    bool fixedColElided_ = false;
     bool layingOut_ = false;
     QWidget* corner_ = nullptr;
     mutable std::optional<QFont> advancesFont_;  // the font numberAdvances_ were measured in

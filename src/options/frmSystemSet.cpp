@@ -416,6 +416,10 @@ void TSystemSetFm::centreOnParent() {
 namespace {
 
 const QString kNoticeCaption = QStringLiteral("提示");
+// Says what goes: the ledgers and the five lists alike.
+const QString kClearQuestion = QStringLiteral(
+    "确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，并清空选项中的五个列表（收入项目、支出项目、"
+    "家庭成员、银行账户和借贷记录）。操作前请先备份。");
 
 QString dataFolder() { return QFileInfo(dataFm->DatabasePath()).absolutePath(); }
 QString backupPath() { return QDir(dataFolder()).filePath(QStringLiteral("Kestrava.bak")); }
@@ -535,7 +539,7 @@ void TSystemSetFm::RzBitBtn5Click() {
 // Every record of the eight tables goes, the lists included: asked first, done in one
 // transaction.
 void TSystemSetFm::RzBitBtn2Click() {
-    if (Dialogs::question(kNoticeCaption, QStringLiteral("确认要清空全部数据么?"), Dialogs::Answer::No) !=
+    if (Dialogs::question(kNoticeCaption, kClearQuestion, Dialogs::Answer::No) !=
         Dialogs::Answer::Yes)
         return;
     prepareForMaintenance();

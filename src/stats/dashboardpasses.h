@@ -9,7 +9,7 @@
 class TConnection;
 
 // The home page's three passes, one per ledger, run at the same time: the income and payout
-// passes and the bank pass share no state, and each adds its sums in record order on its own,
+// passes and the bank pass share no state, and each adds its sums exactly on its own,
 // so running them side by side changes no figure. Each runs on a thread and a read-only
 // handle of its own; the calling (GUI) thread waits for all three. Inside an open transaction
 // only Qt's connection sees the program's writes, and it serves the GUI thread alone, so

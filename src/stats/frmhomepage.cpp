@@ -1,5 +1,7 @@
 #include "stats/frmhomepage.h"
 
+#include <QFrame>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -8,6 +10,7 @@
 
 #include "common/common.h"
 #include "common/reportoutput.h"
+#include "data/exactsum.h"
 #include "data/frmdata.h"
 #include "data/numbers.h"
 #include "kit/busycursor.h"
@@ -26,7 +29,6 @@ QDate (*THomepageFm::Today)() = &QDate::currentDate;
 
 namespace {
 
-const QString kNoData = QStringLiteral("无统计数据");
 const QString kDateHeading = QStringLiteral("统计日期");
 const QString kTotal = QStringLiteral("共计");
 
@@ -72,7 +74,7 @@ void fillMonthMatrix(TStringGrid* grid, const QStringList& names,
         grid->setCells(0, r, yearText + QStringLiteral("年") + TwoDigits(r) + QStringLiteral("月"));
     for (int c = 1; c <= m; ++c) {
         grid->setCells(c, 0, names.at(c - 1));
-        for (int r = 1; r <= 12; ++r) grid->setCells(c, r, FloatToStr(sums[c - 1][r - 1]));
+        for (int r = 1; r <= 12; ++r) grid->setCells(c, r, FloatToStr(sums[c - 1][r - 1].value()));
     }
     grid->setCells(m + 1, 0, kTotal);
     grid->setCells(0, 13, kTotal);
@@ -81,7 +83,7 @@ void fillMonthMatrix(TStringGrid* grid, const QStringList& names,
 
 // A sum as the grids show it, read back as a number: differences are taken between the
 // shown amounts, not between the raw sums.
-double shown(double sum) { return StrToFloat(FloatToStr(sum)); }
+double shown(const TExactSum& sum) { return StrToFloat(FloatToStr(sum.value())); }
 
 // A table cell as a chart value; a cell without a number counts 0.
 double cellNumber(const TStringGrid* grid, int col, int row) {
@@ -251,9 +253,21 @@ void THomepageFm::computeAll() {
     bank_stat();
     setProgress(80);
     sum_stat();
+    fitLeftPanel();
     if (ui->Stk_Payout->currentWidget() == ui->Pnl_Charts) updateCharts();
     setProgress(100);
     Timer1->setEnabled(true);
+}
+
+void THomepageFm::fitLeftPanel() {
+    // The summary and the bank table show every balance whole: the left panel is at least as
+    // wide as they need, and the splitter gives the rest to the month tables.
+    int needed = std::max(ui->Strgrd_Bank->wholeWidth(), ui->StrGrd_stat->wholeWidth());
+    for (QWidget* w = ui->Strgrd_Bank->parentWidget(); w && w != ui->Splt_Main; w = w->parentWidget()) {
+        if (QLayout* layout = w->layout()) needed += layout->contentsMargins().left() + layout->contentsMargins().right();
+        if (auto* frame = qobject_cast<QFrame*>(w)) needed += 2 * frame->frameWidth();
+    }
+    ui->PnlLeft->setMinimumWidth(needed);
 }
 
 void THomepageFm::showCharts(bool on) {
@@ -297,9 +311,7 @@ void THomepageFm::Act_SavePdfClick() { SaveReportAsPdf(dashboardReport()); }
 void THomepageFm::Income_stat() {
     TStringGrid* grid = ui->Strgrd_Income;
     if (dataFm->Tbl_Income->IsEmpty()) {
-        grid->setRowCount(2);
-        grid->setColCount(2);
-        grid->setCells(0, 0, kNoData);
+        ShowNoData(grid, 2, 2);
         return;
     }
     ResetGrid(grid);
@@ -313,9 +325,7 @@ void THomepageFm::Income_stat() {
 void THomepageFm::Payout_stat() {
     TStringGrid* grid = ui->Strgrd_Payout;
     if (dataFm->Tbl_Payout->IsEmpty()) {
-        grid->setRowCount(2);
-        grid->setColCount(2);
-        grid->setCells(0, 0, kNoData);
+        ShowNoData(grid, 2, 2);
         return;
     }
     ResetGrid(grid);
@@ -333,9 +343,7 @@ void THomepageFm::bank_stat() {
     TStringGrid* grid = ui->Strgrd_Bank;
     if (dataFm->Tbl_Bank->IsEmpty()) {
         // A single cell leaves the grid without fixed row and column for good.
-        grid->setRowCount(1);
-        grid->setColCount(1);
-        grid->setCells(0, 0, kNoData);
+        ShowNoData(grid, 1, 1);
         return;
     }
     ResetGrid(grid);
@@ -353,12 +361,12 @@ void THomepageFm::bank_stat() {
     grid->setRowCount(n + 2);
     for (int k = 1; k <= n; ++k) {
         grid->setCells(0, k, accounts.at(k - 1));
-        grid->setCells(1, k, FloatToStr(shown(sums[k - 1].deposits) - shown(sums[k - 1].others)));
+        grid->setCells(1, k, FloatToStr(ExactDifference(shown(sums[k - 1].deposits), shown(sums[k - 1].others))));
     }
     grid->setCells(0, n + 1, kTotal);
-    double total = 0;
-    for (int k = 1; k <= n; ++k) total += StrToFloat(grid->Cells(1, k));
-    grid->setCells(1, n + 1, FloatToStr(total));
+    TExactSum total;
+    for (int k = 1; k <= n; ++k) total.add(StrToFloat(grid->Cells(1, k)));
+    grid->setCells(1, n + 1, FloatToStr(total.value()));
 }
 
 void THomepageFm::sum_stat() {
@@ -388,8 +396,8 @@ void THomepageFm::sum_stat() {
     const double allPayout = shown(payout.all);
     grid->setCells(1, 1, FloatToStr(yearIncome));
     grid->setCells(1, 2, FloatToStr(yearPayout));
-    grid->setCells(1, 3, FloatToStr(yearIncome - yearPayout));
+    grid->setCells(1, 3, FloatToStr(ExactDifference(yearIncome, yearPayout)));
     grid->setCells(1, 5, FloatToStr(allIncome));
     grid->setCells(1, 6, FloatToStr(allPayout));
-    grid->setCells(1, 7, FloatToStr(allIncome - allPayout));
+    grid->setCells(1, 7, FloatToStr(ExactDifference(allIncome, allPayout)));
 }

@@ -161,14 +161,14 @@ LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringLis
     const YearText year(yearText);
 
     LedgerScan scan;
-    TRowScan rows(source, ledger == Ledger::Income ? "select jine, riqi, renyuan from income order by rowid"
-                                                   : "select jine, riqi, xiangmu from payout order by rowid");
+    TRowScan rows(source, ledger == Ledger::Income ? "select jine, riqi, renyuan from income"
+                                                   : "select jine, riqi, xiangmu from payout");
     while (rows.next()) {
-        const double amount = rows.real(0);
-        scan.totals.all += amount;
+        const TExactSum::Amount amount(rows.real(0));
+        scan.totals.all.add(amount);
         const std::string_view date = rows.text(1);
         if (!date.data() || !year.containedIn(date)) continue;
-        scan.totals.year += amount;
+        scan.totals.year.add(amount);
         if (nameSlots.empty()) continue;
         const std::string_view name = rows.text(2);
         if (!name.data()) continue;
@@ -176,7 +176,7 @@ LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringLis
         if (slot < 0) continue;
         const unsigned months = year.months(date);
         for (int m = 1; m <= 12; ++m)
-            if (months & (1u << m)) sums[size_t(slot)][m - 1] += amount;
+            if (months & (1u << m)) sums[size_t(slot)][m - 1].add(amount);
     }
     scan.columns = nameSlots.perName(sums);
     return scan;
@@ -200,31 +200,21 @@ std::vector<DaySums> scanPayoutDays(const TScanSource& source, const QStringList
     // to instr() as to LIKE, which folds only the case of letters.
     const bool wholeDates = yearText.size() == 4 && monthText.size() == 2 && allDigits(yearText) && allDigits(monthText);
     TRowScan rows(source,
-                  wholeDates ? "select rowid, jine, riqi, xiangmu from payout where riqi between ? and ?"
-                             : "select rowid, jine, riqi, xiangmu from payout where instr(riqi, ?) > 0",
+                  wholeDates ? "select jine, riqi, xiangmu from payout where riqi between ? and ?"
+                             : "select jine, riqi, xiangmu from payout where instr(riqi, ?) > 0",
                   wholeDates ? QVariantList{prefixText + QStringLiteral("01"), prefixText + QStringLiteral("31")}
                              : QVariantList{prefixText});
-    struct Match {
-        qint64 rowid;
-        int slot;
-        quint64 days;
-        double amount;
-    };
-    std::vector<Match> matches;
     while (rows.next()) {
-        const std::string_view item = rows.text(3);
+        const std::string_view item = rows.text(2);
         if (!item.data()) continue;
         const int slot = nameSlots.find(item);
         if (slot < 0) continue;
-        const quint64 matched = daysMatched(rows.text(2), prefix, days);
-        if (matched) matches.push_back({rows.integer(0), slot, matched, rows.real(1)});
-    }
-    // The index hands the records over in date order; they are added up in record order.
-    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.rowid < b.rowid; });
-    for (const Match& match : matches) {
-        DaySums& cells = sums[match.slot];
+        const quint64 matched = daysMatched(rows.text(1), prefix, days);
+        if (!matched) continue;
+        const TExactSum::Amount amount(rows.real(0));
+        DaySums& cells = sums[size_t(slot)];
         for (int d = 1; d <= days; ++d)
-            if (match.days & (quint64(1) << d)) cells[d - 1] += match.amount;
+            if (matched & (quint64(1) << d)) cells[d - 1].add(amount);
     }
     return nameSlots.perName(sums);
 }
@@ -235,7 +225,7 @@ std::vector<AccountSums> sumsByAccount(const TScanSource& source, const QStringL
     if (!nameSlots.empty()) {
         const QByteArray depositBytes = QStringLiteral("存入").toUtf8();
         const std::string_view deposit(depositBytes.constData(), size_t(depositBytes.size()));
-        TRowScan movements(source, "select kahao, xiangmu, jine from bank order by rowid");
+        TRowScan movements(source, "select kahao, xiangmu, jine from bank");
         while (movements.next()) {
             const std::string_view account = movements.text(0);
             if (!account.data()) continue;
@@ -246,9 +236,9 @@ std::vector<AccountSums> sumsByAccount(const TScanSource& source, const QStringL
             if (!kind.data()) continue;
             const double amount = movements.real(2);
             if (kind == deposit)
-                sums[size_t(slot)].deposits += amount;
+                sums[size_t(slot)].deposits.add(amount);
             else
-                sums[size_t(slot)].others += amount;
+                sums[size_t(slot)].others.add(amount);
         }
     }
     return nameSlots.perName(sums);

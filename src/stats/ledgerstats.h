@@ -6,24 +6,24 @@
 #include <string_view>
 #include <vector>
 
+#include "data/exactsum.h"
 #include "data/rowscan.h"
 
 // The dashboard's sums, each computed in one forward pass over a ledger table.
 //
-// Every sum must be the very double that summing a per-cell query would give: the same
-// records, added one by one in record (rowid) order. So nothing here lets SQL add up
-// amounts (SQLite's sum() compensates rounding and may differ in the last bit); SQL only
-// selects and orders, and the additions happen here in the order the rows arrive.
+// Every sum is the exact decimal sum of the amounts of the records a per-cell query would
+// select, so it is the same whatever order the records arrive in. SQL only selects; the
+// additions happen here, exactly (SQLite's sum() rounds as it goes).
 
 namespace LedgerStats {
 
-using MonthSums = std::array<double, 12>;
+using MonthSums = std::array<TExactSum, 12>;
 
 enum class Ledger { Income, Payout };
 
 struct LedgerTotals {
-    double year = 0;
-    double all = 0;
+    TExactSum year;
+    TExactSum all;
 };
 
 // What one pass over the income or payout table yields.
@@ -43,8 +43,8 @@ LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringLis
                       const QString& yearText);
 
 struct AccountSums {
-    double deposits = 0;
-    double others = 0;
+    TExactSum deposits;
+    TExactSum others;
 };
 
 // For each account text: the sum of its deposits ("存入") and of its other movements (any
@@ -55,11 +55,11 @@ std::vector<AccountSums> sumsByAccount(const TScanSource& source, const QStringL
 unsigned monthsMatched(std::string_view date, std::string_view yearDash);
 
 // Sums per day of one month, index 0 for day 1.
-using DaySums = std::array<double, 31>;
+using DaySums = std::array<TExactSum, 31>;
 
 // For each item name of items (duplicates get their own copy), the sum of jine per day
 // 1 .. days over the payout records whose item equals the name exactly and whose date text
-// contains "<year>-<month>-<DD>", added in record order. The year and month texts are
+// contains "<year>-<month>-<DD>". The year and month texts are
 // digits, as the payout editor's year spin and month list give them; a four-digit year and
 // a two-digit month read only that month's records through the date index.
 std::vector<DaySums> scanPayoutDays(const TScanSource& source, const QStringList& items,

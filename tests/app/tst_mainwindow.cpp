@@ -261,6 +261,11 @@ void TstMainWindow::menuBarOrderAndStatusPanes() {
     QCOMPARE(fm->Label4->pos(), QPoint(12, 30));
     QCOMPARE(fm->RzStatusPane1->width(), 161);
     QCOMPARE(fm->RzStatusPane1->Caption(), QStringLiteral("就绪"));
+    // A long message takes the width it needs.
+    const QString exported = QStringLiteral("已导出到 /home/user/文档/家庭账本/支出列表-2026-12.csv");
+    fm->RzStatusPane1->setCaption(exported);
+    QTRY_VERIFY(fm->RzStatusPane1->width() >= fm->RzStatusPane1->fontMetrics().horizontalAdvance(exported));
+    fm->RzStatusPane1->setCaption(QStringLiteral("就绪"));
     QCOMPARE(fm->RzProgressStatus1->width(), 100);
     for (TKeyStatus* key : {fm->RzKeyStatus1, fm->RzKeyStatus3, fm->RzKeyStatus2}) QCOMPARE(key->width(), 45);
     QCOMPARE(fm->ImgLst_16.size(), 9);

@@ -543,10 +543,10 @@ private slots:
     void engineErrorsNameTheCause_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("named");
-        QTest::newRow("file deleted while open") << "deleted" << "was deleted or moved while the program was running";
-        QTest::newRow("file moved while open") << "moved" << "was deleted or moved while the program was running";
-        QTest::newRow("read-only file") << "read-only file" << "is read-only";
-        QTest::newRow("read-only folder") << "read-only folder" << "that holds the database is read-only";
+        QTest::newRow("file deleted while open") << "deleted" << "在程序运行时被删除或移走了";
+        QTest::newRow("file moved while open") << "moved" << "在程序运行时被删除或移走了";
+        QTest::newRow("read-only file") << "read-only file" << "是只读的";
+        QTest::newRow("read-only folder") << "read-only folder" << "存放数据库的文件夹";
         QTest::newRow("refused value") << "too long" << "CHECK constraint failed";
     }
     // A write that fails shows the engine's own text, without the driver's words, and names
@@ -581,7 +581,42 @@ private slots:
         }
         QVERIFY2(message.contains(named), qPrintable(message));
         QVERIFY2(!message.contains("Unable to"), qPrintable(message));
+        // A sentence in Chinese first, the engine's words in brackets after it.
+        QVERIFY2(message.at(0).script() == QChar::Script_Han && message.contains(u'（') && message.endsWith(u'）'),
+                 qPrintable(message));
         QCOMPARE(t->State(), TDataSetState::dsInsert);
+    }
+
+    // Each engine error the user may meet reads as what happened and what to do, whether
+    // the driver passed the engine's code or only its words.
+    void engineErrorsInChinese_data() {
+        QTest::addColumn<QString>("engineText");
+        QTest::addColumn<int>("engineCode");
+        QTest::addColumn<QString>("said");
+        const struct {
+            const char* text;
+            int code;
+            const char* said;
+        } faults[] = {
+            {"database is locked", 5, "数据库正被另一个程序使用，这次操作没有完成。请稍候再试"},
+            {"attempt to write a readonly database", 8, "数据库文件不能写入，这次操作没有保存。"},
+            {"database or disk is full", 13, "磁盘已满，这次操作没有保存。请腾出磁盘空间后再试。"},
+            {"file is not a database", 26, "这个文件不是 Kestrava 的数据库，或者已经损坏。"},
+            {"database disk image is malformed", 11, "数据库文件已损坏。请在“选项”中从备份恢复数据库。"},
+            {"no such table: income", 1, "数据库操作失败，这次操作没有完成。"},
+        };
+        for (const auto& fault : faults) {
+            QTest::newRow(fault.text) << QString(fault.text) << fault.code << QString(fault.said);
+            QTest::addRow("%s, no code", fault.text) << QString(fault.text) << -1 << QString(fault.said);
+        }
+    }
+    void engineErrorsInChinese() {
+        QFETCH(QString, engineText);
+        QFETCH(int, engineCode);
+        QFETCH(QString, said);
+        const QString message = dm->Connect_Data->engineError(engineText, engineCode).message();
+        QVERIFY2(message.startsWith(said), qPrintable(message));
+        QVERIFY2(message.endsWith("（" + engineText + "）"), qPrintable(message));
     }
 
     // A file the user may read but not write opens; every write is refused with the engine's

@@ -560,30 +560,33 @@ void TstBank::dashboardBalancesAfterMovements() {
     QCOMPARE(bankBalances().mid(1), (QList<QStringList>{{kIcbc, "1200"}, {obrien, "-30"}, {kCcb, "0"}, {"共计", "1170"}}));
 }
 
-// Tab walks the inputs in their order (person, card, item, amount, note, date) and on to
-// the buttons.
+// 新建 and 修改 put the focus in the first input, the date; Tab walks the inputs from the
+// top down (date, person, card, item, amount, note) and on to the buttons.
 void TstBank::keyboardOrder() {
     Editor e;
     e.addAccounts({{"工商银行", "6222001"}});
+    e.db.addBank("2026-03-01", "张三", "工商银行-6222001", "存入", 10);
     QVERIFY(e.open(true));
     QWidget* panel = BankFm->panChild();
-    const QStringList named{"CmbBx_Renyuan", "CmbBx_Kahao", "CmbBx_Xiangmu", "Edit_Jine", "Memo_Beizhu",
-                            "CmbBx_Riqi",    "Btn_New",     "Btn_Edit",      "Btn_Del"};
+    const QStringList named{"CmbBx_Riqi", "CmbBx_Renyuan", "CmbBx_Kahao", "CmbBx_Xiangmu", "Edit_Jine",
+                            "Memo_Beizhu", "Btn_New",      "Btn_Edit",    "Btn_Del"};
     const auto focused = [&]() -> QString {
         for (QWidget* w = QApplication::focusWidget(); w && w != panel; w = w->parentWidget())
             if (named.contains(w->objectName())) return w->objectName();
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     };
-    e.button("Btn_New")->click();
-    e.get<QWidget>("CmbBx_Renyuan")->setFocus();
-    QStringList walk{focused()};
-    for (int i = 0; i < 7; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        walk << focused();
+    for (const char* start : {"Btn_New", "Btn_Edit"}) {
+        e.button(start)->click();
+        QStringList walk{focused()};
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walk << focused();
+        }
+        // 修改 reads 撤销's neighbour and is disabled while a record is open, so Tab passes it over.
+        QCOMPARE(walk, (QStringList{"CmbBx_Riqi", "CmbBx_Renyuan", "CmbBx_Kahao", "CmbBx_Xiangmu", "Edit_Jine",
+                                    "Memo_Beizhu", "Btn_New", "Btn_Del"}));
+        e.button("Btn_Del")->click();
     }
-    // 修改 is disabled while appending, so Tab passes it over.
-    QCOMPARE(walk, (QStringList{"CmbBx_Renyuan", "CmbBx_Kahao", "CmbBx_Xiangmu", "Edit_Jine", "Memo_Beizhu",
-                                "CmbBx_Riqi", "Btn_New", "Btn_Del"}));
 }
 
 QTEST_MAIN(TstBank)

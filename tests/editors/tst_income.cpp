@@ -812,15 +812,16 @@ void TstIncome::progressFallsBackToZero() {
     QCOMPARE(IncomeFm->Timer1->Tag, 0);
 }
 
-// Tab walks the inputs in their order and on to the buttons; Enter keeps the amount;
-// Space and Enter press the focused button.
+// 新建 puts the focus in the first input; Tab walks the inputs from the top down, as they
+// stand, and on to the buttons, so a record is typed in the order of the form; Enter keeps
+// the amount; Space and Enter press the focused button.
 void TstIncome::keyboardOnly() {
     Editor e;
     e.db.addIncome(QStringLiteral("2026-12-01"), QStringLiteral("张三"), QStringLiteral("工资"), 10);
     QVERIFY(e.open(true));
     QWidget* panel = IncomeFm->panChild();
-    const QStringList named{"CmbBx_Renyuan", "CmbBx_Xiangmu", "CmbBx_Riqi", "Memo_Beizhu", "Edit_Jine",
-                            "Btn_New",       "Btn_Edit",      "Btn_Del"};
+    const QStringList named{"CmbBx_Riqi", "CmbBx_Renyuan", "CmbBx_Xiangmu", "Edit_Jine", "Memo_Beizhu",
+                            "Btn_New",    "Btn_Edit",      "Btn_Del"};
     const auto focused = [&]() -> QString {
         for (QWidget* w = QApplication::focusWidget(); w && w != panel; w = w->parentWidget())
             if (named.contains(w->objectName())) return w->objectName();
@@ -831,25 +832,23 @@ void TstIncome::keyboardOnly() {
     e.button("Btn_New")->setFocus();
     press(Qt::Key_Space);
     QCOMPARE(e.state(), kAppend);
-    QCOMPARE(focused(), QStringLiteral("Btn_New"));  // the state change moves no focus
+    QCOMPARE(focused(), QStringLiteral("CmbBx_Riqi"));
 
-    e.get<QWidget>("CmbBx_Renyuan")->setFocus();
     QStringList walk{focused()};
     for (int i = 0; i < 6; ++i) {
         press(Qt::Key_Tab);
         walk << focused();
     }
     // 修改 is disabled while appending, so Tab passes it over.
-    QCOMPARE(walk, (QStringList{"CmbBx_Renyuan", "CmbBx_Xiangmu", "CmbBx_Riqi", "Memo_Beizhu", "Edit_Jine",
+    QCOMPARE(walk, (QStringList{"CmbBx_Riqi", "CmbBx_Renyuan", "CmbBx_Xiangmu", "Edit_Jine", "Memo_Beizhu",
                                 "Btn_New", "Btn_Del"}));
 
-    e.get<QWidget>("CmbBx_Renyuan")->setFocus();
+    e.get<QWidget>("CmbBx_Riqi")->setFocus();
+    typeInto(QApplication::focusWidget(), QStringLiteral("2026-12-24"));
+    press(Qt::Key_Tab);
     typeInto(QApplication::focusWidget(), QStringLiteral("李四"));
     press(Qt::Key_Tab);
     typeInto(QApplication::focusWidget(), QStringLiteral("奖金"));
-    press(Qt::Key_Tab);
-    typeInto(QApplication::focusWidget(), QStringLiteral("2026-12-24"));
-    press(Qt::Key_Tab);
     press(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("Edit_Jine"));
     typeInto(QApplication::focusWidget(), QStringLiteral("12.5"));
@@ -859,13 +858,19 @@ void TstIncome::keyboardOnly() {
     QCOMPARE(e.state(), kAppend);
 
     press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("Btn_New"));
     press(Qt::Key_Return);
     QCOMPARE(e.dialogs.count(), 0);
     QCOMPARE(e.state(), kNormal);
-    QCOMPARE(e.db.scalar(QStringLiteral("select jine from income where renyuan = ?"), {QStringLiteral("李四")})
-                 .toDouble(),
-             12.5);
+    QCOMPARE(e.db.scalar(QStringLiteral("select riqi || '|' || xiangmu || '|' || jine from income where renyuan = ?"),
+                         {QStringLiteral("李四")})
+                 .toString(),
+             QStringLiteral("2026-12-24|奖金|12.5"));
+
+    // 修改 too starts at the first input.
+    e.button("Btn_Edit")->click();
+    QCOMPARE(focused(), QStringLiteral("CmbBx_Riqi"));
 }
 
 void TstIncome::tabLeavesTheList_data() {

@@ -846,7 +846,8 @@ void TstPayout::batchRefusedSavesNothing_data() {
     QTest::newRow("amount not a number") << "2026-05-01" << "张三" << QStringList{"5", "abc"} << QStringList{}
                                          << QStringList{"第2行", "交通", "abc"};
     QTest::newRow("amount too large") << "2026-05-01" << "张三" << QStringList{"5", "", "1e15"} << QStringList{}
-                                      << QStringList{"第3行", "房租", "1e15"};
+                                      // The single editor's words, after the row.
+                                      << QStringList{"第3行（房租）：金额 '1e15' 超出范围：金额必须是绝对值小于 1E15 的数"};
     QTest::newRow("negative amount too large") << "2026-05-01" << "张三" << QStringList{"-1E16", "5"} << QStringList{}
                                                << QStringList{"第1行", "餐饮"};
     QTest::newRow("note too long") << "2026-05-01" << "张三" << QStringList{"5", "6"} << QStringList{"", longNote}

@@ -269,7 +269,8 @@ private slots:
         f.dialogs.answerNext(answer);
         f.click("RzBitBtn2");
         QCOMPARE(f.dialogs.count(), 1);
-        QCOMPARE(f.dialogs.last().text, QString("确认要清空全部数据么?"));
+        QCOMPARE(f.dialogs.last().text, QString("确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，并清空选项中的五个列表"
+                                                "（收入项目、支出项目、家庭成员、银行账户和借贷记录）。操作前请先备份。"));
         QCOMPARE(f.dialogs.last().caption, QString("提示"));
         QCOMPARE(f.dialogs.last().buttons, Dialogs::Buttons::YesNo);
         QCOMPARE(f.dialogs.last().defaultAnswer, Answer::No);

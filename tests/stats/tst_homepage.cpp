@@ -425,7 +425,7 @@ void TstHomepage::passFailureLeavesTablesAsTheyWere_data() {
     QTest::newRow("income pass") << "DROP TABLE income" << "no such table: income";
     QTest::newRow("payout pass") << "DROP TABLE payout" << "no such table: payout";
     QTest::newRow("bank pass") << "DROP TABLE bank" << "no such table: bank";
-    QTest::newRow("file deleted") << "" << "was deleted or moved while the program was running";
+    QTest::newRow("file deleted") << "" << "在程序运行时被删除或移走了";
 }
 
 void TstHomepage::passFailureLeavesTablesAsTheyWere() {

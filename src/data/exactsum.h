@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The exact decimal sum of amounts. Each amount counts as its shortest round-trip decimal
+// text (0.07 counts as 0.07, not as the double nearest to it), and the sum is turned into a
+// double once, in value(), so no rounding noise of the additions ever shows.
+//
+// Amounts with at most four decimals and below 2^52 / 10^4 in magnitude, which is every
+// ordinary amount of money, are added as scaled integers; any other finite amount goes to an
+// arbitrary-precision decimal accumulator. Either way the result is the same exact sum.
+class TExactSum {
+public:
+    void add(double amount);
+    void add(const TExactSum& other);
+    // The exact sum, correctly rounded to a double. An infinite amount makes the sum infinite,
+    // infinities of both signs or a NaN make it NaN.
+    double value() const;
+
+    // An amount read once and added to several sums: the check for the scaled form is done
+    // once per amount, not once per addition.
+    class Amount {
+    public:
+        explicit Amount(double amount);
+
+    private:
+        friend class TExactSum;
+        double amount_;
+        __int128 scaled_ = 0;
+        bool isScaled_ = false;
+    };
+    void add(const Amount& amount) {
+        if (amount.isScaled_)
+            scaled_ += amount.scaled_;
+        else
+            addSlow(amount.amount_);
+    }
+
+private:
+    void addSlow(double amount);
+    void addDigits(__int128 digits, int exponent);
+    void normalize(std::size_t from);
+
+    // The sum of the amounts in scaled form, in units of 10^-4.
+    __int128 scaled_ = 0;
+    // The sum of the other finite amounts: limbs in base 10^9, least significant first, worth
+    // limbs_[i] * 10^(9 * (i + lowLimb_)). Every limb but the top one lies in [0, 10^9); the
+    // top one carries the sign.
+    std::vector<std::int64_t> limbs_;
+    int lowLimb_ = 0;
+    // Infinite and NaN amounts, added as doubles: they have no decimal text to add exactly.
+    double nonFinite_ = 0;
+};
+
+// minuend - subtrahend, each taken as its shortest text, exactly, then rounded once.
+inline double ExactDifference(double minuend, double subtrahend) {
+    TExactSum difference;
+    difference.add(minuend);
+    difference.add(-subtrahend);
+    return difference.value();
+}

@@ -1,0 +1,166 @@
+// Every figure the home page and the per-day table show is the exact decimal sum of the
+// amounts, checked against the same sums taken in whole numbers of 1/10000, on a generated
+// ledger of six- and seven-figure amounts beside small ones, positive and negative.
+#include "data/frmdata.h"
+#include "data/numbers.h"
+#include "editors/frmPayout.h"
+#include "kit/spinedit.h"
+#include "kit/stringgrid.h"
+#include "stats/frmhomepage.h"
+#include "support/ledgersession.h"
+#include "support/scripteddialogs.h"
+#include "support/testdatabase.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+#include <random>
+
+namespace {
+
+// Amounts in units of 1/10000: sums stay within 15 significant digits, so each shown cell is
+// its exact sum and the totals added from the cells are exact too.
+using Units = qint64;
+
+QString shownUnits(Units units) {
+    const bool negative = units < 0;
+    const QByteArray digits = QByteArray::number(negative ? -units : units);
+    return FloatToStr(std::strtod(((negative ? "-" : "") + digits + "e-4").constData(), nullptr));
+}
+
+double amountOf(Units units) { return std::strtod((QByteArray::number(units) + "e-4").constData(), nullptr); }
+
+const QStringList kMembers = {"张三", "李四"};
+const QStringList kItems = {"餐饮", "房租"};
+const QStringList kAccounts = {"工行-1", "建行-2"};
+
+struct Expected {
+    std::map<std::pair<int, int>, Units> income;  // (member, month) in 2026
+    std::map<std::pair<int, int>, Units> payout;  // (item, month) in 2026
+    std::map<std::pair<int, int>, Units> daily;   // (item, day) in 2026-03
+    Units yearIncome = 0, yearPayout = 0, allIncome = 0, allPayout = 0;
+    std::map<int, Units> balance;
+};
+
+Expected fillLedger(TestDatabase& db) {
+    for (const QString& m : kMembers) db.addFamily(m);
+    for (const QString& i : kItems) db.addPayoutItem(i);
+    db.addBankAccount("工行", "1");
+    db.addBankAccount("建行", "2");
+    std::mt19937_64 random(2026);
+    // Seven-figure amounts with up to four decimals, and small ones: 0.07, 0.1, -0.0003 …
+    const auto units = [&]() -> Units {
+        const Units magnitude = random() % 3 == 0 ? Units(random() % 10000) : Units(random() % 99999999999);
+        return random() % 4 == 0 ? -magnitude : magnitude;
+    };
+    Expected expected;
+    // Written in one statement per table: a statement per record would take a commit each.
+    QVariantList incomes, payouts, movements;
+    for (int i = 0; i < 600; ++i) {
+        const int year = random() % 2 ? 2026 : 2025;
+        const int month = int(random() % 12) + 1;
+        const int day = int(random() % 28) + 1;
+        const QString date = QDate(year, month, day).toString("yyyy-MM-dd");
+        const int who = int(random() % 2);
+        const Units in = units();
+        incomes << date << kMembers.at(who) << amountOf(in);
+        expected.allIncome += in;
+        if (year == 2026) {
+            expected.yearIncome += in;
+            expected.income[{who, month}] += in;
+        }
+        const Units out = units();
+        payouts << date << kItems.at(who) << amountOf(out);
+        expected.allPayout += out;
+        if (year == 2026) {
+            expected.yearPayout += out;
+            expected.payout[{who, month}] += out;
+            if (month == 3) expected.daily[{who, day}] += out;
+        }
+        const Units moved = units();
+        const bool deposit = random() % 2;
+        movements << date << kAccounts.at(who) << (deposit ? "存入" : "取出") << amountOf(moved);
+        expected.balance[who] += deposit ? moved : -moved;
+    }
+    const auto rows = [](const QString& row, int count) { return QStringList(count, row).join(','); };
+    db.exec("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES " + rows("(?, ?, '工资', ?)", 600), incomes);
+    db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES " + rows("(?, '张三', ?, ?)", 600), payouts);
+    db.exec("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES " + rows("(?, '张三', ?, ?, ?)", 600),
+            movements);
+    return expected;
+}
+
+// A month matrix or the per-day table against its expected cells: names across, periods
+// down, a 共计 row and column.
+void compareMatrix(TStringGrid* grid, const std::map<std::pair<int, int>, Units>& cells, int names, int periods) {
+    QCOMPARE(grid->ColCount(), names + 2);
+    QCOMPARE(grid->RowCount(), periods + 2);
+    Units grand = 0;
+    std::map<int, Units> periodTotals;
+    for (int c = 1; c <= names; ++c) {
+        Units column = 0;
+        for (int r = 1; r <= periods; ++r) {
+            const auto found = cells.find({c - 1, r});
+            const Units cell = found == cells.end() ? 0 : found->second;
+            QCOMPARE(grid->Cells(c, r), shownUnits(cell));
+            column += cell;
+            periodTotals[r] += cell;
+        }
+        QCOMPARE(grid->Cells(c, periods + 1), shownUnits(column));
+        grand += column;
+    }
+    for (int r = 1; r <= periods; ++r) QCOMPARE(grid->Cells(names + 1, r), shownUnits(periodTotals[r]));
+    QCOMPARE(grid->Cells(names + 1, periods + 1), shownUnits(grand));
+}
+
+}  // namespace
+
+class TstExactFigures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void homePage();
+    void dailyTable();
+};
+
+void TstExactFigures::homePage() {
+    ScriptedDialogs dialogs;
+    TestDatabase db;
+    const Expected expected = fillLedger(db);
+    db.openDataModule();
+    THomepageFm view;
+    THomepageFm::Today = [] { return QDate(2026, 12, 14); };
+    view.FirstRun();
+    QCOMPARE(dialogs.count(), 0);
+    compareMatrix(view.findChild<TStringGrid*>("Strgrd_Income"), expected.income, 2, 12);
+    compareMatrix(view.findChild<TStringGrid*>("Strgrd_Payout"), expected.payout, 2, 12);
+
+    TStringGrid* summary = view.findChild<TStringGrid*>("StrGrd_stat");
+    QCOMPARE(summary->Cells(1, 1), shownUnits(expected.yearIncome));
+    QCOMPARE(summary->Cells(1, 2), shownUnits(expected.yearPayout));
+    QCOMPARE(summary->Cells(1, 3), shownUnits(expected.yearIncome - expected.yearPayout));
+    QCOMPARE(summary->Cells(1, 5), shownUnits(expected.allIncome));
+    QCOMPARE(summary->Cells(1, 6), shownUnits(expected.allPayout));
+    QCOMPARE(summary->Cells(1, 7), shownUnits(expected.allIncome - expected.allPayout));
+
+    TStringGrid* bank = view.findChild<TStringGrid*>("Strgrd_Bank");
+    QCOMPARE(bank->Cells(1, 1), shownUnits(expected.balance.at(0)));
+    QCOMPARE(bank->Cells(1, 2), shownUnits(expected.balance.at(1)));
+    QCOMPARE(bank->Cells(1, 3), shownUnits(expected.balance.at(0) + expected.balance.at(1)));
+}
+
+void TstExactFigures::dailyTable() {
+    TestDatabase db;
+    const Expected expected = fillLedger(db);
+    LedgerSession session(db, LedgerSession::Editor::Payout);
+    static_cast<TSpinEdit*>(session.control("SpEdit_Year_lst"))->setText("2026");
+    static_cast<QComboBox*>(session.control("CmbBx_Month_lst"))->setCurrentText("03");
+    session.button("Btn_Display")->click();
+    QCOMPARE(session.dialogs.count(), 0);
+    compareMatrix(static_cast<TStringGrid*>(session.control("StrGrd_PayoutDispaly")), expected.daily, 2, 31);
+}
+
+QTEST_MAIN(TstExactFigures)
+#include "tst_exactfigures.moc"
