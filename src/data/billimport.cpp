@@ -193,6 +193,13 @@ QString ItemChooser::byCategory(const QString& category, ImportLedger ledger) co
 
 BillImporter::BillImporter(TConnection* connection) : connection_(connection) {}
 
+QStringList BillImporter::familyMembers() const {
+    QSqlQuery query = execute(connection_, QStringLiteral("SELECT xm FROM family_Option ORDER BY rowid"));
+    QStringList names;
+    while (query.next()) names << query.value(0).toString();
+    return names;
+}
+
 QStringList BillImporter::items(ImportLedger ledger) const {
     const QString table = ledger == ImportLedger::Income ? QStringLiteral("Income_Option") : QStringLiteral("Payout_Option");
     QSqlQuery query = execute(connection_, QStringLiteral("SELECT xiangmu FROM %1 WHERE display = 1 ORDER BY rowid").arg(table));

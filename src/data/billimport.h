@@ -101,6 +101,8 @@ class BillImporter {
 public:
     explicit BillImporter(TConnection* connection);
 
+    // The family members of the list, in its order.
+    QStringList familyMembers() const;
     // The shown payout and income items of the lists, in their order.
     QStringList items(ImportLedger ledger) const;
     ItemChooser chooser() const;
