@@ -362,21 +362,33 @@ BillReadResult readTable(const QList<TableRecord>& records, bool fromSheet, cons
     if (options.profile) {
         const ColumnProfile& profile = *options.profile;
         result.format = BillFormat::ColumnProfile;
+        const QList<QPair<Role, QString>> wanted = {
+            {Role::Date, profile.dateColumn},     {Role::Time, profile.timeColumn},
+            {Role::Amount, profile.amountColumn}, {Role::Income, profile.incomeColumn},
+            {Role::Payout, profile.payoutColumn}, {Role::Counterpart, profile.counterpartColumn},
+            {Role::Note, profile.noteColumn},     {Role::Order, profile.orderColumn}};
+        // The header is the first line after those skipped that names every column wanted.
         for (qsizetype i = 0; i < records.size() && headerAt < 0; ++i) {
             if (records.at(i).line <= profile.skipLines) continue;
             const QHash<QString, int> index = headerIndex(records.at(i));
-            const QList<QPair<Role, QString>> wanted = {
-                {Role::Date, profile.dateColumn},     {Role::Time, profile.timeColumn},
-                {Role::Amount, profile.amountColumn}, {Role::Income, profile.incomeColumn},
-                {Role::Payout, profile.payoutColumn}, {Role::Counterpart, profile.counterpartColumn},
-                {Role::Note, profile.noteColumn},     {Role::Order, profile.orderColumn}};
+            Columns found;
+            bool complete = true;
             for (const auto& [role, name] : wanted) {
                 if (name.isEmpty()) continue;
-                if (!index.contains(name))
-                    return refused(QStringLiteral("列映射方案“%1”要的列“%2”在文件中找不到。").arg(profile.name, name));
-                columns.set(role, index.value(name));
+                complete = complete && index.contains(name);
+                found.set(role, index.value(name));
             }
-            headerAt = i;
+            if (complete) {
+                columns = found;
+                headerAt = i;
+            }
+        }
+        if (headerAt < 0) {
+            QStringList names;
+            for (const auto& pair : wanted)
+                if (!pair.second.isEmpty()) names << QStringLiteral("“%1”").arg(pair.second);
+            return refused(QStringLiteral("列映射方案“%1”要的列 %2 在文件中找不到同时含有它们的表头。")
+                               .arg(profile.name, names.join(QStringLiteral("、"))));
         }
     } else {
         for (qsizetype i = 0; i < look && headerAt < 0; ++i)
@@ -390,7 +402,7 @@ BillReadResult readTable(const QList<TableRecord>& records, bool fromSheet, cons
                 }
             }
     }
-    if (headerAt < 0) return refused(options.profile ? QStringLiteral("文件中没有数据。") : foreignFileMessage(records));
+    if (headerAt < 0) return refused(foreignFileMessage(records));
 
     qsizetype dataEnd = headerAt + 1;
     while (dataEnd < records.size() && !isFooterLine(records.at(dataEnd))) ++dataEnd;
@@ -532,4 +544,14 @@ BillReadResult readBillFile(const QString& path, const BillReadOptions& options)
     if (!file.open(QIODevice::ReadOnly))
         return refused(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
     return readBill(file.readAll(), options);
+}
+
+BillReadResult readBillFile(const QString& path, BillReadOptions options, const PasswordPrompt& askPassword, int tries) {
+    BillReadResult result = readBillFile(path, options);
+    for (int asked = 0; asked < tries && !result.ok() && result.status != BillReadResult::Status::Refused; ++asked) {
+        options.password = askPassword ? askPassword(result.message) : QString();
+        if (options.password.isEmpty()) break;
+        result = readBillFile(path, options);
+    }
+    return result;
 }

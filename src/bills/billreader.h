@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "bills/billdates.h"
 #include "bills/billrow.h"
@@ -52,3 +53,9 @@ struct BillReadResult {
 
 BillReadResult readBill(const QByteArray& bytes, const BillReadOptions& options = {});
 BillReadResult readBillFile(const QString& path, const BillReadOptions& options = {});
+
+// Asks for a password-protected bill's password; the text says why, empty gives up.
+using PasswordPrompt = std::function<QString(const QString& message)>;
+// Reads a bill file, asking for its password as often as a wrong one is given, up to tries.
+BillReadResult readBillFile(const QString& path, BillReadOptions options, const PasswordPrompt& askPassword,
+                            int tries = 3);

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 
 #include "data/numbers.h"
+#include "import/frmimportprofile.h"
+#include "import/frmimportrules.h"
 #include "import/importpreview.h"
 #include "kit/busycursor.h"
 #include "kit/dialogs.h"
@@ -12,8 +14,6 @@
 #include "ui_frmimport.h"
 
 namespace {
-
-const int kPasswordTries = 3;
 
 QString caption() { return QStringLiteral("导入账单"); }
 
@@ -58,6 +58,8 @@ void TImportFm::connectHandlers() {
     connect(ui->Btn_Browse, &QPushButton::clicked, this, guarded([this] { Btn_BrowseClick(); }));
     connect(ui->Btn_Import, &QPushButton::clicked, this, guarded([this] { Btn_ImportClick(); }));
     connect(ui->Btn_Undo, &QPushButton::clicked, this, guarded([this] { Btn_UndoClick(); }));
+    connect(ui->Btn_Rules, &QPushButton::clicked, this, guarded([this] { Btn_RulesClick(); }));
+    connect(ui->Btn_NewProfile, &QPushButton::clicked, this, guarded([this] { Btn_NewProfileClick(); }));
     connect(ui->Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
     connect(model_, &ImportPreviewModel::planEdited, this, guarded([this] { showTotals(); }));
     // A new profile or fallback item decides the rows anew, from the file as read.
@@ -77,13 +79,7 @@ BillReadResult TImportFm::readWithPassword(const QString& path) {
         profile = importer_.profile(ui->Cmb_Profile->currentText());
         options.profile = &profile;
     }
-    BillReadResult result = readBillFile(path, options);
-    for (int tries = 0; tries < kPasswordTries && !result.ok() && result.status != BillReadResult::Status::Refused; ++tries) {
-        options.password = Dialogs::password(caption(), result.message);
-        if (options.password.isEmpty()) break;
-        result = readBillFile(path, options);
-    }
-    return result;
+    return readBillFile(path, options, [](const QString& message) { return Dialogs::password(caption(), message); });
 }
 
 void TImportFm::openFile(const QString& path) {
@@ -205,4 +201,16 @@ void TImportFm::Btn_UndoClick() {
         text += QStringLiteral("\n以下 %1 条记录导入后被改动过，已保留：\n").arg(outcome.changed.size()) +
                 outcome.changed.join(QLatin1Char('\n'));
     Dialogs::information(caption(), text);
+}
+
+void TImportFm::Btn_RulesClick() {
+    TImportRulesFm rules(importer_, this);
+    if (rules.exec() == QDialog::Accepted && read_.ok()) planRows();
+}
+
+void TImportFm::Btn_NewProfileClick() {
+    TImportProfileFm profile(importer_, this);
+    if (profile.exec() != QDialog::Accepted) return;
+    if (ui->Cmb_Profile->findText(profile.savedName()) < 0) ui->Cmb_Profile->addItem(profile.savedName());
+    ui->Cmb_Profile->setCurrentText(profile.savedName());  // reads the file again through it
 }

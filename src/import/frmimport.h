@@ -31,6 +31,8 @@ public:
     void Btn_BrowseClick();
     void Btn_ImportClick();
     void Btn_UndoClick();
+    void Btn_RulesClick();
+    void Btn_NewProfileClick();
 
     const ImportPlan& plan() const { return plan_; }
     ImportPreviewModel* previewModel() const { return model_; }

@@ -15,8 +15,6 @@ namespace ImportCommand {
 
 namespace {
 
-const int kPasswordTries = 3;
-
 struct Options {
     QString file;
     QString person;
@@ -41,17 +39,6 @@ bool parse(const QStringList& arguments, Options& options) {
         }
     }
     return hasFile;
-}
-
-BillReadResult readWithPassword(const QString& file, const PasswordPrompt& askPassword) {
-    BillReadOptions options;
-    BillReadResult result = readBillFile(file, options);
-    for (int tries = 0; tries < kPasswordTries && !result.ok() && result.status != BillReadResult::Status::Refused; ++tries) {
-        options.password = askPassword ? askPassword(result.message) : QString();
-        if (options.password.isEmpty()) break;
-        result = readBillFile(file, options);
-    }
-    return result;
 }
 
 // Who the bill belongs to: the member named, or the family's only member.
@@ -116,7 +103,7 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
         err << QStringLiteral("用法：kestrava --import 文件 [--person 家庭成员] [--dry-run]") << '\n';
         return UsageError;
     }
-    const BillReadResult read = readWithPassword(options.file, askPassword);
+    const BillReadResult read = readBillFile(options.file, BillReadOptions(), askPassword);
     if (!read.ok()) {
         err << QStringLiteral("无法导入“%1”：%2").arg(options.file, read.message) << '\n';
         return UnreadableFile;

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include "bills/billreader.h"
 
 class QTextStream;
 
@@ -13,8 +13,6 @@ namespace ImportCommand {
 
 enum ExitCode { Success = 0, UsageError = 1, UnreadableFile = 2, LedgerHeld = 3, DatabaseFailed = 4 };
 
-// Asks for a bill zip's password: the text shown, the password, empty to give up.
-using PasswordPrompt = std::function<QString(const QString& message)>;
 
 bool isRequested(const QStringList& arguments);
 

@@ -1,12 +1,15 @@
 #include <QtTest>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 
 #include "data/connection.h"
 #include "import/frmimport.h"
+#include "import/frmimportprofile.h"
+#include "import/frmimportrules.h"
 #include "import/importpreview.h"
 #include "support/billfiles.h"
 #include "support/scripteddialogs.h"
@@ -24,6 +27,8 @@ private slots:
     void undoFromTheListOfImports();
     void asksForThePasswordOfAZip();
     void explainsARefusedFile();
+    void keywordRulesAreEditedAndUsed();
+    void aSavedColumnProfileReadsAStatement();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -147,6 +152,46 @@ void TestImportWindow::explainsARefusedFile() {
     QVERIFY2(dialogs->last().text.contains(QStringLiteral("记账本")), qPrintable(dialogs->last().text));
     QCOMPARE(window->previewModel()->rowCount(), 0);
     QVERIFY(!control<QPushButton>("Btn_Import")->isEnabled());
+}
+
+void TestImportWindow::keywordRulesAreEditedAndUsed() {
+    BillImporter importer(connection.get());
+    TImportRulesFm rules(importer);
+    auto* grid = rules.findChild<QTableWidget*>("Grid_Rules");
+    rules.findChild<QPushButton*>("Btn_AddRule")->click();
+    grid->item(0, 2)->setText(QStringLiteral("面馆"));
+    rules.findChild<QPushButton*>("Btn_OK")->click();
+    QVERIFY(dialogs->last().text.contains(QStringLiteral("第 1 条规则不完整")));
+    QVERIFY(importer.rules().isEmpty());
+    grid->item(0, 4)->setText(QStringLiteral("其他"));
+    rules.findChild<QPushButton*>("Btn_OK")->click();
+    QCOMPARE(rules.result(), int(QDialog::Accepted));
+    QCOMPARE(importer.rules().size(), 1);
+
+    window->openFile(write("alipay.csv", fixture("alipay-2024.csv", TextEncoding::Gb18030)));
+    QCOMPARE(cell(0, ImportPreviewModel::Item), QStringLiteral("其他"));  // the rule before the wallet's 餐饮美食
+}
+
+void TestImportWindow::aSavedColumnProfileReadsAStatement() {
+    BillImporter importer(connection.get());
+    TImportProfileFm profile(importer);
+    const auto set = [&](const char* name, const QString& text) { profile.findChild<QLineEdit*>(name)->setText(text); };
+    set("Edit_Name", QStringLiteral("工行借记卡"));
+    set("Edit_Date", QStringLiteral("记账日"));
+    profile.findChild<QPushButton*>("Btn_OK")->click();
+    QVERIFY(dialogs->last().text.contains(QStringLiteral("金额列")));
+    set("Edit_Amount", QStringLiteral("金额"));
+    set("Edit_Counterpart", QStringLiteral("对方户名"));
+    profile.findChild<QPushButton*>("Btn_OK")->click();
+    QCOMPARE(importer.profileNames(), QStringList{QStringLiteral("工行借记卡")});
+
+    window = std::make_unique<TImportFm>(connection.get());
+    window->openFile(write("statement.csv", fixture("bank-profile.csv")));
+    QCOMPARE(window->previewModel()->rowCount(), 0);  // no known layout
+    control<QComboBox>("Cmb_Profile")->setCurrentText(QStringLiteral("工行借记卡"));
+    QCOMPARE(window->previewModel()->rowCount(), 3);
+    QCOMPARE(cell(1, ImportPreviewModel::Amount), QStringLiteral("8000"));
+    QCOMPARE(cell(1, ImportPreviewModel::Ledger), QStringLiteral("收入"));
 }
 
 QTEST_MAIN(TestImportWindow)
