@@ -1,8 +1,30 @@
 #include <QApplication>
+#include <QTextStream>
 
 #include "app/application.h"
+#include "import/importcommand.h"
+
+namespace {
+
+// Read before any application object exists: the command line needs no screen.
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+int runImportCommand(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return ImportCommand::run(QCoreApplication::arguments(), DefaultDatabasePath(), out, err,
+                              ImportCommand::askOnTerminal);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (ImportCommand::isRequested(argumentsOf(argc, argv))) return runImportCommand(argc, argv);
     QApplication app(argc, argv);
     ChooseDataLocation();
     StartKestrava(DefaultDatabasePath());

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
 #include "editors/frmPayout.h"
+#include "import/frmimport.h"
 #include "kit/busycursor.h"
 #include "kit/stringgrid.h"
 #include "kit/dialogs.h"
@@ -76,6 +80,7 @@ TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     createToolbar();
     createMenu();
     createStatusBar();
+    setAcceptDrops(true);
     // The design's 750 x 701 is the client area, below the menu bar.
     resize(750, 701 + MainMenu->sizeHint().height());
     // Once a placement has been saved, the window system no longer chooses the position.
@@ -170,6 +175,7 @@ void TMainFm::createMenu() {
     N7 = ui->N7;
     N8 = ui->N8;
     N4 = ui->N4;
+    ImportBills1 = ui->ImportBills1;
     N3 = ui->N3;
     N9 = ui->N9;
     N10->setSeparator(true);
@@ -192,6 +198,7 @@ void TMainFm::createMenu() {
     connect(N7, &QAction::triggered, this, guarded([this] { Tl_Btn_PayoutClick(); }));
     connect(N8, &QAction::triggered, this, guarded([this] { Tl_Btn_bankClick(); }));
     connect(N4, &QAction::triggered, this, guarded([this] { N4Click(); }));
+    connect(ImportBills1, &QAction::triggered, this, guarded([this] { ImportBills1Click(); }));
     connect(N3, &QAction::triggered, this, guarded([this] { Tl_Btn_AboutClick(); }));
     connect(N9, &QAction::triggered, this, guarded([this] { N9Click(); }));
 }
@@ -456,6 +463,37 @@ void TMainFm::N2Click() { close(); }
 
 void TMainFm::N4Click() {
     if (SystemSetFm) SystemSetFm->exec();
+}
+
+void TMainFm::ImportBills1Click(const QString& file) {
+    if (!dataFm) return;
+    TImportFm window(dataFm->Connect_Data, this);
+    if (!file.isEmpty()) window.openFile(file);
+    window.exec();
+    if (window.ledgersChanged()) dataFm->RefreshTable();
+}
+
+namespace {
+
+// The one local file of a drop, if it carries exactly one.
+QString droppedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+void TMainFm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainFm::dropEvent(QDropEvent* event) {
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    // Opened once the drop is over, so the window's modal loop does not run inside it.
+    QTimer::singleShot(0, this, guarded([this, file] { ImportBills1Click(file); }));
 }
 
 void TMainFm::sendToFocusedField(const char* command) {

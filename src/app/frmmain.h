@@ -66,6 +66,7 @@ public:
     QAction* N7 = nullptr;
     QAction* N8 = nullptr;
     QAction* N4 = nullptr;
+    QAction* ImportBills1 = nullptr;  // 导入账单…
     QAction* N3 = nullptr;
     QAction* N9 = nullptr;
 
@@ -87,6 +88,9 @@ public:
     void Tl_Btn_AboutClick();
     void N2Click();
     void N4Click();
+    // 工具 → 导入账单…, and a file dropped on the window: the import window, modal; the
+    // tables are read again when it changed the ledgers.
+    void ImportBills1Click(const QString& file = {});
     void Cut1Click();
     void Copy1Click();
     void Paste1Click();
@@ -111,6 +115,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void runFormShowOnceVisible(int triesLeft);
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -176,6 +176,28 @@ void upgradeTo2(const QSqlDatabase& db) {
     }
 }
 
+// Version 3 adds the bill import's tables; the ledgers stay as they are.
+const QStringList& importTables() {
+    static const QStringList tables = {QStringLiteral("import_log"), QStringLiteral("import_row"),
+                                       QStringLiteral("import_rule"), QStringLiteral("import_choice"),
+                                       QStringLiteral("import_profile")};
+    return tables;
+}
+
+void upgradeTo3(const QSqlDatabase& db) {
+    static const QRegularExpression head(QStringLiteral("^CREATE TABLE\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : SchemaStatements()) {
+        const auto match = head.match(statement);
+        if (match.hasMatch() && importTables().contains(match.captured(1))) run(db, statement);
+    }
+}
+
+// The schema version that brought a table in: a file of an earlier version is checked
+// without it, since its upgrade creates it.
+int tableIntroducedIn(const QString& table) {
+    return importTables().contains(table) ? 3 : 1;
+}
+
 }  // namespace
 
 int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegrity) {
@@ -189,6 +211,7 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegri
         throw EDatabaseError(QStringLiteral("'%1' has an unknown schema version %2").arg(shown).arg(version));
     if (checkIntegrity) CheckIntegrity(db);
     for (const TableShape& table : schemaShape()) {
+        if (tableIntroducedIn(table.name) > version) continue;
         const QStringList present = columnsOf(db, table.name);
         if (present.isEmpty())
             throw EDatabaseError(QStringLiteral("Table '%1' not found in the database").arg(table.name));
@@ -226,6 +249,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     const int version = pragmaValue(db, "user_version").toInt();
     if (version >= KestravaSchemaVersion) return;  // another copy was first
     if (version < 2) upgradeTo2(db);
+    if (version < 3) upgradeTo3(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

@@ -4,9 +4,10 @@
 -- amounts finite and below 1E15 in magnitude, so that the statistics can always add them.
 -- A ledger record's Id is never given again once used, so that a copy of the program still
 -- showing a deleted record cannot mistake a newer one for it.
--- user_version 1 lacked the amount limit; opening such a file upgrades it (schema.cpp).
+-- user_version 1 lacked the amount limit, 2 the bill import tables; opening such a file
+-- upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -75,3 +76,62 @@ CREATE TABLE Debt_Option (
 
 -- The payout editor's per-day table reads one month of payouts by date.
 CREATE INDEX payout_riqi ON payout (riqi);
+
+-- Bill import (user_version 3). Each import is logged; each bill row it stored is kept with
+-- its source and order number, so no row is imported twice, and with the record as stored,
+-- so undoing the import removes exactly the records nobody has changed since.
+CREATE TABLE import_log (
+    Id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    file        TEXT NOT NULL,
+    format      TEXT NOT NULL,
+    renyuan     TEXT(10) CHECK (length(renyuan) <= 10),
+    imported_at TEXT NOT NULL,
+    rows_read   INTEGER NOT NULL,
+    rows_stored INTEGER NOT NULL,
+    undone_at   TEXT
+);
+
+CREATE TABLE import_row (
+    source    TEXT NOT NULL,
+    order_no  TEXT NOT NULL,
+    merchant_no TEXT,
+    import_id INTEGER NOT NULL REFERENCES import_log (Id),
+    ledger    TEXT NOT NULL CHECK (ledger IN ('payout', 'income')),
+    record_id INTEGER NOT NULL,
+    riqi      DATE,
+    renyuan   TEXT,
+    xiangmu   TEXT,
+    jine      DOUBLE,
+    beizhu    TEXT,
+    PRIMARY KEY (source, order_no)
+);
+
+-- Keyword rules: the first by priority whose keyword the field contains gives the item.
+CREATE TABLE import_rule (
+    Id       INTEGER PRIMARY KEY,
+    priority INTEGER NOT NULL,
+    field    TEXT NOT NULL CHECK (field IN ('counterpart', 'product', 'category')),
+    keyword  TEXT NOT NULL CHECK (length(keyword) > 0),
+    ledger   TEXT NOT NULL CHECK (ledger IN ('payout', 'income')),
+    xiangmu  TEXT(50) NOT NULL CHECK (length(xiangmu) <= 50)
+);
+
+-- The item the user last imported a counterpart's row under.
+CREATE TABLE import_choice (
+    ledger      TEXT NOT NULL CHECK (ledger IN ('payout', 'income')),
+    counterpart TEXT NOT NULL,
+    xiangmu     TEXT(50) NOT NULL CHECK (length(xiangmu) <= 50),
+    PRIMARY KEY (ledger, counterpart)
+);
+
+-- Column mappings for statements of no known layout, by name.
+CREATE TABLE import_profile (
+    name     TEXT PRIMARY KEY CHECK (length(name) > 0),
+    settings TEXT NOT NULL
+);
+
+CREATE INDEX import_row_import ON import_row (import_id);
+CREATE INDEX import_row_record ON import_row (ledger, record_id);
+CREATE INDEX import_row_merchant ON import_row (source, merchant_no);
+-- The check of bill rows against records typed by hand reads the ledgers by date.
+CREATE INDEX income_riqi ON income (riqi);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -89,6 +91,10 @@ public:
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [&paint](QPrinter* target) { paint(target); });
         dialog.exec();
+    }
+
+    QString password(const Request& request) override {
+        return QInputDialog::getText(QApplication::activeWindow(), request.caption, request.text, QLineEdit::Password);
     }
 };
 
@@ -186,6 +192,14 @@ void printPreview(const QString& caption, const std::function<void(QPrinter*)>& 
     request.kind = Request::Kind::PrintPreview;
     request.caption = caption;
     provider().printPreview(request, paint);
+}
+
+QString password(const QString& caption, const QString& text) {
+    Request request;
+    request.kind = Request::Kind::Password;
+    request.caption = caption;
+    request.text = text;
+    return provider().password(request);
 }
 
 } // namespace Dialogs

@@ -15,7 +15,7 @@ enum class Buttons { Ok, OkCancel, YesNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct Request {
-    enum class Kind { Message, About, OpenFile, SaveFile, PrintPreview };
+    enum class Kind { Message, About, OpenFile, SaveFile, PrintPreview, Password };
     Kind kind = Kind::Message;
     QString caption;
     QString text;
@@ -38,6 +38,8 @@ public:
     virtual QString saveFile(const Request& request) = 0;
     // Shows the pages that paint draws on the printer; the user prints from there or not.
     virtual void printPreview(const Request& request, const std::function<void(QPrinter*)>& paint) = 0;
+    // A password typed without showing it; empty when the user cancels.
+    virtual QString password(const Request& request) = 0;
 };
 
 // nullptr restores the Qt dialogs.
@@ -67,5 +69,6 @@ void about(const QString& applicationName, const QIcon& icon);
 QString openFile(const QString& caption, const QString& initialFileName, const QString& filter);
 QString saveFile(const QString& caption, const QString& initialFileName, const QString& filter);
 void printPreview(const QString& caption, const std::function<void(QPrinter*)>& paint);
+QString password(const QString& caption, const QString& text);
 
 } // namespace Dialogs

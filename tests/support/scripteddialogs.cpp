@@ -53,3 +53,8 @@ void ScriptedDialogs::printPreview(const Dialogs::Request& request,
     printer.setOutputFileName(previewFile_);
     paint(&printer);
 }
+
+QString ScriptedDialogs::password(const Dialogs::Request& request) {
+    calls.append(request);
+    return passwords_.isEmpty() ? QString() : passwords_.dequeue();
+}

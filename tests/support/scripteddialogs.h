@@ -20,6 +20,8 @@ public:
     void openFileAnswer(const QString& fileName) { files_.enqueue(fileName); }
     // The file name the next save dialog returns; an empty one stands for Cancel.
     void saveFileAnswer(const QString& fileName) { saveFiles_.enqueue(fileName); }
+    // The password the next password dialog returns; none queued stands for Cancel.
+    void passwordAnswer(const QString& password) { passwords_.enqueue(password); }
     // Where the next print previews put their pages, as a PDF; empty: nowhere.
     void previewInto(const QString& pdfFileName) { previewFile_ = pdfFileName; }
 
@@ -37,11 +39,13 @@ public:
     QString saveFile(const Dialogs::Request& request) override;
     void printPreview(const Dialogs::Request& request,
                       const std::function<void(QPrinter*)>& paint) override;
+    QString password(const Dialogs::Request& request) override;
 
 private:
     QQueue<Dialogs::Answer> answers_;
     QQueue<QString> files_;
     QQueue<QString> saveFiles_;
+    QQueue<QString> passwords_;
     QString previewFile_;
     Dialogs::Provider* previous_ = nullptr;
 };

@@ -1,0 +1,29 @@
+#include "bills/billrow.h"
+
+QString billSource(BillFormat format) {
+    switch (format) {
+    case BillFormat::AlipayApp:
+    case BillFormat::AlipayClassic:
+    case BillFormat::AlipayWeb: return QStringLiteral("alipay");
+    case BillFormat::WeChatCsv:
+    case BillFormat::WeChatXlsx: return QStringLiteral("wechat");
+    case BillFormat::MerchantsBank: return QStringLiteral("cmb");
+    case BillFormat::ColumnProfile: return QStringLiteral("profile");
+    case BillFormat::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString billFormatName(BillFormat format) {
+    switch (format) {
+    case BillFormat::AlipayApp: return QStringLiteral("支付宝交易明细（2023 年起）");
+    case BillFormat::AlipayClassic: return QStringLiteral("支付宝交易明细（2021–2023）");
+    case BillFormat::AlipayWeb: return QStringLiteral("支付宝网页版交易记录");
+    case BillFormat::WeChatCsv: return QStringLiteral("微信支付账单（CSV）");
+    case BillFormat::WeChatXlsx: return QStringLiteral("微信支付账单（Excel）");
+    case BillFormat::MerchantsBank: return QStringLiteral("银行借记卡交易明细（CSV）");
+    case BillFormat::ColumnProfile: return QStringLiteral("列映射方案");
+    case BillFormat::Unknown: break;
+    }
+    return QStringLiteral("未知格式");
+}

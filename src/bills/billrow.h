@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One transaction of a bill, in the words every layout is mapped to. The reader says what a
+// row is (nature, refund links); what the ledger does with it is decided by the import rules.
+struct BillRow {
+    // Payout and Income move money out of or into the family; Neutral moves it between the
+    // family's own accounts; NeverPaid was closed before any money moved; Refund gives back
+    // (part of) an earlier payment.
+    enum class Nature { Payout, Income, Neutral, NeverPaid, Refund };
+    // What the wallet says happened to a payment since: its refund row carries the amount.
+    enum class RefundState { None, Partial, Full };
+
+    int line = 0;             // 1-based line of the file (row of the sheet) it starts on
+    QDate date;
+    QString time;             // hh:mm:ss as read, empty where the bill has none
+    Nature nature = Nature::Payout;
+    double amount = 0;        // as the bill shows it, never negative
+    QString counterpart;
+    QString product;
+    QString category;         // the wallet's own category or transaction type
+    QString status;
+    QString orderNo;          // unique within its source; synthesised where the bill has none
+    QString merchantOrderNo;
+    QString refundOf;         // for a refund: the order number of the payment, where known
+    RefundState refundState = RefundState::None;
+    double refundedAmount = 0;  // what the wallet says was refunded of this payment, where it says
+    QString note;             // the bill's own remark
+};
+
+// A layout the reader recognises, with the source its order numbers are unique within.
+enum class BillFormat {
+    Unknown,
+    AlipayApp,      // 交易明细, 2023 on: preamble, then the data
+    AlipayClassic,  // 2021-2023: marker, header, data, export info at the end
+    AlipayWeb,      // 支付宝交易记录明细查询
+    WeChatCsv,
+    WeChatXlsx,
+    MerchantsBank,  // a bank's debit-card CSV with '#' metadata lines
+    ColumnProfile,  // any table read through a saved column mapping
+};
+
+// The source named in the ledger's import records: two layouts of one wallet share it, so
+// the same payment exported twice in different layouts is still recognised.
+QString billSource(BillFormat format);
+// The name shown to the user, e.g. "支付宝交易明细（2023 年起）".
+QString billFormatName(BillFormat format);

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "bills/billreader.h"
+
+class TConnection;
+
+// What the import does with one bill row.
+enum class ImportDecision { Import, Duplicate, Suspect, Skip };
+enum class ImportLedger { None, Payout, Income };
+
+QString importDecisionText(ImportDecision decision);   // 导入, 重复, 疑似重复, 跳过
+QString importDecisionCode(ImportDecision decision);   // import, duplicate, suspect, skip
+QString importLedgerText(ImportLedger ledger);         // 支出, 收入, or empty
+QString importLedgerCode(ImportLedger ledger);         // payout, income, -
+
+struct PlannedRow {
+    BillRow bill;
+    ImportDecision decision = ImportDecision::Skip;
+    ImportLedger ledger = ImportLedger::None;
+    double amount = 0;  // as stored: a refund against its payout is negative
+    QString xiangmu;
+    QString beizhu;
+    QString reason;     // why it is skipped, a duplicate or a suspect
+
+    // Duplicates never go in; a row without a ledger cannot.
+    bool canImport() const { return decision != ImportDecision::Duplicate && ledger != ImportLedger::None; }
+    bool willImport() const { return decision == ImportDecision::Import && canImport(); }
+};
+
+struct ImportPlan {
+    QString file;
+    BillFormat format = BillFormat::Unknown;
+    QList<PlannedRow> rows;
+
+    int willImportCount() const;
+    // The exact sum of the amounts that will be stored in a ledger.
+    double total(ImportLedger ledger) const;
+};
+
+// A keyword rule for items: the first by priority whose keyword its field contains wins.
+struct ItemRule {
+    enum class Field { Counterpart, Product, Category };
+    int priority = 0;
+    Field field = Field::Counterpart;
+    QString keyword;
+    ImportLedger ledger = ImportLedger::Payout;
+    QString xiangmu;
+};
+
+struct ImportLogEntry {
+    qint64 id = 0;
+    QString file;
+    QString format;
+    QString renyuan;
+    QString importedAt;
+    int rowsRead = 0;
+    int rowsStored = 0;
+    QString undoneAt;
+};
+
+struct UndoOutcome {
+    int removed = 0;
+    int missing = 0;        // deleted by hand since
+    QStringList changed;    // kept: changed since the import, one line each
+};
+
+// Picks the item of a row: the user's keyword rules, then the item last chosen for the
+// counterpart, then the wallet's own category mapped to an item of the same or a similar
+// name, else the item the user named for the rest.
+class ItemChooser {
+public:
+    ItemChooser(QList<ItemRule> rules, QHash<QString, QString> lastChoices, QStringList payoutItems,
+                QStringList incomeItems);
+    void setFallback(ImportLedger ledger, const QString& xiangmu);
+    QString choose(const BillRow& row, ImportLedger ledger) const;
+    const QStringList& items(ImportLedger ledger) const;
+    static QString choiceKey(ImportLedger ledger, const QString& counterpart);
+
+private:
+    QString byRules(const BillRow& row, ImportLedger ledger) const;
+    QString byCategory(const QString& category, ImportLedger ledger) const;
+
+    QList<ItemRule> rules_;
+    QHash<QString, QString> lastChoices_;
+    QStringList payoutItems_;
+    QStringList incomeItems_;
+    QString fallbackPayout_;
+    QString fallbackIncome_;
+};
+
+// The ledger's rules for importing bills: decides every row (refunds, neutral and never-paid
+// rows, rows imported before, rows that look like records typed by hand), stores a plan in
+// one transaction, and undoes an import as a whole.
+class BillImporter {
+public:
+    explicit BillImporter(TConnection* connection);
+
+    // The family members of the list, in its order.
+    QStringList familyMembers() const;
+    // The shown payout and income items of the lists, in their order.
+    QStringList items(ImportLedger ledger) const;
+    ItemChooser chooser() const;
+    ImportPlan plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const;
+    // Stores every row that will be imported, all or nothing; returns the import's id.
+    // Raises EDatabaseError on failure, having stored nothing.
+    qint64 store(const ImportPlan& plan, const QString& renyuan);
+    UndoOutcome undo(qint64 importId);
+    QList<ImportLogEntry> imports() const;
+
+    QList<ItemRule> rules() const;
+    void saveRules(const QList<ItemRule>& rules);
+    QStringList profileNames() const;
+    ColumnProfile profile(const QString& name) const;
+    void saveProfile(const ColumnProfile& profile);
+
+private:
+    void settleRefunds(ImportPlan& plan) const;
+    void settleRefundOfEarlierImport(PlannedRow& refund, const QString& source) const;
+    void markDuplicates(ImportPlan& plan) const;
+    void markSuspects(ImportPlan& plan, ImportLedger ledger) const;
+
+    TConnection* connection_;
+};

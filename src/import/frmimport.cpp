@@ -1,0 +1,216 @@
+#include "import/frmimport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+
+#include "data/numbers.h"
+#include "import/frmimportprofile.h"
+#include "import/frmimportrules.h"
+#include "import/importpreview.h"
+#include "kit/busycursor.h"
+#include "kit/dialogs.h"
+#include "kit/guard.h"
+#include "ui_frmimport.h"
+
+namespace {
+
+QString caption() { return QStringLiteral("导入账单"); }
+
+}  // namespace
+
+TImportFm::TImportFm(TConnection* connection, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TImportFm>()), importer_(connection) {
+    ui->setupUi(this);
+    model_ = new ImportPreviewModel(this);
+    delegate_ = new ChoiceDelegate(this);
+    ui->Grid_Preview->setModel(model_);
+    ui->Grid_Preview->setItemDelegate(delegate_);
+    ui->Grid_Preview->verticalHeader()->hide();
+    ui->Grid_Preview->horizontalHeader()->setStretchLastSection(true);
+    ui->Grid_Imports->setColumnCount(6);
+    ui->Grid_Imports->setHorizontalHeaderLabels({QStringLiteral("导入时间"), QStringLiteral("文件"), QStringLiteral("格式"),
+                                                 QStringLiteral("家庭成员"), QStringLiteral("导入笔数"), QStringLiteral("撤销时间")});
+    ui->Grid_Imports->verticalHeader()->hide();
+    ui->Grid_Imports->horizontalHeader()->setStretchLastSection(true);
+    fillChoices();
+    connectHandlers();
+    showImports();
+    showTotals();
+}
+
+TImportFm::~TImportFm() = default;
+
+void TImportFm::fillChoices() {
+    ui->Cmb_Person->addItems(importer_.familyMembers());
+    ui->Cmb_Profile->addItem(QStringLiteral("自动识别"));
+    ui->Cmb_Profile->addItems(importer_.profileNames());
+    const ItemChooser chooser = importer_.chooser();
+    ui->Cmb_PayoutRest->addItems(chooser.items(ImportLedger::Payout));
+    ui->Cmb_IncomeRest->addItems(chooser.items(ImportLedger::Income));
+    // The item the rules fall back on until the user picks another.
+    const BillRow nothing;
+    ui->Cmb_PayoutRest->setCurrentText(chooser.choose(nothing, ImportLedger::Payout));
+    ui->Cmb_IncomeRest->setCurrentText(chooser.choose(nothing, ImportLedger::Income));
+}
+
+void TImportFm::connectHandlers() {
+    connect(ui->Btn_Browse, &QPushButton::clicked, this, guarded([this] { Btn_BrowseClick(); }));
+    connect(ui->Btn_Import, &QPushButton::clicked, this, guarded([this] { Btn_ImportClick(); }));
+    connect(ui->Btn_Undo, &QPushButton::clicked, this, guarded([this] { Btn_UndoClick(); }));
+    connect(ui->Btn_Rules, &QPushButton::clicked, this, guarded([this] { Btn_RulesClick(); }));
+    connect(ui->Btn_NewProfile, &QPushButton::clicked, this, guarded([this] { Btn_NewProfileClick(); }));
+    connect(ui->Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(model_, &ImportPreviewModel::planEdited, this, guarded([this] { showTotals(); }));
+    // A new profile or fallback item decides the rows anew, from the file as read.
+    connect(ui->Cmb_Profile, &QComboBox::currentIndexChanged, this, guarded([this] {
+                if (!file_.isEmpty()) openFile(file_);
+            }));
+    for (QComboBox* rest : {ui->Cmb_PayoutRest, ui->Cmb_IncomeRest})
+        connect(rest, &QComboBox::currentIndexChanged, this, guarded([this] {
+                    if (read_.ok()) planRows();
+                }));
+}
+
+BillReadResult TImportFm::readWithPassword(const QString& path) {
+    BillReadOptions options;
+    ColumnProfile profile;
+    if (ui->Cmb_Profile->currentIndex() > 0) {
+        profile = importer_.profile(ui->Cmb_Profile->currentText());
+        options.profile = &profile;
+    }
+    return readBillFile(path, options, [](const QString& message) { return Dialogs::password(caption(), message); });
+}
+
+void TImportFm::openFile(const QString& path) {
+    BusyCursor busy;
+    file_ = path;
+    ui->Edit_File->setText(QDir::toNativeSeparators(path));
+    const BillReadResult read = readWithPassword(path);
+    if (!read.ok()) {
+        clearPreview(QStringLiteral("无法读取"));
+        Dialogs::information(caption(), read.message);
+        return;
+    }
+    read_ = read;
+    QString format = billFormatName(read_.format);
+    if (!read_.innerName.isEmpty()) format += QStringLiteral("（压缩包内的 %1）").arg(read_.innerName);
+    ui->Lbl_Format->setText(QStringLiteral("%1，%2 行").arg(format).arg(read_.rows.size()));
+    ui->Lbl_Warnings->setText(read_.warnings.join(QLatin1Char('\n')));
+    planRows();
+}
+
+void TImportFm::clearPreview(const QString& formatText) {
+    read_ = BillReadResult();
+    chooser_.reset();
+    plan_ = ImportPlan();
+    model_->setPlan(nullptr, nullptr);
+    ui->Lbl_Format->setText(formatText);
+    ui->Lbl_Warnings->clear();
+    showTotals();
+}
+
+void TImportFm::planRows() {
+    chooser_.emplace(importer_.chooser());
+    chooser_->setFallback(ImportLedger::Payout, ui->Cmb_PayoutRest->currentText());
+    chooser_->setFallback(ImportLedger::Income, ui->Cmb_IncomeRest->currentText());
+    plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_);
+    model_->setPlan(&plan_, &*chooser_);
+    ui->Grid_Preview->resizeColumnsToContents();
+    showTotals();
+}
+
+void TImportFm::showTotals() {
+    int payouts = 0;
+    int incomes = 0;
+    for (const PlannedRow& row : plan_.rows)
+        if (row.willImport()) ++(row.ledger == ImportLedger::Income ? incomes : payouts);
+    ui->Lbl_Totals->setText(QStringLiteral("将导入：支出 %1 笔，共 %2 元；收入 %3 笔，共 %4 元")
+                                .arg(payouts)
+                                .arg(FloatToStr(plan_.total(ImportLedger::Payout)))
+                                .arg(incomes)
+                                .arg(FloatToStr(plan_.total(ImportLedger::Income))));
+    ui->Btn_Import->setEnabled(payouts + incomes > 0);
+}
+
+void TImportFm::showImports() {
+    const QList<ImportLogEntry> imports = importer_.imports();
+    ui->Grid_Imports->setRowCount(int(imports.size()));
+    for (int i = 0; i < imports.size(); ++i) {
+        const ImportLogEntry& entry = imports.at(i);
+        const QStringList cells = {entry.importedAt, QFileInfo(entry.file).fileName(), entry.format, entry.renyuan,
+                                   QStringLiteral("%1 / %2").arg(entry.rowsStored).arg(entry.rowsRead), entry.undoneAt};
+        for (int column = 0; column < cells.size(); ++column) {
+            auto* item = new QTableWidgetItem(cells.at(column));
+            item->setData(Qt::UserRole, entry.id);
+            item->setToolTip(entry.file);
+            ui->Grid_Imports->setItem(i, column, item);
+        }
+    }
+    ui->Grid_Imports->resizeColumnsToContents();
+    ui->Btn_Undo->setEnabled(!imports.isEmpty());
+}
+
+void TImportFm::Btn_BrowseClick() {
+    const QString path = Dialogs::openFile(caption(), file_, QStringLiteral("账单文件|*.csv;*.xlsx;*.zip|所有文件|*"));
+    if (!path.isEmpty()) openFile(path);
+}
+
+void TImportFm::Btn_ImportClick() {
+    const QString person = ui->Cmb_Person->currentText();
+    if (person.isEmpty()) {
+        Dialogs::information(caption(), QStringLiteral("请先在“选项”中输入家庭成员，再选择这份账单属于谁。"));
+        return;
+    }
+    const int count = plan_.willImportCount();
+    {
+        BusyCursor busy;
+        importer_.store(plan_, person);
+    }
+    ledgersChanged_ = true;
+    showImports();
+    planRows();  // the rows just stored now show as imported
+    Dialogs::information(caption(), QStringLiteral("已导入 %1 条记录。").arg(count));
+}
+
+void TImportFm::Btn_UndoClick() {
+    const QList<QTableWidgetItem*> selected = ui->Grid_Imports->selectedItems();
+    if (selected.isEmpty()) {
+        Dialogs::information(caption(), QStringLiteral("请先在导入记录中选择要撤销的一次导入。"));
+        return;
+    }
+    const int row = selected.first()->row();
+    if (!ui->Grid_Imports->item(row, 5)->text().isEmpty()) {
+        Dialogs::information(caption(), QStringLiteral("这次导入已经撤销过了。"));
+        return;
+    }
+    const QString question = QStringLiteral("撤销 %1 导入的“%2”？这次导入存入的记录将被删除，导入后改动过的记录会保留。")
+                                 .arg(ui->Grid_Imports->item(row, 0)->text(), ui->Grid_Imports->item(row, 1)->text());
+    if (Dialogs::question(caption(), question, Dialogs::Answer::No) != Dialogs::Answer::Yes) return;
+    UndoOutcome outcome;
+    {
+        BusyCursor busy;
+        outcome = importer_.undo(selected.first()->data(Qt::UserRole).toLongLong());
+    }
+    ledgersChanged_ = true;
+    showImports();
+    if (read_.ok()) planRows();
+    QString text = QStringLiteral("已删除 %1 条记录。").arg(outcome.removed);
+    if (outcome.missing > 0) text += QStringLiteral("\n%1 条记录导入后已被删除。").arg(outcome.missing);
+    if (!outcome.changed.isEmpty())
+        text += QStringLiteral("\n以下 %1 条记录导入后被改动过，已保留：\n").arg(outcome.changed.size()) +
+                outcome.changed.join(QLatin1Char('\n'));
+    Dialogs::information(caption(), text);
+}
+
+void TImportFm::Btn_RulesClick() {
+    TImportRulesFm rules(importer_, this);
+    if (rules.exec() == QDialog::Accepted && read_.ok()) planRows();
+}
+
+void TImportFm::Btn_NewProfileClick() {
+    TImportProfileFm profile(importer_, this);
+    if (profile.exec() != QDialog::Accepted) return;
+    if (ui->Cmb_Profile->findText(profile.savedName()) < 0) ui->Cmb_Profile->addItem(profile.savedName());
+    ui->Cmb_Profile->setCurrentText(profile.savedName());  // reads the file again through it
+}

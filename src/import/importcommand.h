@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include "bills/billreader.h"
+
+class QTextStream;
+
+// `kestrava --import FILE [--person NAME] [--dry-run]`: reads a bill with the same rules as
+// the import window, prints one tab-separated line per data row (line, decision, ledger,
+// date, amount, order number) and stores what it would import unless --dry-run is given.
+namespace ImportCommand {
+
+enum ExitCode { Success = 0, UsageError = 1, UnreadableFile = 2, LedgerHeld = 3, DatabaseFailed = 4 };
+
+
+bool isRequested(const QStringList& arguments);
+
+// Runs the command on the ledger at databasePath; returns the process's exit code.
+int run(const QStringList& arguments, const QString& databasePath, QTextStream& out, QTextStream& err,
+        const PasswordPrompt& askPassword);
+
+// The prompt of a terminal: the question on stderr, the answer read from stdin, not echoed.
+QString askOnTerminal(const QString& message);
+
+// Whether a running Kestrava holds the ledger: the command then leaves the file alone.
+bool ledgerHeldByRunningProgram(const QString& databasePath);
+
+}  // namespace ImportCommand

@@ -1,0 +1,126 @@
+#include "import/importpreview.h"
+
+#include <QBrush>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "data/numbers.h"
+
+ImportPreviewModel::ImportPreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ImportPreviewModel::setPlan(ImportPlan* plan, const ItemChooser* chooser) {
+    beginResetModel();
+    plan_ = plan;
+    chooser_ = chooser;
+    planned_.clear();
+    if (plan_)
+        for (const PlannedRow& row : plan_->rows) planned_ << row.decision;
+    endResetModel();
+}
+
+int ImportPreviewModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !plan_ ? 0 : int(plan_->rows.size());
+}
+
+int ImportPreviewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    static const QStringList titles = {QStringLiteral("行"),   QStringLiteral("决定"), QStringLiteral("账目"),
+                                       QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("项目"),
+                                       QStringLiteral("交易对方和商品"), QStringLiteral("说明")};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return titles.value(section);
+    return {};
+}
+
+QString ImportPreviewModel::text(const PlannedRow& row, int column) const {
+    switch (column) {
+    case Line: return QString::number(row.bill.line);
+    case Decision: return importDecisionText(row.decision);
+    case Ledger: return importLedgerText(row.ledger);
+    case Date: return row.bill.date.toString(Qt::ISODate);
+    case Amount: return FloatToStr(row.amount);
+    case Item: return row.ledger == ImportLedger::None ? QString() : row.xiangmu;
+    case Note: return row.beizhu;
+    case Reason: return row.reason;
+    }
+    return {};
+}
+
+QStringList ImportPreviewModel::decisionChoices(int row) const {
+    // A suspect the user leaves out stays a suspect, so the list still says why.
+    const QString out = importDecisionText(planned_.at(row) == ImportDecision::Suspect ? ImportDecision::Suspect
+                                                                                       : ImportDecision::Skip);
+    return {importDecisionText(ImportDecision::Import), out};
+}
+
+QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
+    if (!plan_ || !index.isValid()) return {};
+    const PlannedRow& row = plan_->rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return text(row, index.column());
+    case Qt::TextAlignmentRole:
+        return index.column() == Amount || index.column() == Line ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::ForegroundRole:
+        if (!row.willImport()) return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        if (index.column() == Amount && row.amount < 0) return QBrush(Qt::red);
+        return {};
+    case Qt::BackgroundRole:
+        if (row.decision == ImportDecision::Suspect) return QBrush(QColor(255, 236, 179));
+        return {};
+    case ChoicesRole:
+        if (index.column() == Decision) return decisionChoices(index.row());
+        if (index.column() == Item && chooser_) return chooser_->items(row.ledger);
+        return {};
+    }
+    return {};
+}
+
+Qt::ItemFlags ImportPreviewModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (!plan_ || !index.isValid()) return flags;
+    const PlannedRow& row = plan_->rows.at(index.row());
+    if ((index.column() == Decision || index.column() == Item) && row.canImport()) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool ImportPreviewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!plan_ || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    PlannedRow& row = plan_->rows[index.row()];
+    const QString text = value.toString();
+    if (index.column() == Decision) {
+        if (!decisionChoices(index.row()).contains(text)) return false;
+        const bool included = text == importDecisionText(ImportDecision::Import);
+        const ImportDecision left = planned_.at(index.row()) == ImportDecision::Suspect ? ImportDecision::Suspect
+                                                                                       : ImportDecision::Skip;
+        row.decision = included ? ImportDecision::Import : left;
+    } else {
+        row.xiangmu = text;
+    }
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+    emit planEdited();
+    return true;
+}
+
+QWidget* ChoiceDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QStringList choices = index.data(ImportPreviewModel::ChoicesRole).toStringList();
+    if (choices.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* combo = new QComboBox(parent);
+    combo->addItems(choices);
+    return combo;
+}
+
+void ChoiceDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        combo->setCurrentIndex(qMax(0, combo->findText(index.data(Qt::EditRole).toString())));
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void ChoiceDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        model->setData(index, combo->currentText(), Qt::EditRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+}

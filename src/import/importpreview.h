@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+#include "data/billimport.h"
+
+// Every row of a planned import as the preview table shows it; the decision and the item
+// are edited in place. The plan itself lives with the window.
+class ImportPreviewModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Line, Decision, Ledger, Date, Amount, Item, Note, Reason, ColumnCount };
+    // The choices an editable cell offers, for the delegate's combo box.
+    static constexpr int ChoicesRole = Qt::UserRole + 1;
+
+    explicit ImportPreviewModel(QObject* parent = nullptr);
+
+    void setPlan(ImportPlan* plan, const ItemChooser* chooser);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    void planEdited();
+
+private:
+    QString text(const PlannedRow& row, int column) const;
+    QStringList decisionChoices(int row) const;
+
+    ImportPlan* plan_ = nullptr;
+    const ItemChooser* chooser_ = nullptr;
+    QList<ImportDecision> planned_;  // what the rules decided, before the user's edits
+};
+
+// A combo box over the choices the model offers for a cell.
+class ChoiceDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};

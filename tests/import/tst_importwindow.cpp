@@ -1,0 +1,198 @@
+#include <QtTest>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+
+#include "data/connection.h"
+#include "import/frmimport.h"
+#include "import/frmimportprofile.h"
+#include "import/frmimportrules.h"
+#include "import/importpreview.h"
+#include "support/billfiles.h"
+#include "support/scripteddialogs.h"
+#include "support/testdatabase.h"
+
+using BillFiles::fixture;
+
+class TestImportWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void previewShowsEveryRowAndImportsWhatIsTicked();
+    void editedItemIsStoredAndRememberedForTheCounterpart();
+    void undoFromTheListOfImports();
+    void asksForThePasswordOfAZip();
+    void explainsARefusedFile();
+    void keywordRulesAreEditedAndUsed();
+    void aSavedColumnProfileReadsAStatement();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
+    QString cell(int row, int column) const {
+        return window->previewModel()->index(row, column).data().toString();
+    }
+    template <class T>
+    T* control(const char* name) const {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        if (!found) qFatal("no control %s", name);
+        return found;
+    }
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<TConnection> connection;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TImportFm> window;
+    QTemporaryDir files;
+};
+
+void TestImportWindow::init() {
+    db = std::make_unique<TestDatabase>();
+    db->addFamily(QStringLiteral("李小满"));
+    db->addFamily(QStringLiteral("李小禾"));
+    for (const char* item : {"餐饮", "日用品", "服装", "交通", "其他"}) db->addPayoutItem(QString::fromUtf8(item));
+    db->addIncomeItem(QStringLiteral("工资"));
+    connection = std::make_unique<TConnection>();
+    connection->setDatabasePath(db->path());
+    connection->Open();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    window = std::make_unique<TImportFm>(connection.get());
+    window->resize(1100, 700);
+}
+
+void TestImportWindow::cleanup() {
+    window.reset();
+    dialogs.reset();
+    connection.reset();
+    db.reset();
+}
+
+void TestImportWindow::previewShowsEveryRowAndImportsWhatIsTicked() {
+    db->addPayout("2024-03-24", QStringLiteral("李小禾"), QStringLiteral("交通"), 73.4, QStringLiteral("手记的地铁"));
+    window->openFile(write("支付宝交易明细.csv", fixture("alipay-2024.csv", TextEncoding::Gb18030)));
+    window->show();
+    QCOMPARE(window->previewModel()->rowCount(), 10);
+    QCOMPARE(control<QLabel>("Lbl_Format")->text(), QStringLiteral("支付宝交易明细（2023 年起），10 行"));
+    const QStringList expected = {"导入", "跳过", "跳过", "导入", "导入", "跳过", "跳过", "跳过", "导入", "疑似重复"};
+    for (int row = 0; row < expected.size(); ++row) QCOMPARE(cell(row, ImportPreviewModel::Decision), expected.at(row));
+    QCOMPARE(cell(4, ImportPreviewModel::Amount), QStringLiteral("-50"));
+    QCOMPARE(cell(9, ImportPreviewModel::Reason), QStringLiteral("与手工记录相似：2024-03-24 73.4"));
+    QCOMPARE(control<QLabel>("Lbl_Totals")->text(), QStringLiteral("将导入：支出 3 笔，共 285 元；收入 1 笔，共 8500 元"));
+    if (qEnvironmentVariableIsSet("KESTRAVA_SHOTS"))
+        window->grab().save(qEnvironmentVariable("KESTRAVA_SHOTS") + QStringLiteral("/import-preview.png"));
+
+    // The user leaves the noodles out; a skipped neutral row offers nothing to edit.
+    ImportPreviewModel* model = window->previewModel();
+    QVERIFY(model->setData(model->index(0, ImportPreviewModel::Decision), QStringLiteral("跳过"), Qt::EditRole));
+    QVERIFY(!(model->flags(model->index(5, ImportPreviewModel::Decision)) & Qt::ItemIsEditable));
+    QCOMPARE(control<QLabel>("Lbl_Totals")->text(), QStringLiteral("将导入：支出 2 笔，共 249 元；收入 1 笔，共 8500 元"));
+
+    control<QComboBox>("Cmb_Person")->setCurrentText(QStringLiteral("李小满"));
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(dialogs->last().text, QStringLiteral("已导入 3 条记录。"));
+    QCOMPARE(db->scalar("SELECT total(jine) FROM payout WHERE renyuan = '李小满'").toDouble(), 249.0);
+    QCOMPARE(db->scalar("SELECT count(*) FROM income WHERE renyuan = '李小满'").toInt(), 1);
+    QVERIFY(window->ledgersChanged());
+    QCOMPARE(control<QTableWidget>("Grid_Imports")->rowCount(), 1);
+    // What was stored now shows as imported; the noodles can still come in.
+    QCOMPARE(cell(3, ImportPreviewModel::Decision), QStringLiteral("重复"));
+    QCOMPARE(cell(0, ImportPreviewModel::Decision), QStringLiteral("导入"));
+    QVERIFY(!control<QPushButton>("Btn_Import")->isEnabled() || window->plan().willImportCount() == 1);
+}
+
+void TestImportWindow::editedItemIsStoredAndRememberedForTheCounterpart() {
+    const QString file = write("wechat.csv", fixture("wechat-2024.csv"));
+    window->openFile(file);
+    ImportPreviewModel* model = window->previewModel();
+    const QModelIndex item = model->index(0, ImportPreviewModel::Item);
+    QVERIFY(model->data(item, ImportPreviewModel::ChoicesRole).toStringList().contains(QStringLiteral("餐饮")));
+    QVERIFY(model->setData(item, QStringLiteral("餐饮"), Qt::EditRole));
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(db->scalar("SELECT xiangmu FROM payout WHERE jine = 12.5").toString(), QStringLiteral("餐饮"));
+
+    // Next month's breakfast from the same shop goes under the same item by itself.
+    QByteArray april = fixture("wechat-2024.csv");
+    april.replace("2024-03-03 08:12:44", "2024-04-03 08:12:44").replace("4200000001202403030000000001", "4200000001202404030000000001");
+    window->openFile(write("wechat-april.csv", april));
+    QCOMPARE(cell(0, ImportPreviewModel::Item), QStringLiteral("餐饮"));
+    QCOMPARE(cell(0, ImportPreviewModel::Decision), QStringLiteral("导入"));
+}
+
+void TestImportWindow::undoFromTheListOfImports() {
+    window->openFile(write("alipay.csv", fixture("alipay-2024.csv", TextEncoding::Gb18030)));
+    control<QPushButton>("Btn_Import")->click();
+    db->exec("UPDATE payout SET beizhu = '改过' WHERE jine = 299");
+    auto* imports = control<QTableWidget>("Grid_Imports");
+    imports->selectRow(0);
+    dialogs->answerNext(Dialogs::Answer::Yes);
+    control<QPushButton>("Btn_Undo")->click();
+    QCOMPARE(db->scalar("SELECT count(*) FROM payout").toInt(), 1);
+    QCOMPARE(db->scalar("SELECT count(*) FROM income").toInt(), 0);
+    QVERIFY(dialogs->last().text.startsWith(QStringLiteral("已删除 4 条记录。")));
+    QVERIFY(dialogs->last().text.contains(QStringLiteral("2024-03-08 支出 299 改过")));
+    QVERIFY(!imports->item(0, 5)->text().isEmpty());
+}
+
+void TestImportWindow::asksForThePasswordOfAZip() {
+    QFile zip(BillFiles::fixturePath("wechat-classic-password-135790.zip"));
+    QVERIFY(zip.open(QIODevice::ReadOnly));
+    dialogs->passwordAnswer(QStringLiteral("135790"));
+    window->openFile(write("账单.zip", zip.readAll()));
+    QCOMPARE(dialogs->last().kind, Dialogs::Request::Kind::Password);
+    QCOMPARE(window->previewModel()->rowCount(), 8);
+    QVERIFY(control<QLabel>("Lbl_Format")->text().contains(QStringLiteral("压缩包内的")));
+}
+
+void TestImportWindow::explainsARefusedFile() {
+    window->openFile(write("book.csv", fixture("alipay-ledgerbook.csv")));
+    QCOMPARE(dialogs->count(), 1);
+    QVERIFY2(dialogs->last().text.contains(QStringLiteral("记账本")), qPrintable(dialogs->last().text));
+    QCOMPARE(window->previewModel()->rowCount(), 0);
+    QVERIFY(!control<QPushButton>("Btn_Import")->isEnabled());
+}
+
+void TestImportWindow::keywordRulesAreEditedAndUsed() {
+    BillImporter importer(connection.get());
+    TImportRulesFm rules(importer);
+    auto* grid = rules.findChild<QTableWidget*>("Grid_Rules");
+    rules.findChild<QPushButton*>("Btn_AddRule")->click();
+    grid->item(0, 2)->setText(QStringLiteral("面馆"));
+    rules.findChild<QPushButton*>("Btn_OK")->click();
+    QVERIFY(dialogs->last().text.contains(QStringLiteral("第 1 条规则不完整")));
+    QVERIFY(importer.rules().isEmpty());
+    grid->item(0, 4)->setText(QStringLiteral("其他"));
+    rules.findChild<QPushButton*>("Btn_OK")->click();
+    QCOMPARE(rules.result(), int(QDialog::Accepted));
+    QCOMPARE(importer.rules().size(), 1);
+
+    window->openFile(write("alipay.csv", fixture("alipay-2024.csv", TextEncoding::Gb18030)));
+    QCOMPARE(cell(0, ImportPreviewModel::Item), QStringLiteral("其他"));  // the rule before the wallet's 餐饮美食
+}
+
+void TestImportWindow::aSavedColumnProfileReadsAStatement() {
+    BillImporter importer(connection.get());
+    TImportProfileFm profile(importer);
+    const auto set = [&](const char* name, const QString& text) { profile.findChild<QLineEdit*>(name)->setText(text); };
+    set("Edit_Name", QStringLiteral("工行借记卡"));
+    set("Edit_Date", QStringLiteral("记账日"));
+    profile.findChild<QPushButton*>("Btn_OK")->click();
+    QVERIFY(dialogs->last().text.contains(QStringLiteral("金额列")));
+    set("Edit_Amount", QStringLiteral("金额"));
+    set("Edit_Counterpart", QStringLiteral("对方户名"));
+    profile.findChild<QPushButton*>("Btn_OK")->click();
+    QCOMPARE(importer.profileNames(), QStringList{QStringLiteral("工行借记卡")});
+
+    window = std::make_unique<TImportFm>(connection.get());
+    window->openFile(write("statement.csv", fixture("bank-profile.csv")));
+    QCOMPARE(window->previewModel()->rowCount(), 0);  // no known layout
+    control<QComboBox>("Cmb_Profile")->setCurrentText(QStringLiteral("工行借记卡"));
+    QCOMPARE(window->previewModel()->rowCount(), 3);
+    QCOMPARE(cell(1, ImportPreviewModel::Amount), QStringLiteral("8000"));
+    QCOMPARE(cell(1, ImportPreviewModel::Ledger), QStringLiteral("收入"));
+}
+
+QTEST_MAIN(TestImportWindow)
+#include "tst_importwindow.moc"
