@@ -14,16 +14,45 @@
 #include "data/errors.h"
 #include "data/numbers.h"
 
-QStringList SchemaStatements() {
-    Q_INIT_RESOURCE(data);
-    QFile file(QStringLiteral(":/data/schema.sql"));
+namespace {
+
+// The statements of one bundled .sql file, comments left out. A trigger's body holds
+// statements of its own, so a trigger ends at its END, not at its first semicolon.
+QStringList statementsOf(const QString& resource) {
+    QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) throw EDatabaseError(QStringLiteral("The schema is missing"));
     QString text = QString::fromUtf8(file.readAll());
     text.remove(QRegularExpression(QStringLiteral("--[^\\n]*")));
+    static const QRegularExpression triggerEnd(QStringLiteral("\\bEND\\s*$"), QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
-    for (const QString& part : text.split(QLatin1Char(';')))
-        if (!part.trimmed().isEmpty()) statements << part.trimmed();
+    QString pending;
+    for (const QString& part : text.split(QLatin1Char(';'))) {
+        pending += part;
+        if (pending.trimmed().isEmpty()) {
+            pending.clear();
+            continue;
+        }
+        const bool inTrigger = pending.trimmed().startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive);
+        if (inTrigger && !triggerEnd.match(pending.trimmed()).hasMatch()) {
+            pending += QLatin1Char(';');
+            continue;
+        }
+        statements << pending.trimmed();
+        pending.clear();
+    }
     return statements;
+}
+
+}  // namespace
+
+QStringList SearchIndexStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/search.sql"));
+}
+
+QStringList SchemaStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -41,7 +70,9 @@ void CreateDatabaseFile(const QString& path) {
             error = db.lastError().text();
         } else {
             QSqlQuery query(db);
-            for (const QString& statement : SchemaStatements())
+            // One transaction: one wait for the disk, not one per statement.
+            for (const QString& statement : QStringList{QStringLiteral("BEGIN")} + SchemaStatements() +
+                                                QStringList{QStringLiteral("COMMIT")})
                 if (!query.exec(statement)) {
                     error = query.lastError().text();
                     break;
@@ -114,6 +145,11 @@ const QList<TableShape>& schemaShape() {
     return shape;
 }
 
+// The search index's tables (search.sql) came with version 4.
+int versionThatAdded(const QString& table) {
+    return table.startsWith(QLatin1String("search_"), Qt::CaseInsensitive) ? 4 : 1;
+}
+
 // The CREATE TABLE statement of the schema for a table, under another name.
 QString createStatementAs(const QString& table, const QString& newName) {
     static const QRegularExpression head(QStringLiteral("^CREATE TABLE\\s+(\\w+)\\s*\\("),
@@ -176,7 +212,21 @@ void upgradeTo2(const QSqlDatabase& db) {
     }
 }
 
+// Version 4 adds the search index and fills it from the ledgers as they are.
+void upgradeTo4(const QSqlDatabase& db) {
+    for (const QString& statement : SearchIndexStatements()) run(db, statement);
+    RebuildSearchIndex(db);
+}
+
 }  // namespace
+
+void RebuildSearchIndex(const QSqlDatabase& db) {
+    run(db, QStringLiteral("INSERT INTO search_index (search_index) VALUES ('delete-all')"));
+    run(db, QStringLiteral("INSERT INTO search_index (rowid, t) SELECT key, t FROM search_source ORDER BY key"));
+    run(db, QStringLiteral("INSERT INTO search_index (search_index) VALUES ('optimize')"));
+    run(db, QStringLiteral("DELETE FROM search_words"));
+    run(db, QStringLiteral("INSERT INTO search_words (word) SELECT word FROM search_source_words"));
+}
 
 int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegrity) {
     const QString shown = QDir::toNativeSeparators(name);
@@ -189,6 +239,7 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegri
         throw EDatabaseError(QStringLiteral("'%1' has an unknown schema version %2").arg(shown).arg(version));
     if (checkIntegrity) CheckIntegrity(db);
     for (const TableShape& table : schemaShape()) {
+        if (version < versionThatAdded(table.name)) continue;  // the upgrade adds it
         const QStringList present = columnsOf(db, table.name);
         if (present.isEmpty())
             throw EDatabaseError(QStringLiteral("Table '%1' not found in the database").arg(table.name));
@@ -226,6 +277,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     const int version = pragmaValue(db, "user_version").toInt();
     if (version >= KestravaSchemaVersion) return;  // another copy was first
     if (version < 2) upgradeTo2(db);
+    if (version < 4) upgradeTo4(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {
