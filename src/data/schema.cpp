@@ -221,11 +221,15 @@ void upgradeTo4(const QSqlDatabase& db) {
 }  // namespace
 
 void RebuildSearchIndex(const QSqlDatabase& db) {
-    run(db, QStringLiteral("INSERT INTO search_index (search_index) VALUES ('delete-all')"));
-    run(db, QStringLiteral("INSERT INTO search_index (rowid, t) SELECT key, t FROM search_source ORDER BY key"));
-    run(db, QStringLiteral("INSERT INTO search_index (search_index) VALUES ('optimize')"));
-    run(db, QStringLiteral("DELETE FROM search_words"));
-    run(db, QStringLiteral("INSERT INTO search_words (word) SELECT word FROM search_source_words"));
+    // Names get their codes first: the index's rows are made from them.
+    for (const char* statement : {"DELETE FROM search_names", "DELETE FROM search_notes",
+                                  "INSERT INTO search_names (word) SELECT word FROM search_source_names",
+                                  "INSERT INTO search_notes (word) SELECT word FROM search_source_notes",
+                                  "INSERT INTO search_index (search_index) VALUES ('delete-all')",
+                                  "INSERT INTO search_index (rowid, note, person, item, card, every) "
+                                  "SELECT key, note, person, item, card, every FROM search_source ORDER BY key",
+                                  "INSERT INTO search_index (search_index) VALUES ('optimize')"})
+        run(db, QString::fromLatin1(statement));
 }
 
 int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegrity) {

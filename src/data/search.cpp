@@ -11,6 +11,10 @@ constexpr int kDayShift = 40;
 constexpr qint64 kIdMask = (qint64(1) << 38) - 1;
 // More trigrams than this for one short word make the index slower than checking records.
 constexpr int kMostTermsPerWord = 400;
+// A name's code in the index: char(2), then its row in search_names in two digits of this base,
+// from this character on (search.sql).
+constexpr qint64 kCodeDigits = 6400;
+constexpr qint64 kCodeBase = 0xE000;
 
 qint64 dayNumber(const QDate& date) { return date.toJulianDay() - 1721059; }
 
@@ -147,14 +151,45 @@ bool TFindRule::matches(TLedgerKind ledger, std::string_view date, std::string_v
     return std::all_of(found.begin(), found.end(), [](bool f) { return f; });
 }
 
+QSet<QString> TFinder::nameCodesHolding(const QString& folded) const {
+    QSet<QString> codes;
+    TRowScan names(source_, "SELECT id FROM search_names WHERE instr(lower(word), ?) > 0", {folded});
+    while (names.next() && codes.size() <= kMostTermsPerWord) {
+        const qint64 id = names.integer(0);
+        const char32_t code[] = {2, char32_t(kCodeBase + id % kCodeDigits), char32_t(kCodeBase + id / kCodeDigits)};
+        codes.insert(QLatin1Char('"') + QString::fromUcs4(code, 3) + QLatin1Char('"'));
+    }
+    return codes;
+}
+
+QSet<QString> TFinder::noteTrigramsHolding(const QString& folded) const {
+    // Each note holding the word, framed as in the index, gives the trigram around the word's
+    // first place in it; any record holding that trigram holds the word.
+    QSet<QString> trigrams;
+    const QList<uint> wordPoints = folded.toUcs4();
+    TRowScan notes(source_, "SELECT word FROM search_notes WHERE instr(lower(word), ?) > 0", {folded});
+    while (notes.next() && trigrams.size() <= kMostTermsPerWord) {
+        const QString framed = QChar(1) + stringOf(view(notes, 0)) + QChar(1);
+        const QList<uint> framedPoints = framed.toUcs4();
+        const QList<uint> foldedPoints = foldedLatin(framed).toUcs4();
+        const auto at = std::search(foldedPoints.begin(), foldedPoints.end(), wordPoints.begin(), wordPoints.end());
+        if (at == foldedPoints.end()) continue;
+        trigrams.insert(quotedTerm(framedPoints, std::min<qsizetype>(at - foldedPoints.begin(), framedPoints.size() - 3)));
+    }
+    return trigrams;
+}
+
 // What the index is asked: the records holding each word's trigrams, within a key range.
 struct TFinder::IndexQuery {
-    // Empty: the index cannot narrow the words; every key in the range is a candidate.
+    // What every candidate holds: when the index cannot narrow the words, the trigram that
+    // every record holds.
     QString match;
     qint64 lowKey = 0;
     qint64 highKey = std::numeric_limits<qint64>::max();
     // Some word is held by no text at all.
     bool nothing = false;
+    // The words narrow the candidates; otherwise match names every record.
+    bool narrows = false;
 };
 
 TFinder::IndexQuery TFinder::indexQueryFor(const TFindRule& rule, const TFindCriteria& criteria) const {
@@ -163,37 +198,29 @@ TFinder::IndexQuery TFinder::indexQueryFor(const TFindRule& rule, const TFindCri
     if (criteria.to.isValid()) query.highKey = ((dayNumber(criteria.to) + 1) << kDayShift) - 1;
     QStringList groups;
     for (const QString& word : rule.words()) {
+        const QString folded = foldedLatin(word);
+        QSet<QString> terms = nameCodesHolding(folded);
         const QList<uint> points = word.toUcs4();
-        QSet<QString> terms;
         if (points.size() >= 3) {
-            for (qsizetype at = 0; at + 3 <= points.size(); ++at) terms.insert(quotedTerm(points, at));
+            QStringList trigrams;
+            for (qsizetype at = 0; at + 3 <= points.size(); ++at) trigrams << quotedTerm(points, at);
+            trigrams.removeDuplicates();
+            terms.insert(QLatin1Char('(') + trigrams.join(QLatin1String(" AND ")) + QLatin1Char(')'));
         } else {
-            // Each text holding the word, framed as in the index, gives the trigram around
-            // the word's first place in it; any record holding that trigram holds the word.
-            const QString folded = foldedLatin(word);
-            TRowScan texts(source_, "SELECT word FROM search_words WHERE instr(lower(word), ?) > 0", {folded});
-            while (texts.next() && terms.size() <= kMostTermsPerWord) {
-                const QString framed = QChar(1) + stringOf(view(texts, 0)) + QChar(1);
-                const QList<uint> framedPoints = framed.toUcs4();
-                const QList<uint> foldedPoints = foldedLatin(framed).toUcs4();
-                const QList<uint> wordPoints = folded.toUcs4();
-                const auto at = std::search(foldedPoints.begin(), foldedPoints.end(), wordPoints.begin(), wordPoints.end());
-                if (at == foldedPoints.end()) continue;
-                const qsizetype place = std::min<qsizetype>(at - foldedPoints.begin(), framedPoints.size() - 3);
-                terms.insert(quotedTerm(framedPoints, place));
-            }
-            if (terms.isEmpty()) {
-                query.nothing = true;
-                return query;
-            }
-            if (terms.size() > kMostTermsPerWord) continue;  // checked on each record instead
+            terms.unite(noteTrigramsHolding(folded));
         }
+        if (terms.isEmpty()) {
+            query.nothing = true;
+            return query;
+        }
+        if (terms.size() > kMostTermsPerWord) continue;  // checked on each record instead
         QStringList sorted(terms.begin(), terms.end());
         sorted.sort();
-        groups << QLatin1Char('(') + sorted.join(points.size() >= 3 ? QLatin1String(" AND ") : QLatin1String(" OR ")) +
-                      QLatin1Char(')');
+        groups << QLatin1Char('(') + sorted.join(QLatin1String(" OR ")) + QLatin1Char(')');
     }
-    query.match = groups.join(QLatin1String(" AND "));
+    // Without a word to narrow them, every record in the range is a candidate.
+    query.narrows = !groups.isEmpty();
+    query.match = groups.isEmpty() ? QStringLiteral("\"\3\3\3\"") : groups.join(QLatin1String(" AND "));
     return query;
 }
 
@@ -237,19 +264,16 @@ QList<TFindHit> TFinder::first(const TFindCriteria& criteria, int limit) const {
     const TFindRule rule(criteria);
     const IndexQuery query = indexQueryFor(rule, criteria);
     if (query.nothing) return hits;
-    QByteArray sql = "SELECT rowid FROM search_index WHERE ";
-    if (!query.match.isEmpty()) sql += "search_index MATCH ? AND ";
-    sql += "rowid BETWEEN ? AND ? ORDER BY rowid DESC LIMIT ?";
+    const char* sql = "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ? "
+                      "ORDER BY rowid DESC LIMIT ?";
     qint64 highKey = query.highKey;
     // Few candidates are asked for first, since most words find their records at once.
     for (qint64 batch = 128; hits.size() < limit; batch = std::min<qint64>(batch * 4, 16384)) {
-        QVariantList values;
-        if (!query.match.isEmpty()) values << query.match;
-        values << query.lowKey << highKey << batch;
+        const QVariantList values{query.match, query.lowKey, highKey, batch};
         std::vector<qint64> keys;
         qint64 read = 0;
         {
-            TRowScan rows(source_, sql.constData(), values);
+            TRowScan rows(source_, sql, values);
             while (rows.next()) {
                 ++read;
                 highKey = rows.integer(0) - 1;
@@ -270,7 +294,7 @@ TFindTotals TFinder::totals(const TFindCriteria& criteria) const {
     const TFindRule rule(criteria);
     const IndexQuery query = indexQueryFor(rule, criteria);
     if (query.nothing) return {};
-    if (query.match.isEmpty()) return totalsByPass(criteria);
+    if (!query.narrows) return totalsByPass(criteria);
     std::array<QList<qint64>, 3> ids;
     {
         TRowScan rows(source_, "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ?",

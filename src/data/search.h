@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -95,6 +96,10 @@ public:
 private:
     struct IndexQuery;
     IndexQuery indexQueryFor(const TFindRule& rule, const TFindCriteria& criteria) const;
+    // The index's terms for the persons, items and card numbers that hold a word.
+    QSet<QString> nameCodesHolding(const QString& folded) const;
+    // The index's terms for the notes that hold a word of one or two characters.
+    QSet<QString> noteTrigramsHolding(const QString& folded) const;
     QList<TFindHit> fetchChecked(const TFindRule& rule, const std::vector<qint64>& keys) const;
     template <typename Visit>
     void passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qint64>& ids, Visit visit) const;

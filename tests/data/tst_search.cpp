@@ -1,5 +1,6 @@
 // The search index against the ledgers: a table of queries on a small ledger, and after every
 // kind of write the index finds exactly what a pass over every record finds.
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,7 +52,7 @@ QStringList probesOf(const QString& path) {
     QSet<QString> probes{QStringLiteral("不存在"), QStringLiteral("zz"), QStringLiteral("张三 餐"),
                          QStringLiteral("李四 三月 水"), QStringLiteral("%"), QStringLiteral("\"")};
     const QStringList texts =
-        TestDatabase::scalarOn(path, "SELECT group_concat(word, char(10)) FROM search_words").toString().split('\n');
+        TestDatabase::scalarOn(path, "SELECT group_concat(word, char(10)) FROM (SELECT word FROM search_names UNION SELECT word FROM search_notes)").toString().split('\n');
     for (const QString& text : texts)
         for (int length = 1; length <= 3; ++length)
             for (int at = 0; at + length <= text.size(); ++at) probes.insert(text.mid(at, length));
@@ -73,15 +74,21 @@ void expectIndexAsPass(const QString& path) {
     }
 }
 
-// The file as schema version 2 left it: no index, no words, no triggers.
+// The statements that take a file back to schema version 2: each table, view and trigger of
+// the search index dropped.
+QStringList withoutSearchIndex() {
+    static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
+    QStringList statements;
+    for (const QString& statement : SearchIndexStatements()) {
+        const auto match = created.match(statement);
+        if (match.hasMatch()) statements << QStringLiteral("DROP %1 %2").arg(match.captured(1), match.captured(2));
+    }
+    return statements << QStringLiteral("PRAGMA user_version = 2");
+}
+
+// The file as schema version 2 left it: no index, no word lists, no triggers.
 void makeVersion2(const QString& path) {
-    for (const char* statement :
-         {"DROP TABLE search_index", "DROP TABLE search_words", "DROP VIEW search_source", "DROP VIEW search_source_words",
-          "DROP TRIGGER income_search_insert", "DROP TRIGGER income_search_delete", "DROP TRIGGER income_search_update",
-          "DROP TRIGGER payout_search_insert", "DROP TRIGGER payout_search_delete", "DROP TRIGGER payout_search_update",
-          "DROP TRIGGER bank_search_insert", "DROP TRIGGER bank_search_delete", "DROP TRIGGER bank_search_update",
-          "PRAGMA user_version = 2"})
-        TestDatabase::execOn(path, QString::fromLatin1(statement));
+    for (const QString& statement : withoutSearchIndex()) TestDatabase::execOn(path, statement);
 }
 
 // What the program does on opening a file of an earlier version.
