@@ -50,6 +50,9 @@ TFindFm::TFindFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui:
     ui->setupUi(this);
     setupView(ui->panChild, ui->cmdClose);
     FindFm = this;
+    // The filters keep their own widths; the room left over stays at the line's end.
+    for (QLabel* label : {ui->Lbl_Period, ui->Lbl_To, ui->Lbl_Amount, ui->Lbl_AmountTo, ui->Lbl_Person, ui->Lbl_Item})
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     createResultGrid();
 
     typingPause_.setSingleShot(true);
