@@ -2,6 +2,7 @@
 #include <QTextStream>
 
 #include "app/application.h"
+#include "find/findcommand.h"
 #include "import/importcommand.h"
 
 namespace {
@@ -15,16 +16,27 @@ QStringList argumentsOf(int argc, char** argv) {
 
 int runImportCommand(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    UseDataLocationQuietly();
     QTextStream out(stdout);
     QTextStream err(stderr);
     return ImportCommand::run(QCoreApplication::arguments(), DefaultDatabasePath(), out, err,
                               ImportCommand::askOnTerminal);
 }
 
+int runFindCommand(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    UseDataLocationQuietly();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunFindCommand(QCoreApplication::arguments(), DefaultDatabasePath(), out, err);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (ImportCommand::isRequested(argumentsOf(argc, argv))) return runImportCommand(argc, argv);
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (ImportCommand::isRequested(arguments)) return runImportCommand(argc, argv);
+    if (IsFindCommand(arguments)) return runFindCommand(argc, argv);
     QApplication app(argc, argv);
     ChooseDataLocation();
     StartKestrava(DefaultDatabasePath());

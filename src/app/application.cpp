@@ -23,6 +23,11 @@
 
 QString DefaultDatabasePath() { return CurrentDataLocation().databasePath(); }
 
+void UseDataLocationQuietly() {
+    SetCurrentDataLocation(
+        ResolveDataLocation(QProcessEnvironment::systemEnvironment(), QCoreApplication::applicationFilePath()));
+}
+
 void ChooseDataLocation() {
     TDataLocation location =
         ResolveDataLocation(QProcessEnvironment::systemEnvironment(), QCoreApplication::applicationFilePath());

@@ -8,6 +8,10 @@
 // moved. A per-user first start makes its folder and an empty ledger.
 void ChooseDataLocation();
 
+// The same location for a command-line run: nothing is asked and nothing is made, so a
+// ledger that is not there yet is reported by the command.
+void UseDataLocationQuietly();
+
 // The ledger of the current location: <data folder>/Kestrava.db.
 QString DefaultDatabasePath();
 

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
@@ -34,6 +35,7 @@
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
 #include "editors/frmPayout.h"
+#include "find/frmfind.h"
 #include "import/frmimport.h"
 #include "kit/busycursor.h"
 #include "kit/stringgrid.h"
@@ -81,6 +83,7 @@ TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     createMenu();
     createStatusBar();
     setAcceptDrops(true);
+    TFindFm::OpenRecord = [this](TLedgerKind ledger, qint64 id) { return openRecord(ledger, id); };
     // The design's 750 x 701 is the client area, below the menu bar.
     resize(750, 701 + MainMenu->sizeHint().height());
     // Once a placement has been saved, the window system no longer chooses the position.
@@ -89,7 +92,7 @@ TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     if (savedAtCreation_) move(pos());
 }
 
-TMainFm::~TMainFm() = default;
+TMainFm::~TMainFm() { TFindFm::OpenRecord = nullptr; }
 
 void TMainFm::loadImageLists() {
     // On a scaled screen the pictures are read at twice their pixels (name@2x.png, which
@@ -97,6 +100,20 @@ void TMainFm::loadImageLists() {
     const QString density = qApp->devicePixelRatio() > 1 ? QStringLiteral("@2x") : QString();
     for (int i = 0; i < 9; ++i) ImgLst_16 << QPixmap(QStringLiteral(":/images/16-%1%2.png").arg(i).arg(density));
     for (int i = 0; i < 8; ++i) ImgLst_32 << QPixmap(QStringLiteral(":/images/32-%1%2.png").arg(i).arg(density));
+}
+
+// A magnifying glass: the image lists hold no picture for finding.
+QIcon TMainFm::findIcon(int size) {
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal unit = size / 16.0;
+    painter.setPen(QPen(QColor(0x2b, 0x57, 0x9a), 2 * unit));
+    painter.drawEllipse(QRectF(2 * unit, 2 * unit, 8 * unit, 8 * unit));
+    painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 3 * unit, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(9.5 * unit, 9.5 * unit), QPointF(14 * unit, 14 * unit));
+    return QIcon(picture);
 }
 
 QIcon TMainFm::imageAt(const QList<QPixmap>& list, int index) {
@@ -148,6 +165,8 @@ void TMainFm::createToolbar() {
     Tl_Btn_Income = addToolButton("Tl_Btn_Income", QStringLiteral("收入"), 64, 5);
     Tl_Btn_Payout = addToolButton("Tl_Btn_Payout", QStringLiteral("支出"), 64, 7);
     Tl_Btn_bank = addToolButton("Tl_Btn_bank", QStringLiteral("银行账户"), 100, 2);
+    Tl_Btn_Find = addToolButton("Tl_Btn_Find", QStringLiteral("查找"), 64, -1);
+    Tl_Btn_Find->setIcon(findIcon(32));
     Tl_Btn_About = addToolButton("Tl_Btn_About", QStringLiteral("关于"), 64, 1);
     ui->centralLayout->insertWidget(1, Tl_bar);
 
@@ -155,6 +174,7 @@ void TMainFm::createToolbar() {
     connect(Tl_Btn_Income, &QToolButton::clicked, this, guarded([this] { Tl_Btn_IncomeClick(); }));
     connect(Tl_Btn_Payout, &QToolButton::clicked, this, guarded([this] { Tl_Btn_PayoutClick(); }));
     connect(Tl_Btn_bank, &QToolButton::clicked, this, guarded([this] { Tl_Btn_bankClick(); }));
+    connect(Tl_Btn_Find, &QToolButton::clicked, this, guarded([this] { Tl_Btn_FindClick(); }));
     connect(Tl_Btn_About, &QToolButton::clicked, this, guarded([this] { Tl_Btn_AboutClick(); }));
 }
 
@@ -179,6 +199,13 @@ void TMainFm::createMenu() {
     N3 = ui->N3;
     N9 = ui->N9;
     N10->setSeparator(true);
+    N_Find = new QAction(QStringLiteral("查找"), this);
+    N_Find->setObjectName(QStringLiteral("N_Find"));
+    N_Find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    N_Find->setShortcutContext(Qt::ApplicationShortcut);
+    N_Find->setIcon(findIcon(16));
+    A1->addAction(N_Find);
+    connect(N_Find, &QAction::triggered, this, guarded([this] { Tl_Btn_FindClick(); }));
 
     // Pictures by index into ImgLst_16; 18, 20 and 22 lie beyond it, so the edit items
     // show none, and N7 has none at all.
@@ -454,6 +481,16 @@ void TMainFm::Tl_Btn_homepageClick() { openView(HomepageFm, QStringLiteral("正�
 void TMainFm::Tl_Btn_IncomeClick() { openView(IncomeFm, QStringLiteral("正打开收入编辑表单...")); }
 void TMainFm::Tl_Btn_PayoutClick() { openView(PayoutFm, QStringLiteral("正打开支出编辑表单...")); }
 void TMainFm::Tl_Btn_bankClick() { openView(BankFm, QStringLiteral("正打开银行卡编辑表单...")); }
+void TMainFm::Tl_Btn_FindClick() { openView(FindFm, QStringLiteral("正打开查找表单...")); }
+
+bool TMainFm::openRecord(TLedgerKind ledger, qint64 id) {
+    switch (ledger) {
+    case TLedgerKind::Income: Tl_Btn_IncomeClick(); return IncomeFm->showRecord(id);
+    case TLedgerKind::Payout: Tl_Btn_PayoutClick(); return PayoutFm->showRecord(id);
+    case TLedgerKind::Bank: Tl_Btn_bankClick(); return BankFm->showRecord(id);
+    }
+    return false;
+}
 
 // ---- other commands ----
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "data/search.h"
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -41,6 +43,7 @@ public:
     QToolButton* Tl_Btn_Income = nullptr;
     QToolButton* Tl_Btn_Payout = nullptr;
     QToolButton* Tl_Btn_bank = nullptr;
+    QToolButton* Tl_Btn_Find = nullptr;
     QToolButton* Tl_Btn_About = nullptr;
     QFrame* PanWorkArea = nullptr;
     TStatusPane* RzStatusPane1 = nullptr;
@@ -69,12 +72,15 @@ public:
     QAction* ImportBills1 = nullptr;  // 导入账单…
     QAction* N3 = nullptr;
     QAction* N9 = nullptr;
+    // 应用 > 查找, Ctrl+F from anywhere in the window.
+    QAction* N_Find = nullptr;
 
     // 16 x 16 pictures for the menu, 32 x 32 for the toolbar; an index beyond the list
     // gives no picture.
     QList<QPixmap> ImgLst_16;
     QList<QPixmap> ImgLst_32;
     static QIcon imageAt(const QList<QPixmap>& list, int index);
+    static QIcon findIcon(int size);
 
     void FormShow();
     // Whether FormShow has run: it runs once the shown window is on the screen.
@@ -85,6 +91,9 @@ public:
     void Tl_Btn_IncomeClick();
     void Tl_Btn_PayoutClick();
     void Tl_Btn_bankClick();
+    void Tl_Btn_FindClick();
+    // Opens a ledger's editor with the record of this Id as its current record.
+    bool openRecord(TLedgerKind ledger, qint64 id);
     void Tl_Btn_AboutClick();
     void N2Click();
     void N4Click();

@@ -153,15 +153,14 @@ QString GridCaption(const QWidget* grid) {
 }
 
 void ExportGridAsCsv(QAbstractItemView* grid) {
-    TextRows rows;
     if (const auto* cells = qobject_cast<const TStringGrid*>(grid))
-        rows = GridRows(cells);
+        ExportRowsAsCsv(GridCaption(grid), GridRows(cells));
     else if (const auto* records = qobject_cast<const TDBGrid*>(grid))
-        rows = GridRows(records);
-    else
-        return;
+        ExportRowsAsCsv(GridCaption(grid), GridRows(records));
+}
 
-    const QString proposed = QDir(lastFolder()).filePath(fileNameCharacters(GridCaption(grid)) + QStringLiteral(".csv"));
+void ExportRowsAsCsv(const QString& caption, const TextRows& rows) {
+    const QString proposed = QDir(lastFolder()).filePath(fileNameCharacters(caption) + QStringLiteral(".csv"));
     QString fileName = Dialogs::saveFile(kExportCaption, proposed, QStringLiteral("CSV 文件 (*.csv)"));
     if (fileName.isEmpty()) return;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");

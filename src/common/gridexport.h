@@ -33,6 +33,8 @@ void WriteCsvFile(const QString& fileName, const TextRows& rows);
 // The command behind the grids' context menu: asks for a file name and writes the grid's
 // rows there. Cancelling writes nothing.
 void ExportGridAsCsv(QAbstractItemView* grid);
+// The same command for rows of another list; caption names the proposed file.
+void ExportRowsAsCsv(const QString& caption, const TextRows& rows);
 // Gives every cell grid and data grid inside root the context menu command "导出为 CSV…".
 void AttachCsvExport(QWidget* root);
 // The name the save dialog proposes for a grid's file: the name its view gives it (list and

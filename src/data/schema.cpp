@@ -14,16 +14,45 @@
 #include "data/errors.h"
 #include "data/numbers.h"
 
-QStringList SchemaStatements() {
-    Q_INIT_RESOURCE(data);
-    QFile file(QStringLiteral(":/data/schema.sql"));
+namespace {
+
+// The statements of one bundled .sql file, comments left out. A trigger's body holds
+// statements of its own, so a trigger ends at its END, not at its first semicolon.
+QStringList statementsOf(const QString& resource) {
+    QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) throw EDatabaseError(QStringLiteral("The schema is missing"));
     QString text = QString::fromUtf8(file.readAll());
     text.remove(QRegularExpression(QStringLiteral("--[^\\n]*")));
+    static const QRegularExpression triggerEnd(QStringLiteral("\\bEND\\s*$"), QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
-    for (const QString& part : text.split(QLatin1Char(';')))
-        if (!part.trimmed().isEmpty()) statements << part.trimmed();
+    QString pending;
+    for (const QString& part : text.split(QLatin1Char(';'))) {
+        pending += part;
+        if (pending.trimmed().isEmpty()) {
+            pending.clear();
+            continue;
+        }
+        const bool inTrigger = pending.trimmed().startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive);
+        if (inTrigger && !triggerEnd.match(pending.trimmed()).hasMatch()) {
+            pending += QLatin1Char(';');
+            continue;
+        }
+        statements << pending.trimmed();
+        pending.clear();
+    }
     return statements;
+}
+
+}  // namespace
+
+QStringList SearchIndexStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/search.sql"));
+}
+
+QStringList SchemaStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -41,7 +70,9 @@ void CreateDatabaseFile(const QString& path) {
             error = db.lastError().text();
         } else {
             QSqlQuery query(db);
-            for (const QString& statement : SchemaStatements())
+            // One transaction: one wait for the disk, not one per statement.
+            for (const QString& statement : QStringList{QStringLiteral("BEGIN")} + SchemaStatements() +
+                                                QStringList{QStringLiteral("COMMIT")})
                 if (!query.exec(statement)) {
                     error = query.lastError().text();
                     break;
@@ -192,13 +223,33 @@ void upgradeTo3(const QSqlDatabase& db) {
     }
 }
 
+// Version 4 adds the search index and fills it from the ledgers as they are.
+void upgradeTo4(const QSqlDatabase& db) {
+    for (const QString& statement : SearchIndexStatements()) run(db, statement);
+    RebuildSearchIndex(db);
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
-int tableIntroducedIn(const QString& table) {
-    return importTables().contains(table) ? 3 : 1;
+int versionThatAdded(const QString& table) {
+    if (importTables().contains(table)) return 3;
+    if (table.startsWith(QLatin1String("search_"), Qt::CaseInsensitive)) return 4;
+    return 1;
 }
 
 }  // namespace
+
+void RebuildSearchIndex(const QSqlDatabase& db) {
+    // Names get their codes first: the index's rows are made from them.
+    for (const char* statement : {"DELETE FROM search_names", "DELETE FROM search_notes",
+                                  "INSERT INTO search_names (word) SELECT word FROM search_source_names",
+                                  "INSERT INTO search_notes (word) SELECT word FROM search_source_notes",
+                                  "INSERT INTO search_index (search_index) VALUES ('delete-all')",
+                                  "INSERT INTO search_index (rowid, note, person, item, card, every) "
+                                  "SELECT key, note, person, item, card, every FROM search_source ORDER BY key",
+                                  "INSERT INTO search_index (search_index) VALUES ('optimize')"})
+        run(db, QString::fromLatin1(statement));
+}
 
 int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegrity) {
     const QString shown = QDir::toNativeSeparators(name);
@@ -211,7 +262,7 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegri
         throw EDatabaseError(QStringLiteral("'%1' has an unknown schema version %2").arg(shown).arg(version));
     if (checkIntegrity) CheckIntegrity(db);
     for (const TableShape& table : schemaShape()) {
-        if (tableIntroducedIn(table.name) > version) continue;
+        if (version < versionThatAdded(table.name)) continue;  // the upgrade adds it
         const QStringList present = columnsOf(db, table.name);
         if (present.isEmpty())
             throw EDatabaseError(QStringLiteral("Table '%1' not found in the database").arg(table.name));
@@ -250,6 +301,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version >= KestravaSchemaVersion) return;  // another copy was first
     if (version < 2) upgradeTo2(db);
     if (version < 3) upgradeTo3(db);
+    if (version < 4) upgradeTo4(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

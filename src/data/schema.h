@@ -7,7 +7,7 @@
 // The mark of a Kestrava database ("KSTV") and the version of its schema. A file of an
 // earlier version opens after UpgradeDatabase has brought it up to this one.
 inline constexpr qint32 KestravaApplicationId = 0x4B535456;
-inline constexpr int KestravaSchemaVersion = 3;
+inline constexpr int KestravaSchemaVersion = 4;
 inline constexpr int OldestUpgradableSchemaVersion = 1;
 
 // Writes a new, empty Kestrava database at path from the bundled schema. Used by the
@@ -16,8 +16,13 @@ inline constexpr int OldestUpgradableSchemaVersion = 1;
 // nothing is left behind on failure.
 void CreateDatabaseFile(const QString& path);
 
-// The schema's statements, one per entry.
+// The schema's statements, one per entry, the search index's included.
 QStringList SchemaStatements();
+// The statements that create the search index and the triggers that keep it current.
+QStringList SearchIndexStatements();
+
+// Fills the search index anew from the ledgers as they are, inside the caller's transaction.
+void RebuildSearchIndex(const QSqlDatabase& db);
 
 // Checks an open database before anything reads or writes it: marked as ours, written by
 // this schema or an upgradable earlier one, undamaged, and holding every table and column

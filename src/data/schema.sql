@@ -4,10 +4,10 @@
 -- amounts finite and below 1E15 in magnitude, so that the statistics can always add them.
 -- A ledger record's Id is never given again once used, so that a copy of the program still
 -- showing a deleted record cannot mistake a newer one for it.
--- user_version 1 lacked the amount limit, 2 the bill import tables; opening such a file
--- upgrades it (schema.cpp).
+-- user_version 1 lacked the amount limit, 2 the bill import tables, 3 the search index
+-- (search.sql); opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -371,6 +371,18 @@ void TLedgerEditor::Radio_Btn_allClick() {
     c_.listGrid->setDataSource(c_.tableSource);
 }
 
+bool TLedgerEditor::showRecord(qint64 id) {
+    if (NowDataStatus != TNowDataStatus{ndsNormal}) return false;
+    // A record written since the table was read is found once it is read again.
+    if (!c_.table->LocateRowid(id)) {
+        c_.table->Refresh();
+        if (!c_.table->LocateRowid(id)) return false;
+    }
+    c_.radioAll->setChecked(true);
+    Radio_Btn_allClick();
+    return true;
+}
+
 void TLedgerEditor::Radio_Btn_MonthClick() {
     for (QWidget* input : c_.filterInputs) input->setEnabled(c_.radioMonth->isChecked());
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));

@@ -115,6 +115,10 @@ public:
     void Btn_EditClick();
     void Btn_DelClick();
     void Radio_Btn_allClick();
+    // Lists the whole table with the record of this Id as the current record, for a record
+    // found elsewhere (the find view). False, and the editor as it was, when the table no
+    // longer holds it or a record being added or modified keeps the editor where it is.
+    bool showRecord(qint64 id);
     void Radio_Btn_MonthClick();
     void SpEdit_YearChange();
     void CmbBx_MonthChange();

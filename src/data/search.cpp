@@ -1,0 +1,353 @@
+#include "data/search.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+// The key the index gives a record (search.sql): day number, Id, ledger.
+constexpr int kDayShift = 40;
+constexpr qint64 kIdMask = (qint64(1) << 38) - 1;
+// More trigrams than this for one short word make the index slower than checking records.
+constexpr int kMostTermsPerWord = 400;
+// A name's code in the index: char(2), then its row in search_names in two digits of this base,
+// from this character on (search.sql).
+constexpr qint64 kCodeDigits = 6400;
+constexpr qint64 kCodeBase = 0xE000;
+
+qint64 dayNumber(const QDate& date) { return date.toJulianDay() - 1721059; }
+
+TLedgerKind ledgerOfKey(qint64 key) { return TLedgerKind(key & 3); }
+qint64 idOfKey(qint64 key) { return (key >> 2) & kIdMask; }
+
+qint64 keyOf(const TFindHit& hit) {
+    const QDate date = QDate::fromString(hit.date, QStringLiteral("yyyy-MM-dd"));
+    const qint64 day = date.isValid() ? dayNumber(date) : 0;
+    return (day << kDayShift) + (hit.id << 2) + qint64(hit.ledger);
+}
+
+// Latin capitals to small, in place; every other byte (UTF-8 included) as it is.
+void foldInto(std::string& out, std::string_view text) {
+    out.assign(text.begin(), text.end());
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+}
+
+QString foldedLatin(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
+    return folded;
+}
+
+QStringList wordsOf(const QString& text) {
+    QStringList words;
+    QString word;
+    for (const QChar c : text) {
+        if (c.isSpace() || c.unicode() < 0x20) {
+            if (!word.isEmpty()) words << word;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty()) words << word;
+    words.removeDuplicates();
+    return words;
+}
+
+// A term of the index's query language: the text taken literally.
+QString quotedTerm(const QList<uint>& codePoints, qsizetype at) {
+    QString term = QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData() + at), 3);
+    return QLatin1Char('"') + term.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+std::string_view view(const TRowScan& rows, int column) { return rows.text(column); }
+
+QString stringOf(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+const char* selectOf(TLedgerKind ledger) {
+    switch (ledger) {
+    case TLedgerKind::Income: return "SELECT Id, riqi, renyuan, xiangmu, NULL, jine, beizhu FROM income";
+    case TLedgerKind::Payout: return "SELECT Id, riqi, renyuan, xiangmu, NULL, jine, beizhu FROM payout";
+    case TLedgerKind::Bank: return "SELECT Id, riqi, renyuan, xiangmu, kahao, jine, beizhu FROM bank";
+    }
+    return "";
+}
+
+// A row of selectOf as a hit.
+TFindHit hitOf(TLedgerKind ledger, const TRowScan& rows, const std::optional<double>& amount) {
+    return {ledger, rows.integer(0), stringOf(view(rows, 1)), stringOf(view(rows, 2)), stringOf(view(rows, 3)),
+            stringOf(view(rows, 4)), amount, stringOf(view(rows, 6))};
+}
+
+constexpr TLedgerKind kLedgers[] = {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank};
+
+QString idList(const QList<qint64>& ids) {
+    QString json = QStringLiteral("[");
+    for (qint64 id : ids) json += QString::number(id) + QLatin1Char(',');
+    json.back() = QLatin1Char(']');
+    return ids.isEmpty() ? QStringLiteral("[]") : json;
+}
+
+}  // namespace
+
+QString LedgerTableName(TLedgerKind ledger) {
+    switch (ledger) {
+    case TLedgerKind::Income: return QStringLiteral("income");
+    case TLedgerKind::Payout: return QStringLiteral("payout");
+    case TLedgerKind::Bank: return QStringLiteral("bank");
+    }
+    return {};
+}
+
+std::optional<TLedgerKind> LedgerFromName(const QString& name) {
+    for (TLedgerKind ledger : kLedgers)
+        if (LedgerTableName(ledger) == name) return ledger;
+    return std::nullopt;
+}
+
+bool TFindCriteria::isBlank() const {
+    return wordsOf(text).isEmpty() && !from.isValid() && !to.isValid() && !minAmount && !maxAmount &&
+           person.isEmpty() && item.isEmpty();
+}
+
+TFindRule::TFindRule(const TFindCriteria& criteria)
+    : words_(wordsOf(criteria.text)),
+      ledger_(criteria.ledger),
+      from_(criteria.from.isValid() ? criteria.from.toString(QStringLiteral("yyyy-MM-dd")).toStdString() : std::string()),
+      to_(criteria.to.isValid() ? criteria.to.toString(QStringLiteral("yyyy-MM-dd")).toStdString() : std::string()),
+      person_(criteria.person.toStdString()),
+      item_(criteria.item.toStdString()),
+      hasPerson_(!criteria.person.isEmpty()),
+      hasItem_(!criteria.item.isEmpty()),
+      minAmount_(criteria.minAmount),
+      maxAmount_(criteria.maxAmount) {
+    for (const QString& word : words_) foldedWords_.push_back(foldedLatin(word).toStdString());
+}
+
+bool TFindRule::covers(TLedgerKind ledger) const { return !ledger_ || *ledger_ == ledger; }
+
+bool TFindRule::matches(TLedgerKind ledger, std::string_view date, std::string_view person, std::string_view item,
+                        std::string_view card, const std::optional<double>& amount, std::string_view note) const {
+    if (!covers(ledger)) return false;
+    if ((!from_.empty() || !to_.empty()) && !date.data()) return false;
+    if (!from_.empty() && date < from_) return false;
+    if (!to_.empty() && date > to_) return false;
+    if (hasPerson_ && person != person_) return false;
+    if (hasItem_ && item != item_) return false;
+    if ((minAmount_ || maxAmount_) && !amount) return false;
+    if (minAmount_ && *amount < *minAmount_) return false;
+    if (maxAmount_ && *amount > *maxAmount_) return false;
+    if (foldedWords_.empty()) return true;
+    std::vector<bool> found(foldedWords_.size(), false);
+    for (std::string_view field : {person, item, card, note}) {
+        if (field.empty()) continue;
+        foldInto(folded_, field);
+        for (std::size_t i = 0; i < foldedWords_.size(); ++i)
+            if (!found[i] && folded_.find(foldedWords_[i]) != std::string::npos) found[i] = true;
+    }
+    return std::all_of(found.begin(), found.end(), [](bool f) { return f; });
+}
+
+QSet<QString> TFinder::nameCodesHolding(const QString& folded) const {
+    QSet<QString> codes;
+    TRowScan names(source_, "SELECT id FROM search_names WHERE instr(lower(word), ?) > 0", {folded});
+    while (names.next() && codes.size() <= kMostTermsPerWord) {
+        const qint64 id = names.integer(0);
+        const char32_t code[] = {2, char32_t(kCodeBase + id % kCodeDigits), char32_t(kCodeBase + id / kCodeDigits)};
+        codes.insert(QLatin1Char('"') + QString::fromUcs4(code, 3) + QLatin1Char('"'));
+    }
+    return codes;
+}
+
+QSet<QString> TFinder::noteTrigramsHolding(const QString& folded) const {
+    // Each note holding the word, framed as in the index, gives the trigram around the word's
+    // first place in it; any record holding that trigram holds the word.
+    QSet<QString> trigrams;
+    const QList<uint> wordPoints = folded.toUcs4();
+    TRowScan notes(source_, "SELECT word FROM search_notes WHERE instr(lower(word), ?) > 0", {folded});
+    while (notes.next() && trigrams.size() <= kMostTermsPerWord) {
+        const QString framed = QChar(1) + stringOf(view(notes, 0)) + QChar(1);
+        const QList<uint> framedPoints = framed.toUcs4();
+        const QList<uint> foldedPoints = foldedLatin(framed).toUcs4();
+        const auto at = std::search(foldedPoints.begin(), foldedPoints.end(), wordPoints.begin(), wordPoints.end());
+        if (at == foldedPoints.end()) continue;
+        trigrams.insert(quotedTerm(framedPoints, std::min<qsizetype>(at - foldedPoints.begin(), framedPoints.size() - 3)));
+    }
+    return trigrams;
+}
+
+// What the index is asked: the records holding each word's trigrams, within a key range.
+struct TFinder::IndexQuery {
+    // What every candidate holds: when the index cannot narrow the words, the trigram that
+    // every record holds.
+    QString match;
+    qint64 lowKey = 0;
+    qint64 highKey = std::numeric_limits<qint64>::max();
+    // Some word is held by no text at all.
+    bool nothing = false;
+    // The words narrow the candidates; otherwise match names every record.
+    bool narrows = false;
+};
+
+TFinder::IndexQuery TFinder::indexQueryFor(const TFindRule& rule, const TFindCriteria& criteria) const {
+    IndexQuery query;
+    if (criteria.from.isValid()) query.lowKey = dayNumber(criteria.from) << kDayShift;
+    if (criteria.to.isValid()) query.highKey = ((dayNumber(criteria.to) + 1) << kDayShift) - 1;
+    QStringList groups;
+    for (const QString& word : rule.words()) {
+        const QString folded = foldedLatin(word);
+        QSet<QString> terms = nameCodesHolding(folded);
+        const QList<uint> points = word.toUcs4();
+        if (points.size() >= 3) {
+            QStringList trigrams;
+            for (qsizetype at = 0; at + 3 <= points.size(); ++at) trigrams << quotedTerm(points, at);
+            trigrams.removeDuplicates();
+            terms.insert(QLatin1Char('(') + trigrams.join(QLatin1String(" AND ")) + QLatin1Char(')'));
+        } else {
+            terms.unite(noteTrigramsHolding(folded));
+        }
+        if (terms.isEmpty()) {
+            query.nothing = true;
+            return query;
+        }
+        if (terms.size() > kMostTermsPerWord) continue;  // checked on each record instead
+        QStringList sorted(terms.begin(), terms.end());
+        sorted.sort();
+        groups << QLatin1Char('(') + sorted.join(QLatin1String(" OR ")) + QLatin1Char(')');
+    }
+    // Without a word to narrow them, every record in the range is a candidate.
+    query.narrows = !groups.isEmpty();
+    query.match = groups.isEmpty() ? QStringLiteral("\"\3\3\3\"") : groups.join(QLatin1String(" AND "));
+    return query;
+}
+
+template <typename Visit>
+void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qint64>& ids, Visit visit) const {
+    QByteArray sql = selectOf(ledger);
+    QVariantList values;
+    if (!ids.isEmpty()) {
+        sql += " WHERE Id IN (SELECT value FROM json_each(?))";
+        values << idList(ids);
+    }
+    TRowScan rows(source_, sql.constData(), values);
+    while (rows.next()) {
+        const std::optional<double> amount = rows.isNull(5) ? std::nullopt : std::optional<double>(rows.real(5));
+        if (rule.matches(ledger, view(rows, 1), view(rows, 2), view(rows, 3), view(rows, 4), amount, view(rows, 6)))
+            visit(rows, amount);
+    }
+}
+
+QList<TFindHit> TFinder::fetchChecked(const TFindRule& rule, const std::vector<qint64>& keys) const {
+    QHash<qint64, TFindHit> found;
+    for (TLedgerKind ledger : kLedgers) {
+        QList<qint64> ids;
+        for (qint64 key : keys)
+            if (ledgerOfKey(key) == ledger) ids << idOfKey(key);
+        if (ids.isEmpty()) continue;
+        passOver(rule, ledger, ids, [&](const TRowScan& rows, const std::optional<double>& amount) {
+            const TFindHit hit = hitOf(ledger, rows, amount);
+            found.insert(keyOf(hit), hit);
+        });
+    }
+    QList<TFindHit> hits;
+    for (qint64 key : keys)
+        if (const auto at = found.constFind(key); at != found.cend()) hits << *at;
+    return hits;
+}
+
+QList<TFindHit> TFinder::first(const TFindCriteria& criteria, int limit) const {
+    QList<TFindHit> hits;
+    if (criteria.isBlank() || limit <= 0) return hits;
+    const TFindRule rule(criteria);
+    const IndexQuery query = indexQueryFor(rule, criteria);
+    if (query.nothing) return hits;
+    const char* sql = "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ? "
+                      "ORDER BY rowid DESC LIMIT ?";
+    qint64 highKey = query.highKey;
+    // Few candidates are asked for first, since most words find their records at once.
+    for (qint64 batch = 128; hits.size() < limit; batch = std::min<qint64>(batch * 4, 16384)) {
+        const QVariantList values{query.match, query.lowKey, highKey, batch};
+        std::vector<qint64> keys;
+        qint64 read = 0;
+        {
+            TRowScan rows(source_, sql, values);
+            while (rows.next()) {
+                ++read;
+                highKey = rows.integer(0) - 1;
+                if (rule.covers(ledgerOfKey(rows.integer(0)))) keys.push_back(rows.integer(0));
+            }
+        }
+        for (const TFindHit& hit : fetchChecked(rule, keys)) {
+            if (hits.size() == limit) break;
+            hits << hit;
+        }
+        if (read < batch) break;
+    }
+    return hits;
+}
+
+TFindTotals TFinder::totals(const TFindCriteria& criteria) const {
+    if (criteria.isBlank()) return {};
+    const TFindRule rule(criteria);
+    const IndexQuery query = indexQueryFor(rule, criteria);
+    if (query.nothing) return {};
+    if (!query.narrows) return totalsByPass(criteria);
+    std::array<QList<qint64>, 3> ids;
+    {
+        TRowScan rows(source_, "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ?",
+                      {query.match, query.lowKey, query.highKey});
+        while (rows.next()) {
+            const qint64 key = rows.integer(0);
+            if (rule.covers(ledgerOfKey(key))) ids[std::size_t(ledgerOfKey(key)) - 1] << idOfKey(key);
+        }
+    }
+    TFindTotals totals;
+    for (TLedgerKind ledger : kLedgers) {
+        const QList<qint64>& candidates = ids[std::size_t(ledger) - 1];
+        if (candidates.isEmpty()) continue;
+        // Looking up many records one by one costs more than reading the whole ledger.
+        qint64 rows = 0;
+        {
+            TRowScan last(source_, qPrintable(QStringLiteral("SELECT max(rowid) FROM %1").arg(LedgerTableName(ledger))));
+            if (last.next()) rows = last.integer(0);
+        }
+        const bool readAll = candidates.size() * 4 > rows;
+        passOver(rule, ledger, readAll ? QList<qint64>() : candidates,
+                 [&](const TRowScan&, const std::optional<double>& amount) {
+                     ++totals.counts[std::size_t(ledger) - 1];
+                     if (amount) totals.sums[std::size_t(ledger) - 1].add(*amount);
+                 });
+    }
+    return totals;
+}
+
+TFindTotals TFinder::totalsByPass(const TFindCriteria& criteria) const {
+    TFindTotals totals;
+    if (criteria.isBlank()) return totals;
+    const TFindRule rule(criteria);
+    for (TLedgerKind ledger : kLedgers) {
+        if (!rule.covers(ledger)) continue;
+        passOver(rule, ledger, {}, [&](const TRowScan&, const std::optional<double>& amount) {
+            ++totals.counts[std::size_t(ledger) - 1];
+            if (amount) totals.sums[std::size_t(ledger) - 1].add(*amount);
+        });
+    }
+    return totals;
+}
+
+QList<TFindHit> TFinder::everyByPass(const TFindCriteria& criteria) const {
+    QList<TFindHit> hits;
+    if (criteria.isBlank()) return hits;
+    const TFindRule rule(criteria);
+    for (TLedgerKind ledger : kLedgers) {
+        if (!rule.covers(ledger)) continue;
+        passOver(rule, ledger, {}, [&](const TRowScan& rows, const std::optional<double>& amount) {
+            hits << hitOf(ledger, rows, amount);
+        });
+    }
+    std::sort(hits.begin(), hits.end(), [](const TFindHit& a, const TFindHit& b) { return keyOf(a) > keyOf(b); });
+    return hits;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// `kestrava --find TEXT [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd]`:
+// prints the records that the find view would show, newest first, one tab-separated line each
+// (ledger, Id, date, person, item, amount, note), then a line `total` with the count and, per
+// ledger, its count and the exact sum of its amounts. Only reads the database, so it may run
+// beside the program.
+
+// Whether the program was started for this command (its arguments hold --find).
+bool IsFindCommand(const QStringList& arguments);
+
+// Runs the command on the database at databasePath; arguments as the program got them, its
+// own name first. Returns the exit status: 0 also when nothing matches; 2 with a message on
+// err for a bad argument, 1 for a database that cannot be read.
+int RunFindCommand(const QStringList& arguments, const QString& databasePath, QTextStream& out, QTextStream& err);

@@ -1,0 +1,197 @@
+#include "find/frmfind.h"
+
+#include <QKeyEvent>
+
+#include "common/common.h"
+#include "common/gridexport.h"
+#include "data/frmdata.h"
+#include "data/numbers.h"
+#include "data/table.h"
+#include "kit/busycursor.h"
+#include "kit/dialogs.h"
+#include "kit/guard.h"
+#include "ui_frmfind.h"
+
+TFindFm* FindFm = nullptr;
+std::function<bool(TLedgerKind, qint64)> TFindFm::OpenRecord;
+QDate (*TFindFm::Today)() = &QDate::currentDate;
+
+namespace {
+
+const QStringList kHeadings = {QStringLiteral("日期"), QStringLiteral("账本"), QStringLiteral("人员"),
+                               QStringLiteral("项目"), QStringLiteral("金额"), QStringLiteral("备注")};
+const int kWidths[] = {80, 48, 70, 110, 90, 260};
+
+std::optional<double> amountOf(const QString& text) {
+    double value = 0;
+    if (text.trimmed().isEmpty() || !TryStrToFloat(text.trimmed(), value)) return std::nullopt;
+    return value;
+}
+
+QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")); }
+
+QStringList rowTexts(const TFindHit& hit) {
+    return {hit.date,  LedgerCaption(hit.ledger), hit.person,
+            hit.item,  hit.amount ? FloatToStr(*hit.amount) : QString(), hit.note};
+}
+
+}  // namespace
+
+QString LedgerCaption(TLedgerKind ledger) {
+    switch (ledger) {
+    case TLedgerKind::Income: return QStringLiteral("收入");
+    case TLedgerKind::Payout: return QStringLiteral("支出");
+    case TLedgerKind::Bank: return QStringLiteral("银行");
+    }
+    return {};
+}
+
+TFindFm::TFindFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui::TFindFm>()) {
+    ui->setupUi(this);
+    setupView(ui->panChild, ui->cmdClose);
+    FindFm = this;
+    // The filters keep their own widths; the room left over stays at the line's end.
+    for (QLabel* label : {ui->Lbl_Period, ui->Lbl_To, ui->Lbl_Amount, ui->Lbl_AmountTo, ui->Lbl_Person, ui->Lbl_Item})
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    createResultGrid();
+
+    typingPause_.setSingleShot(true);
+    typingPause_.setInterval(150);
+    connect(&typingPause_, &QTimer::timeout, this, guarded([this] { Search(); }));
+    const auto searchSoon = [this] { typingPause_.start(); };
+    connect(ui->Edt_Find, &QLineEdit::textEdited, this, searchSoon);
+    for (QLineEdit* edit : {ui->Edt_From, ui->Edt_To, ui->Edt_MinAmount, ui->Edt_MaxAmount})
+        connect(edit, &QLineEdit::textEdited, this, searchSoon);
+    connect(ui->CmbBx_Person, &QComboBox::currentTextChanged, this, searchSoon);
+    connect(ui->CmbBx_Item, &QComboBox::currentTextChanged, this, searchSoon);
+    connect(ui->CmbBx_Ledger, &QComboBox::activated, this, guarded([this] { Search(); }));
+    connect(ui->CmbBx_Period, &QComboBox::activated, this, guarded([this] { CmbBx_PeriodChange(); }));
+    connect(ui->Edt_Find, &QLineEdit::returnPressed, this, guarded([this] {
+                if (typingPause_.isActive()) Search();
+                if (!results_.isEmpty()) OpenResult(1);
+            }));
+    connect(ui->StrGrd_Result, &QAbstractItemView::activated, this,
+            guarded([this] { OpenResult(ui->StrGrd_Result->Row()); }));
+    connect(ui->Btn_Export, &QPushButton::clicked, this, guarded([this] { Btn_ExportClick(); }));
+}
+
+TFindFm::~TFindFm() {
+    if (FindFm == this) FindFm = nullptr;
+}
+
+void TFindFm::createResultGrid() {
+    TStringGrid* grid = ui->StrGrd_Result;
+    grid->setAccessibleName(QStringLiteral("查找结果"));
+    grid->setColCount(int(kHeadings.size()));
+    grid->setRowCount(2);
+    grid->setFixedCols(0);
+    for (int col = 0; col < kHeadings.size(); ++col) {
+        grid->setCells(col, 0, kHeadings.at(col));
+        grid->setColWidths(col, kWidths[col]);
+    }
+    AttachCsvExport(ui->panChild);
+}
+
+void TFindFm::FirstRun() {
+    setProgress(30);
+    fillChoices();
+    setProgress(100);
+    Timer1->start();
+    ui->Edt_Find->setFocus();
+}
+
+void TFindFm::fillChoices() {
+    const auto fill = [](QComboBox* combo, QStringList names) {
+        names.removeAll(QString());
+        names.removeDuplicates();
+        combo->clear();
+        combo->addItem(QString());
+        combo->addItems(names);
+    };
+    fill(ui->CmbBx_Person, TableColumnToList(dataFm->Tbl_family_option, QStringLiteral("xm")));
+    fill(ui->CmbBx_Item, TableColumnToList(dataFm->Tbl_Income_Option, QStringLiteral("xiangmu")) +
+                             TableColumnToList(dataFm->Tbl_Payout_option, QStringLiteral("xiangmu")));
+}
+
+TFindCriteria TFindFm::criteria() const {
+    TFindCriteria criteria;
+    criteria.text = ui->Edt_Find->text();
+    if (ui->CmbBx_Ledger->currentIndex() > 0) criteria.ledger = TLedgerKind(ui->CmbBx_Ledger->currentIndex());
+    criteria.from = dateOf(ui->Edt_From->text());
+    criteria.to = dateOf(ui->Edt_To->text());
+    criteria.minAmount = amountOf(ui->Edt_MinAmount->text());
+    criteria.maxAmount = amountOf(ui->Edt_MaxAmount->text());
+    criteria.person = ui->CmbBx_Person->currentText().trimmed();
+    criteria.item = ui->CmbBx_Item->currentText().trimmed();
+    return criteria;
+}
+
+TFinder TFindFm::finder() const { return TFinder(TScanSource(dataFm->Connect_Data)); }
+
+void TFindFm::Search() {
+    typingPause_.stop();
+    BusyCursor busy;
+    const TFindCriteria wanted = criteria();
+    const TFinder find = finder();
+    results_ = find.first(wanted, kListed);
+    showResults(find.totals(wanted));
+}
+
+void TFindFm::showResults(const TFindTotals& totals) {
+    TStringGrid* grid = ui->StrGrd_Result;
+    grid->setRowCount(int(std::max<qsizetype>(results_.size(), 1)) + 1);
+    for (int col = 0; col < kHeadings.size(); ++col) grid->setCells(col, 1, QString());
+    for (int row = 0; row < results_.size(); ++row) {
+        const QStringList texts = rowTexts(results_.at(row));
+        for (int col = 0; col < texts.size(); ++col) grid->setCells(col, row + 1, texts.at(col));
+    }
+    if (!results_.isEmpty()) grid->setCurrentCell(0, 1);
+
+    if (criteria().isBlank()) {
+        ui->Lbl_Totals->setText(QStringLiteral("输入要查找的文字，或选择条件"));
+        return;
+    }
+    QStringList parts{QStringLiteral("共 %1 条").arg(totals.count())};
+    for (TLedgerKind ledger : {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank})
+        if (totals.count(ledger) > 0)
+            parts << QStringLiteral("%1 %2 条，合计 %3")
+                         .arg(LedgerCaption(ledger))
+                         .arg(totals.count(ledger))
+                         .arg(FloatToStr(totals.sum(ledger)));
+    if (totals.count() > results_.size()) parts << QStringLiteral("列出最新的 %1 条").arg(results_.size());
+    ui->Lbl_Totals->setText(parts.join(QStringLiteral("；")));
+}
+
+void TFindFm::CmbBx_PeriodChange() {
+    const QDate today = Today();
+    const QDate monthStart(today.year(), today.month(), 1);
+    QDate from, to;
+    switch (ui->CmbBx_Period->currentIndex()) {
+    case 1: from = monthStart, to = monthStart.addMonths(1).addDays(-1); break;
+    case 2: from = monthStart.addMonths(-1), to = monthStart.addDays(-1); break;
+    case 3: from = QDate(today.year(), 1, 1), to = QDate(today.year(), 12, 31); break;
+    case 4: from = QDate(today.year() - 1, 1, 1), to = QDate(today.year() - 1, 12, 31); break;
+    default: break;
+    }
+    ui->Edt_From->setText(from.toString(QStringLiteral("yyyy-MM-dd")));
+    ui->Edt_To->setText(to.toString(QStringLiteral("yyyy-MM-dd")));
+    Search();
+}
+
+void TFindFm::OpenResult(int row) {
+    if (row < 1 || row > results_.size()) return;
+    const TFindHit hit = results_.at(row - 1);
+    if (!OpenRecord) return;
+    if (!OpenRecord(hit.ledger, hit.id))
+        Dialogs::showMessage(QStringLiteral("无法打开这条记录：它已被删除，或编辑窗口中有尚未保存的记录。"));
+}
+
+void TFindFm::Btn_ExportClick() {
+    const TFindCriteria wanted = criteria();
+    TextRows rows{kHeadings};
+    {
+        BusyCursor busy;
+        for (const TFindHit& hit : finder().first(wanted, std::numeric_limits<int>::max())) rows << rowTexts(hit);
+    }
+    ExportRowsAsCsv(QStringLiteral("查找结果"), rows);
+}

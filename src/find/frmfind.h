@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "common/hostedview.h"
+#include "data/search.h"
+
+namespace Ui {
+class TFindFm;
+}
+
+// The find view: one box that finds any part of the notes, persons, items and card numbers
+// of the three ledgers as the user types, with filters beside it; the newest records first,
+// with the count and exact sums of every match per ledger. Enter or a double click opens the
+// record in its editor.
+class TFindFm : public THostedView {
+    Q_OBJECT
+public:
+    explicit TFindFm(QWidget* parent = nullptr);
+    ~TFindFm() override;
+
+    void FirstRun() override;
+
+    // Reads the criteria from the controls and fills the list and the totals.
+    void Search();
+    // The quick choices of CmbBx_Period fill the date range.
+    void CmbBx_PeriodChange();
+    // Opens the record of a row of the list (1 = the newest) in its editor.
+    void OpenResult(int row);
+    // Every matching record, not only those listed, written to a CSV file.
+    void Btn_ExportClick();
+
+    // The criteria as the controls give them; an amount or date the user has not finished
+    // typing counts as no limit until it reads.
+    TFindCriteria criteria() const;
+    const QList<TFindHit>& results() const { return results_; }
+
+    // How many records the list shows at most; the totals count them all.
+    static constexpr int kListed = 200;
+    // Opens a record in its editor; the main window sets it. Returns false when the editor
+    // cannot show it (a record being entered there, or the record gone).
+    static std::function<bool(TLedgerKind, qint64)> OpenRecord;
+    // Where the quick date choices take today from; tests point it at a fixed day.
+    static QDate (*Today)();
+
+private:
+    void createResultGrid();
+    void fillChoices();
+    void showResults(const TFindTotals& totals);
+    TFinder finder() const;
+
+    std::unique_ptr<Ui::TFindFm> ui;
+    QList<TFindHit> results_;
+    // Waits for a pause in typing before searching again.
+    QTimer typingPause_;
+};
+
+extern TFindFm* FindFm;
+
+// The ledger's name in the view: 收入, 支出, 银行.
+QString LedgerCaption(TLedgerKind ledger);

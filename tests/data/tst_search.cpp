@@ -1,0 +1,292 @@
+// The search index against the ledgers: a table of queries on a small ledger, and after every
+// kind of write the index finds exactly what a pass over every record finds.
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "data/databasefiles.h"
+#include "data/schema.h"
+#include "data/search.h"
+#include "support/testdatabase.h"
+
+namespace {
+
+// Made-up records; each has a short name in the expectations: i1, p3, b2 …
+void fillLedger(const TestDatabase& db) {
+    // One statement a ledger: each write of its own would wait for the disk.
+    db.exec("INSERT INTO income (riqi, renyuan, xiangmu, jine, beizhu) VALUES "
+            "('2024-01-05', '张三', '工资', 8000.5, '一月 工资'), ('2024-02-05', '李四', '奖金', 1200, '年终奖'), "
+            "('2023-12-20', '张三', '理财', 0.1, '利息 ABC')");
+    db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES "
+            "('2024-03-01', '张三', '餐饮', 35.2, '午餐 外卖'), ('2024-03-02', '李四', '水电', 210.3, '水电费 三月'), "
+            "('2023-06-10', '王五', '教育', 3000, '补习班 数学'), ('2024-03-03', '李四', '餐饮', 0.2, '聚餐 100% 返现'), "
+            "('2024-01-15', '张三', '其他', 12, ?), ('2022-11-11', '王五', '餐饮', 66, NULL)",
+            {QStringLiteral("it's \"quoted\" a_b")});
+    db.exec("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES "
+            "('2024-02-10', '张三', '6222-0001', '存入', 5000), ('2024-03-10', '李四', '6222-0002', '取出', 300)");
+}
+
+QString shortName(const TFindHit& hit) {
+    static const char* letters = "?ipb";
+    return QLatin1Char(letters[int(hit.ledger)]) + QString::number(hit.id);
+}
+
+QString names(const QList<TFindHit>& hits) {
+    QStringList list;
+    for (const TFindHit& hit : hits) list << shortName(hit);
+    return list.join(QLatin1Char(' '));
+}
+
+QString totalsText(const TFindTotals& totals) {
+    QStringList parts;
+    for (TLedgerKind ledger : {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank})
+        parts << QStringLiteral("%1:%2").arg(totals.count(ledger)).arg(totals.sum(ledger), 0, 'g', 17);
+    return parts.join(QLatin1Char(' '));
+}
+
+// Every part of one to three characters of every text the ledgers have held, a few words together, and
+// texts found nowhere: what the index must answer as a pass over the records does.
+QStringList probesOf(const QString& path) {
+    QSet<QString> probes{QStringLiteral("不存在"), QStringLiteral("zz"), QStringLiteral("张三 餐"),
+                         QStringLiteral("李四 三月 水"), QStringLiteral("%"), QStringLiteral("\"")};
+    const QStringList texts =
+        TestDatabase::scalarOn(path, "SELECT group_concat(word, char(10)) FROM (SELECT word FROM search_names UNION SELECT word FROM search_notes)").toString().split('\n');
+    for (const QString& text : texts)
+        for (int length = 1; length <= 3; ++length)
+            for (int at = 0; at + length <= text.size(); ++at) probes.insert(text.mid(at, length));
+    return QStringList(probes.begin(), probes.end());
+}
+
+void expectIndexAsPass(const QString& path) {
+    TReadHandle handle({QFile::encodeName(path), 1000});
+    const TFinder finder(handle);
+    const QStringList probes = probesOf(path);
+    QVERIFY(probes.size() > 50);
+    for (const QString& probe : probes) {
+        TFindCriteria criteria;
+        criteria.text = probe;
+        const QList<TFindHit> every = finder.everyByPass(criteria);
+        QCOMPARE(names(finder.first(criteria, 1000)), names(every));
+        QCOMPARE(totalsText(finder.totals(criteria)), totalsText(finder.totalsByPass(criteria)));
+        QCOMPARE(names(finder.first(criteria, 2)), names(every.mid(0, 2)));
+    }
+}
+
+// The statements that take a file back to schema version 2: each table, view and trigger of
+// the search index dropped.
+QStringList withoutSearchIndex() {
+    static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
+    QStringList statements;
+    for (const QString& statement : SearchIndexStatements()) {
+        const auto match = created.match(statement);
+        if (match.hasMatch()) statements << QStringLiteral("DROP %1 %2").arg(match.captured(1), match.captured(2));
+    }
+    return statements << QStringLiteral("PRAGMA user_version = 2");
+}
+
+// The file as schema version 2 left it: no index, no word lists, no triggers.
+void makeVersion2(const QString& path) {
+    for (const QString& statement : withoutSearchIndex()) TestDatabase::execOn(path, statement);
+}
+
+// What the program does on opening a file of an earlier version.
+void upgrade(const QString& path) {
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase("QSQLITE", "upgrade");
+        connection.setDatabaseName(path);
+        QVERIFY(connection.open());
+        UpgradeDatabase(connection);
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase("upgrade");
+}
+
+}  // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void queries_data();
+    void queries();
+    void exactSums();
+    void indexFollowsEveryWrite_data();
+    void indexFollowsEveryWrite();
+    void upgradeBuildsTheIndex();
+    void compactedAndRestoredFilesKeepTheIndex();
+};
+
+void TestSearch::queries_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ledger");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("amounts");  // "min max", either may be "-"
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("expected");
+    const QString any;
+    QTest::newRow("one Chinese character inside words") << "餐" << any << any << any << any << any << any << "p4 p1 p6";
+    QTest::newRow("two characters") << "水电" << any << any << any << any << any << any << "p2";
+    QTest::newRow("three characters") << "补习班" << any << any << any << any << any << any << "p3";
+    QTest::newRow("longer than the field's part") << "补习班 数学" << any << any << any << any << any << any << "p3";
+    QTest::newRow("Latin in either case") << "abc" << any << any << any << any << any << any << "i3";
+    QTest::newRow("one Latin letter") << "B" << any << any << any << any << any << any << "p5 i3";
+    QTest::newRow("digits in card numbers") << "6222" << any << any << any << any << any << any << "b2 b1";
+    QTest::newRow("one digit") << "1" << any << any << any << any << any << any << "p4 b1";
+    QTest::newRow("percent taken literally") << "%" << any << any << any << any << any << any << "p4";
+    QTest::newRow("100%") << "100%" << any << any << any << any << any << any << "p4";
+    QTest::newRow("underscore taken literally") << "_" << any << any << any << any << any << any << "p5";
+    QTest::newRow("quote") << "'" << any << any << any << any << any << any << "p5";
+    QTest::newRow("double quotes") << "\"quoted\"" << any << any << any << any << any << any << "p5";
+    QTest::newRow("SQL-looking text") << "' OR 1=1 --" << any << any << any << any << any << any << "";
+    QTest::newRow("index query syntax") << "餐 OR 水" << any << any << any << any << any << any << "";
+    QTest::newRow("person's name") << "张三" << any << any << any << any << any << any << "p1 b1 p5 i1 i3";
+    QTest::newRow("words all must match") << "张三 餐" << any << any << any << any << any << any << "p1";
+    QTest::newRow("words in different fields") << "李四 三月" << any << any << any << any << any << any << "p2";
+    QTest::newRow("blanks of every kind") << "  李四\u3000三月 " << any << any << any << any << any << any << "p2";
+    QTest::newRow("nowhere") << "不存在" << any << any << any << any << any << any << "";
+    QTest::newRow("one word nowhere") << "餐 不存在" << any << any << any << any << any << any << "";
+    QTest::newRow("ledger") << "餐" << "payout" << any << any << any << any << any << "p4 p1 p6";
+    QTest::newRow("other ledger") << "餐" << "income" << any << any << any << any << any << "";
+    QTest::newRow("bank ledger") << "张三" << "bank" << any << any << any << any << any << "b1";
+    QTest::newRow("date range") << "餐" << any << "2024-01-01" << "2024-12-31" << any << any << any << "p4 p1";
+    QTest::newRow("from only") << "张三" << any << "2024-01-15" << any << any << any << any << "p1 b1 p5";
+    QTest::newRow("to only, inclusive") << "张三" << any << any << "2024-01-05" << any << any << any << "i1 i3";
+    QTest::newRow("amount range") << "" << any << any << any << "1000 5000" << any << any << "b1 i2 p3";
+    QTest::newRow("amount at least") << "张三" << any << any << any << "5000 -" << any << any << "b1 i1";
+    QTest::newRow("person alone") << "" << any << any << any << any << "李四" << any << "b2 p4 p2 i2";
+    QTest::newRow("item and text") << "外卖" << any << any << any << any << any << "餐饮" << "p1";
+    QTest::newRow("every filter") << "张" << "payout" << "2024-01-01" << "2024-12-31" << "- 100" << "张三" << any
+                                  << "p1 p5";
+    QTest::newRow("nothing asked") << "" << any << any << any << any << any << any << "";
+}
+
+void TestSearch::queries() {
+    QFETCH(QString, text);
+    QFETCH(QString, ledger);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, amounts);
+    QFETCH(QString, person);
+    QFETCH(QString, item);
+    QFETCH(QString, expected);
+    TestDatabase db;
+    fillLedger(db);
+    TFindCriteria criteria;
+    criteria.text = text;
+    if (!ledger.isEmpty()) criteria.ledger = LedgerFromName(ledger);
+    criteria.from = QDate::fromString(from, "yyyy-MM-dd");
+    criteria.to = QDate::fromString(to, "yyyy-MM-dd");
+    if (!amounts.isEmpty()) {
+        const QStringList range = amounts.split(' ');
+        if (range[0] != "-") criteria.minAmount = range[0].toDouble();
+        if (range[1] != "-") criteria.maxAmount = range[1].toDouble();
+    }
+    criteria.person = person;
+    criteria.item = item;
+
+    TReadHandle handle({QFile::encodeName(db.path()), 1000});
+    const TFinder finder(handle);
+    QCOMPARE(names(finder.first(criteria, 100)), expected);
+    QCOMPARE(names(finder.everyByPass(criteria)), expected);
+    const qsizetype count = expected.isEmpty() ? 0 : expected.split(' ').size();
+    QCOMPARE(finder.totals(criteria).count(), count);
+    QCOMPARE(totalsText(finder.totals(criteria)), totalsText(finder.totalsByPass(criteria)));
+    if (count > 1) QCOMPARE(names(finder.first(criteria, 1)), expected.section(' ', 0, 0));
+}
+
+void TestSearch::exactSums() {
+    TestDatabase db;
+    db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) "
+            "SELECT '2024-03-01', '张三', '餐饮', 0.1, '午餐' FROM json_each('[1,2,3,4,5,6,7,8,9,10]') "
+            "UNION ALL VALUES ('2024-03-02', '张三', '餐饮', 1e14, '午餐'), ('2024-03-02', '张三', '餐饮', -1e14, '午餐'), "
+            "('2024-03-02', '张三', '餐饮', 0.7, '晚餐')");
+    TReadHandle handle({QFile::encodeName(db.path()), 1000});
+    TFindCriteria criteria;
+    criteria.text = "午餐";
+    const TFindTotals totals = TFinder(handle).totals(criteria);
+    QCOMPARE(totals.count(TLedgerKind::Payout), 12);
+    QCOMPARE(totals.sum(TLedgerKind::Payout), 1.0);  // added as doubles: 0.9999999999999999 or worse
+    QCOMPARE(totals.sum(TLedgerKind::Income), 0.0);
+}
+
+void TestSearch::indexFollowsEveryWrite_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("a record added") << QStringList{
+        "INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES ('2024-04-01', '赵六', '交通', 5, '地铁 月票')"};
+    QTest::newRow("a note changed") << QStringList{"UPDATE payout SET beizhu = '早餐 豆浆' WHERE Id = 1"};
+    QTest::newRow("a note emptied") << QStringList{"UPDATE payout SET beizhu = NULL WHERE Id = 2"};
+    QTest::newRow("a date changed") << QStringList{"UPDATE income SET riqi = '2021-01-01' WHERE Id = 2"};
+    QTest::newRow("a date emptied") << QStringList{"UPDATE income SET riqi = NULL WHERE Id = 2"};
+    QTest::newRow("person and item changed") << QStringList{"UPDATE payout SET renyuan = '钱七', xiangmu = '服装' WHERE Id = 4"};
+    QTest::newRow("a card number changed") << QStringList{"UPDATE bank SET kahao = '9555-7777' WHERE Id = 1"};
+    QTest::newRow("only the amount changed") << QStringList{"UPDATE payout SET jine = 99 WHERE Id = 1"};
+    QTest::newRow("a record deleted") << QStringList{"DELETE FROM payout WHERE Id = 3"};
+    QTest::newRow("a batch") << QStringList{
+        "BEGIN", "INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES ('2024-05-01', '张三', '餐饮', 1, '宵夜')",
+        "INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES ('2024-05-01', '张三', '餐饮', 2, '夜宵')",
+        "COMMIT"};
+    QTest::newRow("a batch rolled back") << QStringList{
+        "BEGIN", "INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES ('2024-05-01', '张三', '餐饮', 1, '宵夜')",
+        "DELETE FROM income", "ROLLBACK"};
+    QTest::newRow("an import of many") << QStringList{
+        "INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) "
+        "SELECT date('2020-01-01', '+' || Id || ' days'), renyuan, xiangmu, jine + 1, '导入 ' || ifnull(beizhu, '') FROM payout"};
+    QTest::newRow("the ledgers cleared") << QStringList{"DELETE FROM income", "DELETE FROM payout", "DELETE FROM bank"};
+}
+
+void TestSearch::indexFollowsEveryWrite() {
+    QFETCH(QStringList, statements);
+    TestDatabase db;
+    fillLedger(db);
+    QSqlDatabase connection = QSqlDatabase::addDatabase("QSQLITE", "writer");
+    {
+        connection.setDatabaseName(db.path());
+        QVERIFY(connection.open());
+        QSqlQuery query(connection);
+        for (const QString& statement : statements) QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        connection.close();
+    }
+    connection = QSqlDatabase();
+    QSqlDatabase::removeDatabase("writer");
+    expectIndexAsPass(db.path());
+}
+
+void TestSearch::upgradeBuildsTheIndex() {
+    TestDatabase db;
+    fillLedger(db);
+    makeVersion2(db.path());
+    QCOMPARE(CheckDatabaseFile(db.path()), 2);
+    upgrade(db.path());
+    QCOMPARE(CheckDatabaseFile(db.path()), KestravaSchemaVersion);
+    expectIndexAsPass(db.path());
+    // The triggers came with it.
+    db.addPayout("2024-06-01", "赵六", "交通", 3, "高铁");
+    expectIndexAsPass(db.path());
+}
+
+void TestSearch::compactedAndRestoredFilesKeepTheIndex() {
+    TestDatabase db;
+    fillLedger(db);
+    db.exec("DELETE FROM payout WHERE Id IN (2, 4)");
+    DatabaseFiles::CompactDatabase(db.path());
+    expectIndexAsPass(db.path());
+
+    const QString backup = db.folder() + "/backup.db";
+    DatabaseFiles::BackupDatabase(db.path(), backup);
+    db.addPayout("2024-06-01", "赵六", "交通", 3, "高铁");
+    DatabaseFiles::PutRestoreInPlace(DatabaseFiles::PrepareRestore(backup, db.path()), db.path());
+    QCOMPARE(db.scalar("SELECT count(*) FROM payout").toInt(), 4);
+    expectIndexAsPass(db.path());
+
+    // A backup made before the index existed is brought up to it when it is opened.
+    makeVersion2(backup);
+    DatabaseFiles::PutRestoreInPlace(DatabaseFiles::PrepareRestore(backup, db.path()), db.path());
+    QCOMPARE(CheckDatabaseFile(db.path()), KestravaSchemaVersion);
+    expectIndexAsPass(db.path());
+}
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"

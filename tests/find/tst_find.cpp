@@ -1,0 +1,286 @@
+// The find view in the main window, and the command line's --find.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/application.h"
+#include "app/frmmain.h"
+#include "data/frmdata.h"
+#include "data/table.h"
+#include "data/field.h"
+#include "editors/frmBank.h"
+#include "editors/frmIncome.h"
+#include "editors/frmPayout.h"
+#include "find/findcommand.h"
+#include "find/frmfind.h"
+#include "kit/stringgrid.h"
+#include "stats/frmhomepage.h"
+#include "support/scripteddialogs.h"
+#include "support/testdatabase.h"
+#include "support/typing.h"
+
+namespace {
+
+// Made-up records, two of them on the same day in different ledgers.
+void fillLedger(const TestDatabase& db) {
+    db.exec("INSERT INTO income (riqi, renyuan, xiangmu, jine, beizhu) VALUES "
+            "('2024-01-05', '张三', '工资', 8000.5, '一月 工资'), ('2024-02-05', '李四', '奖金', 1200, '年终奖 餐补')");
+    db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES "
+            "('2024-03-01', '张三', '餐饮', 35.2, '午餐 外卖'), ('2024-03-02', '李四', '水电', 210.3, ?), "
+            "('2023-06-10', '王五', '教育', 3000, '补习班'), ('2024-02-05', '李四', '餐饮', 0.1, '聚餐')",
+            {QStringLiteral("水电费\t三月")});
+    db.exec("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES "
+            "('2024-02-10', '张三', '6222-0001', '存入', 5000)");
+}
+
+struct Command {
+    int status = -1;
+    QString out, err;
+};
+
+Command runFind(const QString& database, const QStringList& arguments) {
+    Command result;
+    QTextStream out(&result.out), err(&result.err);
+    result.status = RunFindCommand(QStringList{"kestrava"} + arguments, database, out, err);
+    out.flush();
+    err.flush();
+    return result;
+}
+
+// The main window on a fixture ledger, as at start-up; the find view opened by Ctrl+F's command.
+struct Session {
+    TestDatabase db;
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+
+    Session() {
+        fillLedger(db);
+        db.addFamily("张三");
+        db.addFamily("李四");
+        db.addPayoutItem("餐饮");
+        TMainFm::setPlacementFile(dir.filePath("kestrava.ini"));
+        MainFm = new TMainFm;
+        HomepageFm = new THomepageFm;
+        IncomeFm = new TIncomeFm;
+        PayoutFm = new TPayoutFm;
+        BankFm = new TBankFm;
+        db.openDataModule();
+        MainFm->N_Find->trigger();
+    }
+    ~Session() {
+        DestroyWindows();
+        TMainFm::setPlacementFile(QString());
+    }
+    template <typename T>
+    T* control(const char* name) const {
+        T* found = FindFm->panChild()->findChild<T*>(QLatin1String(name));
+        if (!found) qFatal("no control %s", name);
+        return found;
+    }
+    QStringList column(int col) const {
+        const auto* grid = control<TStringGrid>("StrGrd_Result");
+        QStringList texts;
+        for (int row = 1; row < grid->RowCount(); ++row) texts << grid->Cells(col, row);
+        return texts;
+    }
+};
+
+QDate fixedToday() { return QDate(2024, 3, 15); }
+
+}  // namespace
+
+class TestFind : public QObject {
+    Q_OBJECT
+private slots:
+    void commandPrintsMatchesAndTotals();
+    void commandFilters();
+    void commandRefusesBadArguments_data();
+    void commandRefusesBadArguments();
+    void commandReadsAFileWithoutTheIndex();
+    void viewOpensFromMenuToolbarAndShortcut();
+    void viewFindsAsTheUserTypes();
+    void viewFilters();
+    void viewOpensTheRecordInItsEditor_data();
+    void viewOpensTheRecordInItsEditor();
+    void viewExportsEveryMatch();
+};
+
+void TestFind::commandPrintsMatchesAndTotals() {
+    TestDatabase db;
+    fillLedger(db);
+    const Command result = runFind(db.path(), {"--find", "餐"});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    // Newest first; on the same day the higher Id first; a tab in a note would split the line.
+    QCOMPARE(result.out, QStringLiteral("payout\t1\t2024-03-01\t张三\t餐饮\t35.2\t午餐 外卖\n"
+                                        "payout\t4\t2024-02-05\t李四\t餐饮\t0.1\t聚餐\n"
+                                        "income\t2\t2024-02-05\t李四\t奖金\t1200\t年终奖 餐补\n"
+                                        "total\t3\tincome\t1\t1200\tpayout\t2\t35.3\tbank\t0\t0\n"));
+    const Command none = runFind(db.path(), {"--find", "不存在"});
+    QCOMPARE(none.status, 0);
+    QCOMPARE(none.out, QStringLiteral("total\t0\tincome\t0\t0\tpayout\t0\t0\tbank\t0\t0\n"));
+    QCOMPARE(runFind(db.path(), {"--find", "三月"}).out.section('\n', 0, 0),
+             QStringLiteral("payout\t2\t2024-03-02\t李四\t水电\t210.3\t水电费 三月"));
+}
+
+void TestFind::commandFilters() {
+    TestDatabase db;
+    fillLedger(db);
+    const Command result = runFind(db.path(), {"--find", "张三", "--ledger", "bank", "--from", "2024-01-01", "--to", "2024-12-31"});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out, QStringLiteral("bank\t1\t2024-02-10\t张三\t存入\t5000\t\n"
+                                        "total\t1\tincome\t0\t0\tpayout\t0\t0\tbank\t1\t5000\n"));
+    QCOMPARE(runFind(db.path(), {"--to", "2024-02-05", "--find", "李四"}).out.count('\n'), 3);
+}
+
+void TestFind::commandRefusesBadArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no text") << QStringList{"--find"};
+    QTest::newRow("blank text") << QStringList{"--find", "  "};
+    QTest::newRow("unknown option") << QStringList{"--find", "餐", "--year", "2024"};
+    QTest::newRow("bad ledger") << QStringList{"--find", "餐", "--ledger", "debt"};
+    QTest::newRow("bad date") << QStringList{"--find", "餐", "--from", "2024-13-01"};
+    QTest::newRow("date in another form") << QStringList{"--find", "餐", "--to", "2024/03/01"};
+    QTest::newRow("missing value") << QStringList{"--find", "餐", "--from"};
+    QTest::newRow("option twice") << QStringList{"--find", "餐", "--ledger", "bank", "--ledger", "income"};
+    QTest::newRow("from after to") << QStringList{"--find", "餐", "--from", "2024-03-02", "--to", "2024-03-01"};
+}
+
+void TestFind::commandRefusesBadArguments() {
+    QFETCH(QStringList, arguments);
+    TestDatabase db;
+    const Command result = runFind(db.path(), arguments);
+    QCOMPARE(result.status, 2);
+    QCOMPARE(result.out, QString());
+    QVERIFY(result.err.startsWith("kestrava: "));
+    QVERIFY(result.err.contains("用法: kestrava --find"));
+
+    const Command missing = runFind(db.folder() + "/none.db", {"--find", "餐"});
+    QCOMPARE(missing.status, 1);
+    QVERIFY(missing.err.contains("none.db"));
+}
+
+void TestFind::commandReadsAFileWithoutTheIndex() {
+    TestDatabase db;
+    fillLedger(db);
+    const QString indexed = runFind(db.path(), {"--find", "餐"}).out;
+    db.exec("DROP TABLE search_index");
+    db.exec("PRAGMA user_version = 2");
+    QCOMPARE(runFind(db.path(), {"--find", "餐"}).out, indexed);
+}
+
+void TestFind::viewOpensFromMenuToolbarAndShortcut() {
+    Session session;
+    QVERIFY(FindFm);
+    QCOMPARE(FindFm->panChild()->parentWidget(), MainFm->PanWorkArea);
+    QCOMPARE(MainFm->N_Find->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    QCOMPARE(MainFm->N_Find->shortcutContext(), Qt::ApplicationShortcut);
+    QVERIFY(MainFm->A1->actions().contains(MainFm->N_Find));
+    MainFm->Tl_Btn_Payout->click();
+    QCOMPARE(PayoutFm->panChild()->parentWidget(), MainFm->PanWorkArea);
+    MainFm->Tl_Btn_Find->click();
+    QCOMPARE(MainFm->Tl_Btn_Find->text(), QStringLiteral("查找"));
+    QCOMPARE(FindFm->panChild()->parentWidget(), MainFm->PanWorkArea);
+    QVERIFY(session.control<QLineEdit>("Edt_Find")->hasFocus() || !MainFm->isVisible());
+}
+
+void TestFind::viewFindsAsTheUserTypes() {
+    Session session;
+    typeInto(session.control<QLineEdit>("Edt_Find"), "餐");
+    // A pause in typing starts the search.
+    QTRY_COMPARE(session.column(0), (QStringList{"2024-03-01", "2024-02-05", "2024-02-05"}));
+    QCOMPARE(session.column(1), (QStringList{"支出", "支出", "收入"}));
+    QCOMPARE(session.column(4), (QStringList{"35.2", "0.1", "1200"}));
+    QCOMPARE(session.control<QLabel>("Lbl_Totals")->text(),
+             QStringLiteral("共 3 条；收入 1 条，合计 1200；支出 2 条，合计 35.3"));
+    typeInto(session.control<QLineEdit>("Edt_Find"), " 李四");
+    FindFm->Search();
+    QCOMPARE(session.column(5), (QStringList{"聚餐", "年终奖 餐补"}));
+    session.control<QLineEdit>("Edt_Find")->clear();
+    FindFm->Search();
+    QCOMPARE(session.column(0), QStringList{QString()});
+    QCOMPARE(session.control<QLabel>("Lbl_Totals")->text(), QStringLiteral("输入要查找的文字，或选择条件"));
+}
+
+void TestFind::viewFilters() {
+    Session session;
+    TFindFm::Today = fixedToday;
+    session.control<QLineEdit>("Edt_Find")->setText("李四");
+    auto* period = session.control<QComboBox>("CmbBx_Period");
+    period->setCurrentIndex(period->findText("上月"));
+    FindFm->CmbBx_PeriodChange();
+    QCOMPARE(session.control<QLineEdit>("Edt_From")->text(), QStringLiteral("2024-02-01"));
+    QCOMPARE(session.control<QLineEdit>("Edt_To")->text(), QStringLiteral("2024-02-29"));
+    QCOMPARE(session.column(5), (QStringList{"聚餐", "年终奖 餐补"}));
+    period->setCurrentIndex(period->findText("去年"));
+    FindFm->CmbBx_PeriodChange();
+    QCOMPARE(session.control<QLineEdit>("Edt_From")->text(), QStringLiteral("2023-01-01"));
+    QCOMPARE(session.control<QLineEdit>("Edt_To")->text(), QStringLiteral("2023-12-31"));
+    QCOMPARE(session.column(0), QStringList{QString()});
+
+    period->setCurrentIndex(period->findText("任意"));
+    FindFm->CmbBx_PeriodChange();
+    session.control<QComboBox>("CmbBx_Ledger")->setCurrentIndex(1);  // 收入
+    FindFm->Search();
+    QCOMPARE(session.column(5), QStringList{"年终奖 餐补"});
+    session.control<QComboBox>("CmbBx_Ledger")->setCurrentIndex(0);
+    session.control<QLineEdit>("Edt_Find")->clear();
+    session.control<QLineEdit>("Edt_MinAmount")->setText("1000");
+    session.control<QComboBox>("CmbBx_Person")->setCurrentText("张三");
+    FindFm->Search();
+    QCOMPARE(session.column(4), (QStringList{"5000", "8000.5"}));
+    session.control<QComboBox>("CmbBx_Item")->setCurrentText("工资");
+    FindFm->Search();
+    QCOMPARE(session.column(4), QStringList{"8000.5"});
+    TFindFm::Today = &QDate::currentDate;
+}
+
+void TestFind::viewOpensTheRecordInItsEditor_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("payout") << "补习" << "补习班";
+    QTest::newRow("income") << "年终" << "年终奖 餐补";
+}
+
+void TestFind::viewOpensTheRecordInItsEditor() {
+    QFETCH(QString, text);
+    QFETCH(QString, note);
+    Session session;
+    session.control<QLineEdit>("Edt_Find")->setText(text);
+    FindFm->Search();
+    auto* grid = session.control<TStringGrid>("StrGrd_Result");
+    grid->setCurrentCell(0, 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    TTable* table = note == "补习班" ? dataFm->Tbl_Payout : dataFm->Tbl_Income;
+    THostedView* editor = note == "补习班" ? static_cast<THostedView*>(PayoutFm) : IncomeFm;
+    QCOMPARE(editor->panChild()->parentWidget(), MainFm->PanWorkArea);
+    QCOMPARE(table->FieldByName("beizhu")->AsString(), note);
+    QCOMPARE(session.dialogs.count(), 0);
+}
+
+void TestFind::viewExportsEveryMatch() {
+    Session session;
+    session.control<QLineEdit>("Edt_Find")->setText("李四");
+    FindFm->Search();
+    const QString file = session.dir.filePath("found.csv");
+    session.dialogs.saveFileAnswer(file);
+    session.control<QPushButton>("Btn_Export")->click();
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(bytes.mid(3)),
+             QStringLiteral("日期,账本,人员,项目,金额,备注\r\n"
+                            "2024-03-02,支出,李四,水电,210.3,水电费\t三月\r\n"
+                            "2024-02-05,支出,李四,餐饮,0.1,聚餐\r\n"
+                            "2024-02-05,收入,李四,奖金,1200,年终奖 餐补\r\n"));
+}
+
+QTEST_MAIN(TestFind)
+#include "tst_find.moc"
