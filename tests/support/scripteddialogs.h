@@ -30,6 +30,8 @@ public:
     void clear() { calls.clear(); }
 
     QList<Dialogs::Request> calls;
+    // Dialogs shown while the hourglass was the cursor: none should be.
+    int askedUnderHourglass = 0;
 
     Dialogs::Answer message(const Dialogs::Request& request) override;
     void about(const Dialogs::Request& request) override;
@@ -39,6 +41,8 @@ public:
                       const std::function<void(QPrinter*)>& paint) override;
 
 private:
+    void record(const Dialogs::Request& request);
+
     QQueue<Dialogs::Answer> answers_;
     QQueue<QString> files_;
     QQueue<QString> saveFiles_;
