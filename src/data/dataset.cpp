@@ -177,6 +177,20 @@ void TDataSet::setRecNo(int recNo) {
     MoveBy(std::min(recNo, records_->count()) - 1 - current_);
 }
 
+qint64 TDataSet::CurrentRowid() const {
+    if (!Active() || current_ < 0 || current_ >= records_->count()) return 0;
+    return records_->rowid(current_);
+}
+
+bool TDataSet::LocateRowid(qint64 rowid) {
+    checkActive("Locate");
+    if (rowid <= 0) return false;
+    const int at = records_->indexOf(rowid, current_);
+    if (at < 0) return false;
+    moveToBufferIndex(at);
+    return CurrentRowid() == rowid;
+}
+
 TField* TDataSet::FindField(const QString& fieldName) const {
     for (const auto& field : fields_)
         if (field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0) return field.get();
@@ -397,10 +411,12 @@ void TDataSet::setCurrentValue(int fieldIndex, const QVariant& value) {
     emit recordChanged(Fields(fieldIndex));
 }
 
+void TDataSet::prepareToAddRecords() { records_->prepareAppend(); }
+
 void TDataSet::addWrittenRecords(const std::vector<Row>& rows) {
     if (rows.empty()) return;
     for (const Row& row : rows) records_->appendRecord(row);
-    emit dataChanged();
+    emit recordsAppended();
     if (state_ == TDataSetState::dsBrowse) {
         bof_ = eof_ = false;
         setCurrent(records_->count() - 1);

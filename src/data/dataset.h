@@ -60,6 +60,12 @@ public:
     int RecNo() const;
     void setRecNo(int recNo);
 
+    // The rowid of the current record; 0 when there is none or it is not written yet.
+    qint64 CurrentRowid() const;
+    // Makes the record of this rowid current, as a move of the cursor would. False when the
+    // cursor holds no such record, or when a pending record may not be left.
+    bool LocateRowid(qint64 rowid);
+
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField* Fields(int index) const { return fields_.at(index).get(); }
     TField* FindField(const QString& fieldName) const;
@@ -107,6 +113,9 @@ signals:
     void closed();
     // The set of records changed: opened, closed, refreshed, added or removed.
     void dataChanged();
+    // Records written by a batch were added after the last; the current record and what
+    // it holds are unchanged, so controls showing it keep what they show.
+    void recordsAppended();
     // The current record moved to another record.
     void scrolled();
     // A value of the current record changed; field is null when the whole record did.
@@ -131,6 +140,9 @@ protected:
     virtual bool updateRow(const Row& original, const Row& changed);
     virtual bool deleteRow(const Row& row);
 
+    // Readies the records in memory for addWrittenRecords, which then cannot fail: called
+    // before the write, since nothing after a commit may report the write as failed.
+    void prepareToAddRecords();
     // Adds records already written to the database after the last record. While browsing,
     // the last of them becomes current; a pending insert or edit keeps its record.
     void addWrittenRecords(const std::vector<Row>& rows);

@@ -14,6 +14,7 @@ void TDataSource::setDataSet(TDataSet* dataSet) {
     if (dataSet_) {
         dataSet_->registerSource(this);
         connect(dataSet_, &TDataSet::dataChanged, this, &TDataSource::dataChanged);
+        connect(dataSet_, &TDataSet::recordsAppended, this, &TDataSource::recordsAppended);
         connect(dataSet_, &TDataSet::scrolled, this, &TDataSource::scrolled);
         connect(dataSet_, &TDataSet::recordChanged, this, &TDataSource::recordChanged);
         connect(dataSet_, &TDataSet::stateChanged, this, &TDataSource::stateChanged);

@@ -38,6 +38,7 @@ public:
 signals:
     void dataSetChanged();
     void dataChanged();
+    void recordsAppended();
     void scrolled();
     void recordChanged(TField* field);
     void stateChanged();

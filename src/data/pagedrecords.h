@@ -55,6 +55,7 @@ public:
     void insertBlank(int at) override;
     void remove(int at) override;
     void appendRecord(const TRecord& record) override;
+    void prepareAppend() override;
     int indexOf(qint64 rowid, int near) const override;
 
     // For tests and benchmarks: how many pages are in memory now.

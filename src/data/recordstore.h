@@ -32,6 +32,9 @@ public:
     virtual void insertBlank(int at) = 0;
     virtual void remove(int at) = 0;
     virtual void appendRecord(const TRecord& record) = 0;
+    // Brings into memory what appendRecord changes, so that appending then reads nothing
+    // and cannot fail; raises EDatabaseError when that cannot be read.
+    virtual void prepareAppend() {}
     // The position of the record with this rowid, looked for at near first; -1 when none.
     virtual int indexOf(qint64 rowid, int near) const = 0;
 };

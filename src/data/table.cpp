@@ -11,6 +11,7 @@
 #include "data/errors.h"
 #include "data/pagedrecords.h"
 #include "data/rowscan.h"
+#include "data/steppoints.h"
 
 namespace {
 
@@ -261,19 +262,20 @@ TTable::Row TTable::rowOf(const QVariantHash& values) const {
 void TTable::AppendRecords(const QList<QVariantHash>& records) {
     checkActive("AppendRecords");
     checkWritable();
-    // A pending record keeps what its bound controls hold: showing the new records reloads
-    // them from the record.
-    UpdateRecord();
+    // A pending record is left alone, and so is what its bound controls hold: the new
+    // records are shown without reloading the current one.
     std::vector<Row> rows;
     rows.reserve(records.size());
     for (const QVariantHash& values : records) rows.push_back(rowOf(values));
     std::vector<Row> written;
     written.reserve(rows.size());
+    prepareToAddRecords();
     {
         TTransaction transaction(Connection());
         for (const Row& row : rows) written.push_back(insertRow(row));
         transaction.commit();
     }
+    StepReached("records committed");
     // Only a committed write reaches the records in memory.
     addWrittenRecords(written);
 }

@@ -32,8 +32,9 @@ public:
     // Writes new records, each given as values by field name, in one transaction: all of
     // them, or on any failure none. Written, they follow the last record in the order given.
     // Raises EDatabaseError with the engine's text; the records in memory then stay as they
-    // were, as does the database. A pending insert or edit stays pending, with what its
-    // bound controls hold written into it first.
+    // were, as does the database. A pending insert or edit stays pending and untouched,
+    // and the controls bound to it keep what they hold, so the write never depends on it.
+    // Once the write is committed nothing raises.
     void AppendRecords(const QList<QVariantHash>& records);
 
     // Deletes every record of the table in the database; the cursor keeps its copy until

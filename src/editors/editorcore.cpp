@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include "common/common.h"
 #include "data/datasource.h"
@@ -218,6 +220,9 @@ void TLedgerEditor::setLedgerData(TTable* table, TDataSource* tableSource, TQuer
         table->setEditorOwned(true);
         connect(table, &TDataSet::stateChanged, this, &TLedgerEditor::followTable, Qt::UniqueConnection);
     }
+    if (c_.filterQuery && c_.filterQuery != filterQuery) disconnect(c_.filterQuery, nullptr, this, nullptr);
+    if (filterQuery && filterQuery != c_.filterQuery)
+        connect(filterQuery, &TDataSet::scrolled, this, guarded([this] { listRowChosen(); }));
     c_.table = table;
     c_.tableSource = tableSource;
     c_.filterQuery = filterQuery;
@@ -268,6 +273,7 @@ void TLedgerEditor::SetDataStatus(TNowDataStatus status) {
         }
     }
     NowDataStatus = status;
+    updateActingButtons();
 }
 
 TNowDataStatus TLedgerEditor::tableStatus() const {
@@ -312,11 +318,13 @@ void TLedgerEditor::save() {
     if (!dataComplete()) return;
     c_.table->Post();
     SetDataStatus({ndsNormal});
+    rereadList();
 }
 
 void TLedgerEditor::cancel() {
     SetDataStatus({ndsNormal});
     c_.table->Cancel();
+    if (listFiltered()) alignListAndTable(c_.filterQuery->bufferIndex());
 }
 
 // The dataset is asked first in new and modify too: should it refuse, the view stays
@@ -357,18 +365,34 @@ void TLedgerEditor::focusFirstInput() {
 
 void TLedgerEditor::Btn_DelClick() {
     if (NowDataStatus == TNowDataStatus{ndsNormal}) {
-        const auto answer = Dialogs::message(QStringLiteral("确认"), QStringLiteral("真的删除吗?"),
-                                             Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
-                                             Dialogs::Answer::Yes);
-        if (answer == Dialogs::Answer::Yes) c_.table->Delete();
+        const auto answer = Dialogs::message(QStringLiteral("确认"), deleteQuestion(), Dialogs::Icon::Question,
+                                             Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
+        if (answer != Dialogs::Answer::Yes) return;
+        // Also when another copy changed the record first: the table has been read again
+        // then, and the list must show the same.
+        const auto listAfter = qScopeGuard([this] { guardedCall([this] { rereadList(); }); });
+        c_.table->Delete();
     } else {
         cancel();
     }
 }
 
+QString TLedgerEditor::deleteQuestion() const {
+    QString question = QStringLiteral("真的删除吗?");
+    if (c_.table->IsEmpty()) return question;
+    question += QLatin1Char('\n');
+    // What the list shows of the record, the note aside.
+    for (const TDBGridColumn& column : c_.listGrid->dataModel()->configuredColumns()) {
+        if (column.fieldName == QLatin1String("beizhu")) continue;
+        question += QStringLiteral("\n%1：%2").arg(column.title, c_.table->FieldByName(column.fieldName)->AsString());
+    }
+    return question;
+}
+
 void TLedgerEditor::Radio_Btn_allClick() {
     for (QWidget* input : c_.filterInputs) input->setEnabled(!c_.radioAll->isChecked());
     c_.listGrid->setDataSource(c_.tableSource);
+    updateActingButtons();
 }
 
 bool TLedgerEditor::showRecord(qint64 id) {
@@ -389,17 +413,103 @@ void TLedgerEditor::Radio_Btn_MonthClick() {
     c_.yearSpin->setText(CopyText(today, 1, 4));
     c_.monthCombo->setCurrentText(CopyText(today, 6, 2));
     runMonthQuery(c_.monthOrdering.monthClick);
-    c_.listGrid->setDataSource(c_.filterSource);
+    showFilteredList();
 }
 
 void TLedgerEditor::SpEdit_YearChange() {
     runMonthQuery(c_.monthOrdering.yearChange);
-    c_.listGrid->setDataSource(c_.filterSource);
+    showFilteredList();
 }
 
 void TLedgerEditor::CmbBx_MonthChange() {
     runMonthQuery(c_.monthOrdering.monthChange);
+    showFilteredList();
+}
+
+void TLedgerEditor::showFilteredList() {
     c_.listGrid->setDataSource(c_.filterSource);
+    alignListAndTable(0);
+}
+
+void TLedgerEditor::rereadList() {
+    if (!listFiltered()) return;
+    const int row = c_.filterQuery->bufferIndex();
+    {
+        const QScopedValueRollback quiet(aligning_, true);
+        c_.filterQuery->Close();
+        c_.filterQuery->Open();
+    }
+    alignListAndTable(row);
+}
+
+bool TLedgerEditor::listFiltered() const {
+    return c_.filterSource && c_.filterQuery && c_.listGrid->dataSource() == c_.filterSource &&
+           c_.filterQuery->Active();
+}
+
+qint64 TLedgerEditor::listedRowid(int row) const {
+    const TField* id = c_.filterQuery->FindField(QStringLiteral("Id"));
+    return id ? c_.filterQuery->bufferValue(row, id->Index()).toLongLong() : 0;
+}
+
+int TLedgerEditor::listRowOf(qint64 rowid) const {
+    if (rowid <= 0) return -1;
+    for (int row = 0; row < c_.filterQuery->bufferCount(); ++row)
+        if (listedRowid(row) == rowid) return row;
+    return -1;
+}
+
+void TLedgerEditor::alignListAndTable(int preferredRow) {
+    if (listFiltered()) {
+        const QScopedValueRollback quiet(aligning_, true);
+        TQuery* list = c_.filterQuery;
+        const int tableRow = listRowOf(c_.table->CurrentRowid());
+        if (tableRow >= 0) {
+            list->moveToBufferIndex(tableRow);
+        } else if (list->bufferCount() > 0) {
+            list->moveToBufferIndex(std::clamp(preferredRow, 0, list->bufferCount() - 1));
+            takeListedRecord();
+        }
+        heldListRow_ = list->bufferIndex();
+    }
+    updateActingButtons();
+}
+
+void TLedgerEditor::takeListedRecord(bool listReadAgain) {
+    // A record being added or changed is ended by its own save or cancel alone.
+    if (c_.table->Editing()) return;
+    const qint64 rowid = listedRowid(c_.filterQuery->bufferIndex());
+    if (rowid <= 0 || c_.table->CurrentRowid() == rowid || c_.table->LocateRowid(rowid)) return;
+    // Written by another copy after the table was read: the table is read again.
+    c_.table->Refresh();
+    if (c_.table->LocateRowid(rowid) || listReadAgain) return;
+    // Deleted by another copy meanwhile: the list is read again, to show what is stored.
+    const int row = c_.filterQuery->bufferIndex();
+    c_.filterQuery->Close();
+    c_.filterQuery->Open();
+    c_.filterQuery->moveToBufferIndex(std::clamp(row, 0, std::max(0, c_.filterQuery->bufferCount() - 1)));
+    takeListedRecord(true);
+}
+
+void TLedgerEditor::listRowChosen() {
+    if (aligning_ || !listFiltered()) return;
+    const QScopedValueRollback quiet(aligning_, true);
+    TQuery* list = c_.filterQuery;
+    if (c_.table->Editing()) {
+        // While a record is added or changed the list holds still, as the whole table's does.
+        if (heldListRow_ >= 0 && heldListRow_ < list->bufferCount()) list->moveToBufferIndex(heldListRow_);
+        return;
+    }
+    takeListedRecord();
+    heldListRow_ = list->bufferIndex();
+    updateActingButtons();
+}
+
+void TLedgerEditor::updateActingButtons() {
+    if (!(NowDataStatus == TNowDataStatus{ndsNormal})) return;
+    const bool nothingListed = listFiltered() && c_.filterQuery->bufferCount() == 0;
+    c_.btnEdit->setEnabled(!nothingListed);
+    c_.btnDel->setEnabled(!nothingListed);
 }
 
 void TLedgerEditor::runMonthQuery(bool orderByDate) {
@@ -412,6 +522,8 @@ void TLedgerEditor::runMonthQuery(bool orderByDate) {
 void TLedgerEditor::runFilterQuery(const QString& condition, const QVariantMap& parameters,
                                    bool orderByDate) {
     TQuery* query = c_.filterQuery;
+    // The list is lined up with the table by the caller, once it is shown.
+    const QScopedValueRollback quiet(aligning_, true);
     query->Close();
     query->SQL_Clear();
     // The table's name is the editor's own constant; every value is a bound parameter.

@@ -146,6 +146,12 @@ protected:
     void runFilterQuery(const QString& condition, const QVariantMap& parameters, bool orderByDate);
     // The records whose date text contains the year spin's and month combo's year-month.
     void runMonthQuery(bool orderByDate);
+    // Shows the filter query's list in the grid. From then on the record in the inputs, and
+    // the one 修改 and 删除 act on, is the row chosen in that list.
+    void showFilteredList();
+    // Reads a shown filtered list again after a write, so that it lists what is stored; the
+    // chosen row stays on its record where that is still listed.
+    void rereadList();
 
     // The list of an editor with a month filter: date (centred), person, item, amount, note.
     static void addMonthListColumns(TDBGrid* grid);
@@ -165,6 +171,25 @@ private:
     void followTable();
     void writeInputsToRecord();
 
+    bool listFiltered() const;
+    // The Id of a listed record; 0 when the list has no such row.
+    qint64 listedRowid(int row) const;
+    int listRowOf(qint64 rowid) const;
+    // The list's chosen row and the table's current record made the same: the table's
+    // record where it is listed, otherwise the record at preferredRow of the list.
+    void alignListAndTable(int preferredRow);
+    // The table moves to the record chosen in the list.
+    void takeListedRecord(bool listReadAgain = false);
+    // A row of the shown filtered list was chosen (or the list moved).
+    void listRowChosen();
+    // With nothing listed, 修改 and 删除 have no record to act on.
+    void updateActingButtons();
+    // 删除's question, naming the record it deletes.
+    QString deleteQuestion() const;
+
     TLedgerControls c_;
     TNowDataStatus NowDataStatus;
+    // The list's row of the record being added or changed, where the list holds still.
+    int heldListRow_ = -1;
+    bool aligning_ = false;
 };

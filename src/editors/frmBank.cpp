@@ -118,12 +118,15 @@ void TBankFm::FirstRunSteps() {
 
 void TBankFm::Radio_Btn_bankClick() {
     ui->CmbBx_Banklst->setEnabled(ui->Radio_Btn_bank->isChecked());
-    ui->DbGrd_Bank->setDataSource(ledger().filterSource);
     runAccountQuery();
+    showFilteredList();
 }
 
 // The grid already shows the account list: the combo is only enabled while it does.
-void TBankFm::CmbBx_BanklstChange() { runAccountQuery(); }
+void TBankFm::CmbBx_BanklstChange() {
+    runAccountQuery();
+    showFilteredList();
+}
 
 void TBankFm::runAccountQuery() {
     // An empty combo matches the empty text, never a record without a card text.

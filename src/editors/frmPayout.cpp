@@ -1,6 +1,7 @@
 #include "editors/frmPayout.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include "common/common.h"
@@ -39,6 +40,23 @@ QIcon pictureIcon(const QList<QPixmap>& pictures, int enabledIndex) {
     icon.addPixmap(pictures.value(enabledIndex), QIcon::Normal);
     icon.addPixmap(pictures.value(enabledIndex + 1), QIcon::Disabled);
     return icon;
+}
+
+// A batch being typed when its view was handed back, for the next view of the editor on
+// the same ledger: views are made afresh at every opening, while what the user typed
+// must outlive them, as a single record being typed outlives them in its table.
+struct KeptBatch {
+    QPointer<QObject> ledger;  // the data module it was typed against
+    bool open = false;
+    bool inFront = false;      // its tab was the one shown
+    QString date;
+    QString person;
+    QList<QStringList> rows;   // every row's cells, the headings included
+};
+
+KeptBatch& keptBatch() {
+    static KeptBatch kept;
+    return kept;
 }
 
 }  // namespace
@@ -94,8 +112,9 @@ void TPayoutFm::setUpPictures() {
     ui->Btn_Display->setIcon(QIcon(LedgerBadge(QColor(0, 60, 116), QStringLiteral("显"), 16)));
     ui->Btn_AddMuch->setIcon(pictureIcon(pictures, 0));
     ui->Btn_SaveMuch->setIcon(pictureIcon(pictures, 4));
-    for (QPushButton* button :
-         {ui->Btn_New, ui->Btn_Edit, ui->Btn_Del, ui->Btn_Display, ui->Btn_AddMuch, ui->Btn_SaveMuch})
+    ui->Btn_CancelMuch->setIcon(pictureIcon(pictures, 8));
+    for (QPushButton* button : {ui->Btn_New, ui->Btn_Edit, ui->Btn_Del, ui->Btn_Display, ui->Btn_AddMuch,
+                                ui->Btn_SaveMuch, ui->Btn_CancelMuch})
         button->setIconSize(QSize(16, 16));
 }
 
@@ -140,10 +159,11 @@ void TPayoutFm::setUpKeyboard() {
                                 ui->CmbBx_Month, ui->DbGrd_Income};
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
     const QList<QWidget*> batchOrder{ui->Cmb_Date->lineEdit(), ui->Cmb_Renyuan, ui->StrGrd_AddMuch,
-                                     ui->Btn_SaveMuch, ui->Btn_AddMuch};
+                                     ui->Btn_SaveMuch, ui->Btn_CancelMuch, ui->Btn_AddMuch};
     for (qsizetype i = 1; i < batchOrder.size(); ++i) QWidget::setTabOrder(batchOrder[i - 1], batchOrder[i]);
     // Tab reaches the buttons; Space or Enter presses the one that has the focus.
-    for (QPushButton* button : {ui->Btn_Display, ui->Btn_PrintDays, ui->Btn_AddMuch, ui->Btn_SaveMuch}) {
+    for (QPushButton* button :
+         {ui->Btn_Display, ui->Btn_PrintDays, ui->Btn_AddMuch, ui->Btn_SaveMuch, ui->Btn_CancelMuch}) {
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoDefault(true);
     }
@@ -165,6 +185,7 @@ void TPayoutFm::setUpBatch() {
     setBatchOpen(false);
     connect(ui->Btn_AddMuch, &QPushButton::clicked, this, guarded([this] { Btn_AddMuchClick(); }));
     connect(ui->Btn_SaveMuch, &QPushButton::clicked, this, guarded([this] { Btn_SaveMuchClick(); }));
+    connect(ui->Btn_CancelMuch, &QPushButton::clicked, this, guarded([this] { Btn_CancelMuchClick(); }));
 }
 
 void TPayoutFm::bindData() {
@@ -197,6 +218,7 @@ void TPayoutFm::FirstRunSteps() {
     fillDisplayedItems(dataFm->Qry_Payout_Xiangmu, QStringLiteral("payout_option"), ui->CmbBx_Xiangmu);
     setProgress(90);
     ui->CmbBx_Xiangmu->setText(dataFm->Tbl_Payout->FieldByName(QStringLiteral("xiangmu"))->AsString());
+    takeUpKeptBatch();
 }
 
 // ---- the per-day table ----
@@ -279,6 +301,7 @@ void TPayoutFm::writeDailyTable(const QStringList& items, int days) {
 void TPayoutFm::setBatchOpen(bool open) {
     ui->Pnl_MuchMiddle->setPanelEnabled(open);
     ui->Btn_SaveMuch->setEnabled(open);
+    ui->Btn_CancelMuch->setEnabled(open);
     ui->Btn_AddMuch->setEnabled(!open);
 }
 
@@ -309,6 +332,7 @@ void TPayoutFm::Btn_AddMuchClick() {
         grid->setRowCount(int(names.size()) + 1);
         for (int row = 1; row <= names.size(); ++row) grid->setCells(0, row, names.at(row - 1));
     }
+    keepBatch();
     ui->Cmb_Date->lineEdit()->setFocus();
 }
 
@@ -323,6 +347,7 @@ void TPayoutFm::Btn_SaveMuchClick() {
         // No payout item is offered: there is nothing to save.
         clearBatch();
         setBatchOpen(false);
+        keepBatch();
         return;
     }
     if (ui->Cmb_Date->text().isEmpty() || ui->Cmb_Renyuan->text().isEmpty()) {
@@ -335,9 +360,72 @@ void TPayoutFm::Btn_SaveMuchClick() {
         return;
     }
     dataFm->Tbl_Payout->AppendRecords(batchRecords(amounts));
+    // Stored: the batch is gone before anything else may fail, so no second press can store
+    // it twice.
     clearBatch();
     setBatchOpen(false);
+    keepBatch();
     ui->Btn_AddMuch->setFocus();
+    rereadList();
+}
+
+void TPayoutFm::Btn_CancelMuchClick() {
+    ui->StrGrd_AddMuch->commitEditor();
+    if (batchHasAmounts() &&
+        Dialogs::question(QStringLiteral("确认"), QStringLiteral("放弃这个批量吗？已填写的金额不会保存。"),
+                          Dialogs::Answer::No) != Dialogs::Answer::Yes)
+        return;
+    clearBatch();
+    setBatchOpen(false);
+    keepBatch();
+    ui->Btn_AddMuch->setFocus();
+}
+
+bool TPayoutFm::batchHasAmounts() const {
+    const TStringGrid* grid = ui->StrGrd_AddMuch;
+    for (int row = 1; row < grid->RowCount(); ++row)
+        if (!grid->Cells(1, row).trimmed().isEmpty()) return true;
+    return false;
+}
+
+void TPayoutFm::cmdCloseClick() {
+    ui->StrGrd_AddMuch->commitEditor();
+    keepBatch();
+    // Reopened from itself, the editor's new view was prepared before this one was handed
+    // back: it takes up the batch now, with what was typed since.
+    if (PayoutFm && PayoutFm != this) PayoutFm->takeUpKeptBatch();
+    TLedgerEditor::cmdCloseClick();
+}
+
+void TPayoutFm::keepBatch() {
+    KeptBatch& kept = keptBatch();
+    kept = KeptBatch();
+    if (!ui->Btn_SaveMuch->isEnabled()) return;
+    kept.ledger = dataFm;
+    kept.open = true;
+    kept.inFront = ui->PgCtrl->currentWidget() == ui->TabSheet2;
+    kept.date = ui->Cmb_Date->text();
+    kept.person = ui->Cmb_Renyuan->text();
+    const TStringGrid* grid = ui->StrGrd_AddMuch;
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < grid->ColCount(); ++col) cells << grid->Cells(col, row);
+        kept.rows << cells;
+    }
+}
+
+void TPayoutFm::takeUpKeptBatch() {
+    const KeptBatch& kept = keptBatch();
+    if (!kept.open || !kept.ledger || kept.ledger != dataFm) return;
+    TStringGrid* grid = ui->StrGrd_AddMuch;
+    grid->setColCount(3);
+    grid->setRowCount(std::max<int>(2, int(kept.rows.size())));
+    for (int row = 0; row < kept.rows.size(); ++row)
+        for (int col = 0; col < kept.rows[row].size() && col < 3; ++col) grid->setCells(col, row, kept.rows[row][col]);
+    ui->Cmb_Date->setText(kept.date);
+    ui->Cmb_Renyuan->setText(kept.person);
+    setBatchOpen(true);
+    if (kept.inFront) ui->PgCtrl->setCurrentWidget(ui->TabSheet2);
 }
 
 QList<double> TPayoutFm::batchAmounts() const {

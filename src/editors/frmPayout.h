@@ -26,6 +26,12 @@ public:
     // The batch of the second tab: one day's payouts of one person, one row per item.
     void Btn_AddMuchClick();
     void Btn_SaveMuchClick();
+    // Drops the batch on purpose, asking first when rows hold amounts.
+    void Btn_CancelMuchClick();
+
+    // A batch being typed is kept, as a single record being typed is, and shown again by the
+    // next view of the editor.
+    void cmdCloseClick() override;
 
     // The per-day table's file: 每日支出-<year>-<month> of its last computation.
     QString exportName(const QWidget* grid) const override;
@@ -51,6 +57,11 @@ private:
     void setBatchOpen(bool open);
     void writeBatchHeadings();
     void clearBatch();
+    bool batchHasAmounts() const;
+    // Notes the batch as it stands for the next view of the editor; an idle batch leaves
+    // nothing to take up.
+    void keepBatch();
+    void takeUpKeptBatch();
     // Each row's amount; raises naming the row whose amount is no number.
     QList<double> batchAmounts() const;
     // The records of the rows with an amount, every value checked; raises naming the row or

@@ -85,6 +85,7 @@ void TDataSetModel::setDataSource(TDataSource* source) {
         source_->addLink(this);
         connect(source_, &TDataSource::dataSetChanged, this, &TDataSetModel::resetAll);
         connect(source_, &TDataSource::dataChanged, this, &TDataSetModel::resetAll);
+        connect(source_, &TDataSource::recordsAppended, this, &TDataSetModel::resetAll);
         connect(source_, &TDataSource::scrolled, this, &TDataSetModel::currentMoved);
         connect(source_, &TDataSource::recordChanged, this, &TDataSetModel::fieldChanged);
         connect(source_, &TDataSource::stateChanged, this, &TDataSetModel::stateChanged);

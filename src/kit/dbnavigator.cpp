@@ -64,7 +64,7 @@ void TDBNavigator::setDataSource(TDataSource* source) {
     if (source_) disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     if (source_) {
-        for (auto signal : {&TDataSource::dataSetChanged, &TDataSource::dataChanged,
+        for (auto signal : {&TDataSource::dataSetChanged, &TDataSource::dataChanged, &TDataSource::recordsAppended,
                             &TDataSource::scrolled, &TDataSource::stateChanged})
             connect(source_, signal, this, &TDBNavigator::updateButtons);
         connect(source_, &QObject::destroyed, this, &TDBNavigator::updateButtons);

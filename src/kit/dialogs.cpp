@@ -105,6 +105,24 @@ QtProvider& qtProvider() {
 
 Provider* installed = nullptr;
 
+// A dialog shown under the hourglass looks as if the program were still busy and not
+// waiting for the user: the normal cursor shows while any dialog is up, and the one the
+// command set comes back after it.
+class NormalCursorWhileAsking {
+public:
+    NormalCursorWhileAsking() : busy_(QApplication::overrideCursor() != nullptr) {
+        if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalCursorWhileAsking() {
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+    NormalCursorWhileAsking(const NormalCursorWhileAsking&) = delete;
+    NormalCursorWhileAsking& operator=(const NormalCursorWhileAsking&) = delete;
+
+private:
+    bool busy_;
+};
+
 } // namespace
 
 void setProvider(Provider* p) { installed = p; }
@@ -131,6 +149,7 @@ Answer message(const QString& caption, const QString& text, Icon icon, Buttons b
     request.icon = icon;
     request.buttons = buttons;
     request.defaultAnswer = defaultAnswer;
+    const NormalCursorWhileAsking cursor;
     return provider().message(request);
 }
 
@@ -164,6 +183,7 @@ void about(const QString& applicationName, const QIcon& icon) {
     request.caption = QStringLiteral("关于 %1").arg(applicationName);
     request.text = applicationName;
     request.appIcon = icon;
+    const NormalCursorWhileAsking cursor;
     provider().about(request);
 }
 
@@ -174,6 +194,7 @@ QString openFile(const QString& caption, const QString& initialFileName, const Q
     request.fileName = initialFileName;
     request.filter = filter;
     request.defaultAnswer = Answer::Cancel;
+    const NormalCursorWhileAsking cursor;
     return provider().openFile(request);
 }
 
@@ -184,6 +205,7 @@ QString saveFile(const QString& caption, const QString& initialFileName, const Q
     request.fileName = initialFileName;
     request.filter = filter;
     request.defaultAnswer = Answer::Cancel;
+    const NormalCursorWhileAsking cursor;
     return provider().saveFile(request);
 }
 
@@ -191,6 +213,7 @@ void printPreview(const QString& caption, const std::function<void(QPrinter*)>& 
     Request request;
     request.kind = Request::Kind::PrintPreview;
     request.caption = caption;
+    const NormalCursorWhileAsking cursor;
     provider().printPreview(request, paint);
 }
 

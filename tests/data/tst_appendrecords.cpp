@@ -3,6 +3,7 @@
 
 #include "data/errors.h"
 #include "data/frmdata.h"
+#include "data/steppoints.h"
 #include "support/testdatabase.h"
 
 namespace {
@@ -43,7 +44,7 @@ private slots:
     void appendedInOrderLastCurrent() {
         TTable* table = dm->Tbl_Payout;
         table->First();
-        QSignalSpy changed(table, &TDataSet::dataChanged);
+        QSignalSpy appended(table, &TDataSet::recordsAppended);
         table->AppendRecords({payout("丙", 3), payout("丁", -4.5)});
         QCOMPARE(stored(), 4);
         QCOMPARE(people(table), (QStringList{"甲", "乙", "丙", "丁"}));
@@ -51,7 +52,7 @@ private slots:
         QCOMPARE(table->FieldByName("jine")->AsFloat(), -4.5);
         QCOMPARE(table->FieldByName("Id")->AsString(), db->scalar("select max(Id) from payout").toString());
         QVERIFY(table->FieldByName("beizhu")->IsNull());
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(appended.count(), 1);
     }
 
     // A record the engine refuses, here the second of three: nothing is written, and what
@@ -90,6 +91,31 @@ private slots:
         QCOMPARE(table->RecordCount(), 3);
         table->Cancel();
         QCOMPARE(people(table), (QStringList{"甲", "乙", "丙"}));
+    }
+
+    // Once the records are committed nothing may report the write as failed (a second
+    // press would store them twice): the part of a large table that the new records join
+    // is read before the write, not after it, when the table may no longer be readable.
+    void nothingFailsAfterTheCommit() {
+        TTable* table = dm->Tbl_Payout;
+        db->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                 "INSERT INTO payout (riqi, renyuan, xiangmu, jine) SELECT '2026-03-01', '丙', '餐饮', i FROM n");
+        table->Close();
+        table->setPageRows(4);
+        table->Open();
+        QCOMPARE(table->RecordCount(), 42);
+        static QString path;
+        path = db->path();
+        setStepObserver([](const char* step) {
+            if (qstrcmp(step, "records committed") == 0)
+                TestDatabase::execOn(path, "ALTER TABLE payout RENAME TO payout_elsewhere");
+        });
+        const auto stopWatching = qScopeGuard([] { setStepObserver(nullptr); });
+        table->AppendRecords({payout("丁", 3), payout("戊", 4)});
+        QCOMPARE(db->scalar("select count(*) from payout_elsewhere").toInt(), 44);
+        QCOMPARE(table->RecordCount(), 44);
+        QCOMPARE(table->RecNo(), 44);
+        QCOMPARE(table->FieldByName("renyuan")->AsString(), QStringLiteral("戊"));
     }
 
     void unknownFieldWritesNone() {

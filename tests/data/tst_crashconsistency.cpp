@@ -15,8 +15,15 @@ using namespace CrashHarness;
 
 namespace {
 
-// Moments spread over each write, besides its named steps.
+// Moments spread over each write, besides its named steps and the engine's file operations.
+// Under the sanitizers every child costs several times as much, so fewer moments are taken
+// there; every named step and file operation is still killed at, and the normal build, which
+// runs first, covers the moments densely.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMomentsPerWrite = 10;
+#else
 constexpr int kMomentsPerWrite = 40;
+#endif
 // Changes to the files killed before, at most, for a write that makes many.
 constexpr int kMostFileOperations = 60;
 

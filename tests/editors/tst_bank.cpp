@@ -160,7 +160,7 @@ private slots:
     void accountFilter();
     void typedCardUnderNoAccount();
     void emptyAccountList();
-    void accountListKeepsTableRecord();
+    void accountListRowIsChanged();
 
     void dashboardBalancesAfterMovements();
     void keyboardOrder();
@@ -497,9 +497,9 @@ void TstBank::emptyAccountList() {
     QCOMPARE(e.grid()->model()->rowCount(), 0);
 }
 
-// Selecting a row of the account list leaves the table's current record: 修改 changes the
-// record last selected in the whole list, and saving does not list the account again.
-void TstBank::accountListKeepsTableRecord() {
+// The row chosen in the account list is the record 修改 changes, and the list shows the
+// change at once.
+void TstBank::accountListRowIsChanged() {
     Editor e;
     e.addAccounts({{"工商银行", "6222001"}});
     e.db.addBank(QStringLiteral("2026-01-01"), QStringLiteral("张三"), kIcbc, kDeposit, 100);
@@ -509,18 +509,17 @@ void TstBank::accountListKeepsTableRecord() {
     e.listAccount(0);
     e.grid()->setCurrentIndex(e.grid()->model()->index(0, 0));
     e.button("Btn_Edit")->click();
-    QCOMPARE(e.get<TDBEdit>("Edit_Jine")->text(), QStringLiteral("200"));
-    e.type("Edit_Jine", QStringLiteral("250"));
+    QCOMPARE(e.get<TDBEdit>("Edit_Jine")->text(), QStringLiteral("100"));
+    e.type("Edit_Jine", QStringLiteral("150"));
     e.button("Btn_Edit")->click();
 
     QCOMPARE(e.dialogs.count(), 0);
     QCOMPARE(e.db.scalar(QStringLiteral("select jine from bank where riqi = ?"), {QStringLiteral("2026-01-01")}).toDouble(),
-             100.0);
+             150.0);
     QCOMPARE(e.db.scalar(QStringLiteral("select jine from bank where riqi = ?"), {QStringLiteral("2026-02-01")}).toDouble(),
-             250.0);
-    QCOMPARE(e.column(Amount), (QStringList{"100", "200"}));
-    e.listAccount(0);
-    QCOMPARE(e.column(Amount), (QStringList{"100", "250"}));
+             200.0);
+    QCOMPARE(e.column(Amount), (QStringList{"150", "200"}));
+    QCOMPARE(e.grid()->currentIndex().row(), 0);
 }
 
 // Movements entered here are what the dashboard adds up: deposits in, withdrawals and loan
@@ -555,7 +554,9 @@ void TstBank::dashboardBalancesAfterMovements() {
     e.grid()->setCurrentIndex(e.grid()->model()->index(2, 0));
     e.dialogs.answerNext(Dialogs::Answer::Yes);
     e.button("Btn_Del")->click();
-    QCOMPARE(e.dialogs.texts(), QStringList{QStringLiteral("真的删除吗?")});
+    QCOMPARE(e.dialogs.count(), 1);
+    QVERIFY(e.dialogs.last().text.startsWith(QStringLiteral("真的删除吗?")));
+    QVERIFY2(e.dialogs.last().text.contains(QStringLiteral("卡号：") + kIcbc), qPrintable(e.dialogs.last().text));
     MainFm->Tl_Btn_homepageClick();
     QCOMPARE(bankBalances().mid(1), (QList<QStringList>{{kIcbc, "1200"}, {obrien, "-30"}, {kCcb, "0"}, {"共计", "1170"}}));
 }

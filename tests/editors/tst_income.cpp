@@ -147,7 +147,7 @@ private slots:
     void recordChangedByAnotherCopy();
 
     void monthFilterOrderings();
-    void deletedRecordStaysInFilteredList();
+    void deleteFromMonthList();
     void apostropheNameListed();
     void progressFallsBackToZero();
     void keyboardOnly();
@@ -443,7 +443,8 @@ void TstIncome::deleteAsks() {
     QCOMPARE(e.dialogs.count(), 1);
     const Dialogs::Request& asked = e.dialogs.last();
     QCOMPARE(asked.caption, QStringLiteral("确认"));
-    QCOMPARE(asked.text, QStringLiteral("真的删除吗?"));
+    // The question names the record it deletes.
+    QCOMPARE(asked.text, QStringLiteral("真的删除吗?\n\n日期：2026-12-02\n人员：李四\n项目：奖金\n金额：20"));
     QCOMPARE(asked.icon, Dialogs::Icon::Question);
     QCOMPARE(asked.buttons, Dialogs::Buttons::YesNo);
     QCOMPARE(asked.defaultAnswer, Dialogs::Answer::Yes);
@@ -769,24 +770,23 @@ void TstIncome::monthFilterOrderings() {
     QCOMPARE(e.grid()->model()->rowCount(), 7);
 }
 
-// Selecting a row of the filtered list does not move the table: delete takes the table's
-// current record, and the list shows the old rows until the filter runs again.
-void TstIncome::deletedRecordStaysInFilteredList() {
+// Deleting from the month list deletes the row chosen there, and the list is read again.
+void TstIncome::deleteFromMonthList() {
     Editor e;
     const QString now = thisMonth();
     e.db.addIncome(now + "-01", QStringLiteral("张三"), QStringLiteral("工资"), 1);
     e.db.addIncome(now + "-02", QStringLiteral("李四"), QStringLiteral("工资"), 2);
     QVERIFY(e.open());
-    e.grid()->setCurrentIndex(e.grid()->model()->index(1, 0));  // 李四 is the table's current
+    e.grid()->setCurrentIndex(e.grid()->model()->index(1, 0));  // 李四 in the whole list
     e.get<QRadioButton>("Radio_Btn_Month")->click();
-    e.grid()->setCurrentIndex(e.grid()->model()->index(0, 0));  // only the list moves
+    QCOMPARE(e.grid()->currentIndex().row(), 1);               // still 李四
+    e.grid()->setCurrentIndex(e.grid()->model()->index(0, 0));  // 张三 chosen in the month
+    QCOMPARE(e.get<TDBComboBox>("CmbBx_Renyuan")->text(), QStringLiteral("张三"));
     e.dialogs.answerNext(Dialogs::Answer::Yes);
     e.button("Btn_Del")->click();
 
-    QCOMPARE(e.db.scalar(QStringLiteral("select renyuan from income")).toString(), QStringLiteral("张三"));
-    QCOMPARE(e.column(1), (QStringList{"张三", "李四"}));
-    e.get<QRadioButton>("Radio_Btn_Month")->click();
-    QCOMPARE(e.column(1), QStringList{"张三"});
+    QCOMPARE(e.db.scalar(QStringLiteral("select renyuan from income")).toString(), QStringLiteral("李四"));
+    QCOMPARE(e.column(1), QStringList{"李四"});
 }
 
 void TstIncome::apostropheNameListed() {

@@ -222,6 +222,7 @@ protected:
 }  // namespace
 
 Q_DECLARE_METATYPE(TNowDataStatus)
+Q_DECLARE_METATYPE(Dialogs::Answer)
 
 class TstPayout : public QObject {
     Q_OBJECT
@@ -258,6 +259,12 @@ private slots:
     void batchCancelsFirstTabRecord();
     void batchLeavesLaterRecordAlone();
     void batchKeyboardOnly();
+    void batchKeptWhenLeft_data();
+    void batchKeptWhenLeft();
+    void batchDroppedOnPurpose_data();
+    void batchDroppedOnPurpose();
+    void batchIgnoresFirstTabInput();
+    void batchShownInMonthList();
 
     void screenshots();
 };
@@ -817,6 +824,7 @@ void TstPayout::batchIncompleteKeepsEntries() {
     e.button("Btn_SaveMuch")->click();
     QCOMPARE(e.dialogs.texts(), QStringList{kIncomplete});
     QCOMPARE(e.dialogs.last().icon, Dialogs::Icon::None);
+    QCOMPARE(e.dialogs.askedUnderHourglass, 0);
     QCOMPARE(e.stored(), 0);
     QVERIFY(e.batchOpen());
     QCOMPARE(describe(e.batch()), typed);
@@ -872,6 +880,7 @@ void TstPayout::batchRefusedSavesNothing() {
     e.button("Btn_SaveMuch")->click();
     QCOMPARE(e.dialogs.count(), 1);
     QCOMPARE(e.dialogs.last().icon, Dialogs::Icon::Error);
+    QCOMPARE(e.dialogs.askedUnderHourglass, 0);
     for (const QString& part : named)
         QVERIFY2(e.dialogs.last().text.contains(part), qPrintable(e.dialogs.last().text));
     QCOMPARE(e.stored(), 0);
@@ -1017,6 +1026,120 @@ void TstPayout::batchKeyboardOnly() {
                                              "2026-05-03|张三|房租|100|NULL"}));
     QVERIFY(e.batchIdle());
     QCOMPARE(QApplication::focusWidget(), e.button("Btn_AddMuch"));
+}
+
+// A batch being typed outlives its view, as a single record does: whichever page the user
+// opens meanwhile, the editor opened again shows the batch as it was left, on its tab.
+void TstPayout::batchKeptWhenLeft_data() {
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("home page") << "home page";
+    QTest::newRow("income") << "income";
+    QTest::newRow("payout again") << "payout again";
+}
+
+void TstPayout::batchKeptWhenLeft() {
+    QFETCH(QString, leave);
+    Editor e;
+    e.db.addPayoutItem(QStringLiteral("房租"));
+    QVERIFY(e.open());
+    e.enterBatch(QStringLiteral("2026-05-01"), QStringLiteral("张三"), {"5", "", "7"}, {"早餐"});
+    const QString typed = describe(e.batch());
+    if (leave == QLatin1String("home page")) MainFm->Tl_Btn_homepageClick();
+    if (leave == QLatin1String("income")) MainFm->Tl_Btn_IncomeClick();
+    MainFm->Tl_Btn_PayoutClick();
+    QCOMPARE(e.dialogs.count(), 0);
+    QVERIFY(e.batchOpen());
+    QCOMPARE(e.get<QTabWidget>("PgCtrl")->currentIndex(), 1);
+    QCOMPARE(describe(e.batch()), typed);
+    QCOMPARE(e.batchDate(), QStringLiteral("2026-05-01"));
+    QCOMPARE(e.batchPerson(), QStringLiteral("张三"));
+
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.count(), 0);
+    QCOMPARE(e.storedRecords(), (QStringList{"2026-05-01|张三|餐饮|5|早餐", "2026-05-01|张三|房租|7|NULL"}));
+    // Saved, it is not shown again.
+    MainFm->Tl_Btn_homepageClick();
+    MainFm->Tl_Btn_PayoutClick();
+    QVERIFY(e.batchIdle());
+    QVERIFY(!describe(e.batch()).contains(QStringLiteral("早餐")));
+}
+
+// 撤销 beside 保存全部 drops the batch, asking first when a row holds an amount.
+void TstPayout::batchDroppedOnPurpose_data() {
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<Dialogs::Answer>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("amounts, yes") << QStringList{"5", "6"} << Dialogs::Answer::Yes << true << true;
+    QTest::newRow("amounts, no") << QStringList{"5"} << Dialogs::Answer::No << true << false;
+    QTest::newRow("no amounts") << QStringList{} << Dialogs::Answer::No << false << true;
+}
+
+void TstPayout::batchDroppedOnPurpose() {
+    QFETCH(QStringList, amounts);
+    QFETCH(Dialogs::Answer, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, dropped);
+    Editor e;
+    QVERIFY(e.open());
+    QVERIFY(!e.button("Btn_CancelMuch")->isEnabled());
+    e.enterBatch(QStringLiteral("2026-05-01"), QStringLiteral("张三"), amounts);
+    QVERIFY(e.button("Btn_CancelMuch")->isEnabled());
+    const QString typed = describe(e.batch());
+    e.dialogs.answerNext(answer);
+    e.button("Btn_CancelMuch")->click();
+    QCOMPARE(e.dialogs.count(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(e.dialogs.last().caption, QStringLiteral("确认"));
+        QCOMPARE(e.dialogs.last().icon, Dialogs::Icon::Question);
+        QCOMPARE(e.dialogs.last().defaultAnswer, Dialogs::Answer::No);
+    }
+    QCOMPARE(e.stored(), 0);
+    if (dropped) {
+        QVERIFY(e.batchIdle());
+        QVERIFY(!e.button("Btn_CancelMuch")->isEnabled());
+        QCOMPARE(describe(e.batch()), kEmptyBatch);
+        QCOMPARE(e.batchDate(), QString());
+    } else {
+        QVERIFY(e.batchOpen());
+        QCOMPARE(describe(e.batch()), typed);
+    }
+    MainFm->Tl_Btn_homepageClick();
+    MainFm->Tl_Btn_PayoutClick();
+    QCOMPARE(e.batchOpen(), !dropped);
+}
+
+// What the first tab holds, even an amount its field refuses, neither stops the batch's
+// save nor is lost by it.
+void TstPayout::batchIgnoresFirstTabInput() {
+    Editor e;
+    QVERIFY(e.open());
+    e.enterBatch(QStringLiteral("2026-05-01"), QStringLiteral("张三"), {"4"});
+    e.get<QTabWidget>("PgCtrl")->setCurrentIndex(0);
+    e.button("Btn_New")->click();
+    e.fill(QStringLiteral("2026-05-02"), QStringLiteral("李四"), QStringLiteral("交通"), QStringLiteral("abc"));
+    e.get<QTabWidget>("PgCtrl")->setCurrentIndex(1);
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.texts(), QStringList{});
+    QCOMPARE(e.storedRecords(), QStringList{"2026-05-01|张三|餐饮|4|NULL"});
+    QVERIFY(e.batchIdle());
+    QCOMPARE(e.state(), kAppend);
+    QCOMPARE(e.get<TDBEdit>("Edit_Jine")->text(), QStringLiteral("abc"));
+    QCOMPARE(e.get<TDBComboBox>("CmbBx_Renyuan")->text(), QStringLiteral("李四"));
+}
+
+// A batch saved while a month is listed shows in that list at once.
+void TstPayout::batchShownInMonthList() {
+    Editor e;
+    const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    e.db.addPayout(month + QStringLiteral("-01"), QStringLiteral("李四"), QStringLiteral("餐饮"), 1);
+    QVERIFY(e.open());
+    e.get<QRadioButton>("Radio_Btn_Month")->click();
+    QCOMPARE(e.listColumn(3), QStringList{"1"});
+    e.enterBatch(month + QStringLiteral("-02"), QStringLiteral("张三"), {"4", "5"});
+    e.button("Btn_SaveMuch")->click();
+    QCOMPARE(e.dialogs.count(), 0);
+    QCOMPARE(e.listColumn(3), (QStringList{"1", "4", "5"}));
 }
 
 // Renders the view with a filled per-day table and then with an open batch, for a look by

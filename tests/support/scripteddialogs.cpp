@@ -2,6 +2,8 @@
 
 #include <QPrinter>
 
+#include "kit/busycursor.h"
+
 ScriptedDialogs::ScriptedDialogs() {
     // Remember a provider installed before us so nested doubles unwind cleanly.
     Dialogs::Provider* current = &Dialogs::provider();
@@ -12,6 +14,11 @@ ScriptedDialogs::ScriptedDialogs() {
 }
 
 ScriptedDialogs::~ScriptedDialogs() { Dialogs::setProvider(previous_); }
+
+void ScriptedDialogs::record(const Dialogs::Request& request) {
+    calls.append(request);
+    if (BusyCursor::showing()) ++askedUnderHourglass;
+}
 
 QStringList ScriptedDialogs::texts() const {
     QStringList result;
@@ -28,25 +35,25 @@ QStringList ScriptedDialogs::captions() const {
 }
 
 Dialogs::Answer ScriptedDialogs::message(const Dialogs::Request& request) {
-    calls.append(request);
+    record(request);
     return answers_.isEmpty() ? request.defaultAnswer : answers_.dequeue();
 }
 
-void ScriptedDialogs::about(const Dialogs::Request& request) { calls.append(request); }
+void ScriptedDialogs::about(const Dialogs::Request& request) { record(request); }
 
 QString ScriptedDialogs::openFile(const Dialogs::Request& request) {
-    calls.append(request);
+    record(request);
     return files_.isEmpty() ? QString() : files_.dequeue();
 }
 
 QString ScriptedDialogs::saveFile(const Dialogs::Request& request) {
-    calls.append(request);
+    record(request);
     return saveFiles_.isEmpty() ? QString() : saveFiles_.dequeue();
 }
 
 void ScriptedDialogs::printPreview(const Dialogs::Request& request,
                                    const std::function<void(QPrinter*)>& paint) {
-    calls.append(request);
+    record(request);
     if (previewFile_.isEmpty()) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -32,6 +32,8 @@ public:
     void clear() { calls.clear(); }
 
     QList<Dialogs::Request> calls;
+    // Dialogs shown while the hourglass was the cursor: none should be.
+    int askedUnderHourglass = 0;
 
     Dialogs::Answer message(const Dialogs::Request& request) override;
     void about(const Dialogs::Request& request) override;
@@ -42,6 +44,8 @@ public:
     QString password(const Dialogs::Request& request) override;
 
 private:
+    void record(const Dialogs::Request& request);
+
     QQueue<Dialogs::Answer> answers_;
     QQueue<QString> files_;
     QQueue<QString> saveFiles_;
