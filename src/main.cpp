@@ -1,10 +1,18 @@
 #include <QApplication>
 
 #include "app/application.h"
+#include "app/frmmain.h"
+#include "app/singleinstance.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    StartKestrava(DefaultDatabasePath());
+    const QString database = DefaultDatabasePath();
+    // One program per ledger: a second start shows the running one and ends.
+    TSingleInstance instance(database);
+    if (!instance.claim()) return instance.handOver();
+    PrepareLedgerFolder(database);
+    StartKestrava(database);
+    instance.serve([] { BringWindowToFront(MainFm); });
     const int result = QApplication::exec();
     EndKestrava();
     return result;

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QSettings>
 
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
+#include "app/singleinstance.h"
+#include "data/databasefiles.h"
 #include "data/frmdata.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
@@ -18,6 +21,28 @@
 
 QString DefaultDatabasePath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Data/Kestrava.db"));
+}
+
+void PrepareLedgerFolder(const QString& databasePath) {
+    try {
+        DatabaseFiles::RemoveLeftoverWorkFiles({databasePath, DatabaseFiles::ManualBackup(databasePath)});
+    } catch (const Exception& e) {
+        // The next command tries again, and a leftover harms nothing meanwhile.
+        qWarning("Kestrava: %s", qUtf8Printable(e.message()));
+    }
+    WarnOnceOfNetworkFileSystem(databasePath);
+}
+
+void WarnOnceOfNetworkFileSystem(const QString& databasePath) {
+    const QString kind = TInstanceLock::networkFileSystem(databasePath);
+    if (kind.isEmpty()) return;
+    const QString canonical = TInstanceLock::canonicalDatabasePath(databasePath);
+    QSettings ini(TMainFm::placementFile(), QSettings::IniFormat);
+    const QString key = QStringLiteral("NetworkFileSystem/WarnedFor");
+    if (ini.value(key).toString() == canonical) return;
+    Dialogs::message(Dialogs::applicationTitle(), TSingleInstance::networkWarning(databasePath, kind),
+                     Dialogs::Icon::Warning, Dialogs::Buttons::Ok, Dialogs::Answer::Ok);
+    ini.setValue(key, canonical);
 }
 
 namespace {
