@@ -2,6 +2,8 @@
 #include <QTextStream>
 
 #include "app/application.h"
+#include "app/frmmain.h"
+#include "app/singleinstance.h"
 #include "find/findcommand.h"
 #include "import/importcommand.h"
 
@@ -39,7 +41,13 @@ int main(int argc, char** argv) {
     if (IsFindCommand(arguments)) return runFindCommand(argc, argv);
     QApplication app(argc, argv);
     ChooseDataLocation();
-    StartKestrava(DefaultDatabasePath());
+    const QString database = DefaultDatabasePath();
+    // One program per ledger: a second start shows the running one and ends.
+    TSingleInstance instance(database);
+    if (!instance.claim()) return instance.handOver();
+    PrepareLedgerFolder(database);
+    StartKestrava(database);
+    instance.serve([] { BringWindowToFront(MainFm); });
     const int result = QApplication::exec();
     EndKestrava();
     return result;

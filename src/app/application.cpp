@@ -7,10 +7,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTranslator>
 
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
+#include "app/singleinstance.h"
+#include "data/databasefiles.h"
 #include "data/datalocation.h"
 #include "data/frmdata.h"
 #include "editors/frmBank.h"
@@ -46,6 +49,28 @@ void ChooseDataLocation() {
     // A first start that cannot make its folder goes on: opening then reports the missing file.
     guardedCall([&] { PrepareDataFolder(location); });
     SetCurrentDataLocation(location);
+}
+
+void PrepareLedgerFolder(const QString& databasePath) {
+    try {
+        DatabaseFiles::RemoveLeftoverWorkFiles({databasePath, DatabaseFiles::ManualBackup(databasePath)});
+    } catch (const Exception& e) {
+        // The next command tries again, and a leftover harms nothing meanwhile.
+        qWarning("Kestrava: %s", qUtf8Printable(e.message()));
+    }
+    WarnOnceOfNetworkFileSystem(databasePath);
+}
+
+void WarnOnceOfNetworkFileSystem(const QString& databasePath) {
+    const QString kind = TInstanceLock::networkFileSystem(databasePath);
+    if (kind.isEmpty()) return;
+    const QString canonical = TInstanceLock::canonicalDatabasePath(databasePath);
+    QSettings ini(TMainFm::placementFile(), QSettings::IniFormat);
+    const QString key = QStringLiteral("NetworkFileSystem/WarnedFor");
+    if (ini.value(key).toString() == canonical) return;
+    Dialogs::message(Dialogs::applicationTitle(), TSingleInstance::networkWarning(databasePath, kind),
+                     Dialogs::Icon::Warning, Dialogs::Buttons::Ok, Dialogs::Answer::Ok);
+    ini.setValue(key, canonical);
 }
 
 namespace {

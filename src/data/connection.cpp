@@ -1,12 +1,14 @@
 #include "data/connection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "data/dataset.h"
 #include "data/errors.h"
@@ -75,12 +77,73 @@ void TConnection::connectToFile() {
         // write) before the read-only one looks at it.
         checkDatabase();
         openReadHandle();
+        rememberOpenedFile();
     } catch (...) {
         fileCheck_ = FileCheck::NotChecked;
         closeReadHandle();
         db.close();
         throw;
     }
+}
+
+void TConnection::rememberOpenedFile() {
+    struct stat info {};
+    if (::stat(QFile::encodeName(databasePath_).constData(), &info) != 0) return;
+    openedDevice_ = quint64(info.st_dev);
+    openedInode_ = quint64(info.st_ino);
+    replacementTold_ = false;
+    rolledBackForCheck_ = false;
+}
+
+bool TConnection::fileReplacedUnderneath() const {
+    struct stat info {};
+    // A file gone from its name is not replaced: the write's own error names that cause.
+    if (!Connected() || ::stat(QFile::encodeName(databasePath_).constData(), &info) != 0) return false;
+    return quint64(info.st_dev) != openedDevice_ || quint64(info.st_ino) != openedInode_;
+}
+
+QString TConnection::replacedMessage() {
+    return QStringLiteral("数据库文件已被恢复或压缩（另一个程序替换了它），刚才的修改没有保存。程序已打开新的数据库文件"
+                          "并重新读取了列表；您正在输入的记录仍在，请检查后再次保存。");
+}
+
+void TConnection::requireSameFile() {
+    if (!fileReplacedUnderneath()) return;
+    const bool told = replacementTold_;
+    reopenReplacedFile();
+    if (!told) throw EFileReplaced(replacedMessage());
+}
+
+void TConnection::reopenReplacedFile() {
+    stopIntegrityCheck();
+    closeReadHandle();
+    database().close();
+    try {
+        connectToFile();
+    } catch (const Exception& e) {
+        // The new file cannot be used: nothing of the old one may be written either.
+        setConnected(false);
+        throw EDatabaseError(replacedMessage() + QStringLiteral("\n\n") + e.message());
+    }
+    startIntegrityCheck();
+    emit fileReplaced();
+    // What the lists show comes from the new file; a pending record waits for its save.
+    for (TDataSet* dataSet : QList<TDataSet*>(dataSets_)) {
+        if (!dataSet->Active() || dataSet->Editing()) continue;
+        try {
+            dataSet->Refresh();
+        } catch (const Exception& e) {
+            qWarning("Reading %s again failed: %s", qPrintable(dataSet->objectName()), qUtf8Printable(e.message()));
+            dataSet->Close();
+        }
+    }
+}
+
+void TConnection::rollBackHotJournal() {
+    // Qt's handle may write: taking its read lock rolls the journal back.
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+        throw engineError(query.lastError());
 }
 
 void TConnection::openReadHandle() {
@@ -151,6 +214,12 @@ QString userSentence(int primary, const QString& cause) {
 
 EDatabaseError TConnection::engineError(const QString& engineText, int engineCode) const {
     const int primary = primaryCode(engineText, engineCode);
+    // A write refused because the file was replaced (SQLITE_READONLY_DBMOVED; Qt's driver
+    // gives the primary code only) before requireSameFile could see it.
+    if (primary == SQLITE_READONLY && fileReplacedUnderneath()) {
+        replacementTold_ = true;
+        return EFileReplaced(replacedMessage());
+    }
     const bool fileFault = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
                            primary == SQLITE_IOERR || primary == SQLITE_NOTADB;
     const QString cause = fileFault ? fileCause() : QString();
@@ -224,12 +293,29 @@ IntegrityCheck::Verdict TConnection::takeCheckVerdict() {
 void TConnection::collectIntegrityCheck(int generation) {
     // A write may have waited for this check already, or the file been closed since.
     if (generation != checkGeneration_ || !integrityCheck_ || fileCheck_ != FileCheck::Pending) return;
-    if (takeCheckVerdict().outcome == IntegrityCheck::Outcome::Damaged) emit damageFound(damage_);
+    const IntegrityCheck::Verdict verdict = takeCheckVerdict();
+    if (verdict.outcome == IntegrityCheck::Outcome::Damaged) emit damageFound(damage_);
+    // The check met what a dead writer left: rolled back, it runs once more. A check that
+    // meets it again is left to the next write.
+    if (verdict.engineCode == SQLITE_READONLY_ROLLBACK && !rolledBackForCheck_) {
+        rolledBackForCheck_ = true;
+        try {
+            rollBackHotJournal();
+        } catch (const Exception&) {
+            return;
+        }
+        startIntegrityCheck();
+    }
 }
 
 void TConnection::requireIntactFile() {
+    requireSameFile();
     if (fileCheck_ == FileCheck::Pending) {
-        const IntegrityCheck::Verdict verdict = takeCheckVerdict();
+        IntegrityCheck::Verdict verdict = takeCheckVerdict();
+        if (verdict.engineCode == SQLITE_READONLY_ROLLBACK) {
+            rollBackHotJournal();
+            verdict = takeCheckVerdict();
+        }
         if (verdict.outcome == IntegrityCheck::Outcome::Failed || verdict.outcome == IntegrityCheck::Outcome::Interrupted)
             throw engineError(verdict.text, verdict.engineCode);
     }

@@ -72,6 +72,38 @@ public:
     // What the user is told of a damaged file, followed by the engine's findings.
     static QString damageMessage(const QString& findings);
 
+    // The database file was replaced underneath the open connection (a restore or a
+    // compaction by another program put a new file under the name): the connection still
+    // reads and would write the old one, which the engine refuses (SQLITE_READONLY_DBMOVED).
+    // Every write calls this first (requireIntactFile does): it compares the file under the
+    // name with the one opened (device and inode) and, when they differ, opens the new file,
+    // reads again every dataset that has no pending record, and raises EFileReplaced; a
+    // pending record stays as it was, to be saved again into the new file.
+    void requireSameFile();
+    static QString replacedMessage();
+
+    // A read on one of the read-only handles met a journal that a writer left when it died
+    // (SQLITE_READONLY_ROLLBACK), which only a handle that may write can roll back: Qt's
+    // connection rolls it back here, so that the read can be made again. Raises the
+    // engine's error when it cannot.
+    void rollBackHotJournal();
+    // Runs read, a pass on read-only handles of its own; where it meets such a journal, has
+    // it rolled back and runs it once more. Other faults are worded for the user.
+    template <class Read>
+    auto readRecoveringJournal(Read&& read) -> decltype(read()) {
+        try {
+            return read();
+        } catch (const EEngineFault& fault) {
+            if (!fault.leftByDeadWriter()) throw fault.wordedBy(this);
+        }
+        rollBackHotJournal();
+        try {
+            return read();
+        } catch (const EEngineFault& fault) {
+            throw fault.wordedBy(this);
+        }
+    }
+
     int DataSetCount() const { return static_cast<int>(dataSets_.size()); }
     TDataSet* DataSets(int index) const { return dataSets_.at(index); }
 
@@ -93,6 +125,8 @@ public:
 
 signals:
     void connectedChanged(bool connected);
+    // The file under the name was found replaced and the connection now has the new one.
+    void fileReplaced();
     // The background check found the open file damaged (message as damageMessage gives it).
     // Emitted once per check, on the connection's thread; damage that a waiting write finds
     // is told by that write's error instead.
@@ -109,6 +143,9 @@ private:
     void openReadHandle();
     void closeReadHandle();
     QString fileCause() const;
+    void rememberOpenedFile();
+    bool fileReplacedUnderneath() const;
+    void reopenReplacedFile();
 
     QString connectionName_;
     QString databasePath_;
@@ -122,6 +159,19 @@ private:
     // Tells a check's end, delivered later, from the end of a check since replaced.
     int checkGeneration_ = 0;
     QString damage_;
+    // The file the connection opened, told from one put under its name since.
+    quint64 openedDevice_ = 0;
+    quint64 openedInode_ = 0;
+    // A write failed on a replaced file before requireSameFile saw it: the user has been
+    // told, so the next write reopens without telling again.
+    mutable bool replacementTold_ = false;
+    bool rolledBackForCheck_ = false;
+};
+
+// The database file was replaced while open; the connection has opened the new one.
+class EFileReplaced : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
 };
 
 // Groups writes: rolled back on destruction unless committed.

@@ -4,10 +4,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -23,6 +27,7 @@ constexpr int kPagesPerStep = 512;
 // Engine instructions between two progress calls during a long statement.
 constexpr int kInstructionsPerCall = 20000;
 constexpr int kBusyTimeoutMs = 10000;
+std::atomic<int> lockBusyTimeoutMs{kBusyTimeoutMs};
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -33,7 +38,7 @@ QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 // A handle of our own on one file, closed on every exit.
 class EngineHandle {
 public:
-    EngineHandle(const QString& path, int flags) {
+    EngineHandle(const QString& path, int flags, int busyTimeoutMs = kBusyTimeoutMs) {
         const QByteArray name = QFile::encodeName(path);
         const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) {
@@ -43,7 +48,7 @@ public:
             throw EDatabaseError(QStringLiteral("%1: '%2'").arg(message, native(path)));
         }
         sqlite3_extended_result_codes(db_, 0);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
     }
     ~EngineHandle() { sqlite3_close_v2(db_); }
     EngineHandle(const EngineHandle&) = delete;
@@ -52,6 +57,7 @@ public:
     operator sqlite3*() const { return db_; }
 
     [[noreturn]] void fail() const { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_))); }
+    int errorCode() const { return sqlite3_errcode(db_); }
 
     void exec(const char* sql) const {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
@@ -99,11 +105,6 @@ void syncFolderOf(const QString& path) { syncPath(QFileInfo(path).absolutePath()
 void removeFile(const QString& path) {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
         failWithErrno(QStringLiteral("Cannot remove"), path);
-}
-
-// A work file and whatever the engine may have left beside it.
-void removeWorkFile(const QString& work) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) removeFile(work + QLatin1String(suffix));
 }
 
 // A database file with a journal beside it is in the middle of a write (of another copy
@@ -186,7 +187,65 @@ QString naming(QString reason, const QString& work, const QString& known) {
 
 }  // namespace
 
-QString WorkFile(const QString& target) { return target + QStringLiteral(".tmp"); }
+namespace {
+
+// The mark that makes a work file the command's own: eight hexadecimal digits.
+QString commandMark() { return QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')); }
+
+// A work file of target, of any command: "<target>[.before-restore][.<mark>].tmp", and what
+// the engine leaves beside one. The unmarked form is what earlier versions wrote.
+QRegularExpression workFilePattern(const QString& target) {
+    return QRegularExpression(QStringLiteral("^%1(\\.before-restore)?(\\.[0-9a-f]{8})?\\.tmp(-journal|-wal|-shm)?$")
+                                  .arg(QRegularExpression::escape(QFileInfo(target).fileName())));
+}
+
+}  // namespace
+
+QString WorkFile(const QString& target) { return target + QLatin1Char('.') + commandMark() + QStringLiteral(".tmp"); }
+
+bool IsWorkFile(const QString& path, const QString& target) {
+    const QFileInfo file(path), known(target);
+    return file.absolutePath() == known.absolutePath() && workFilePattern(target).match(file.fileName()).hasMatch();
+}
+
+void RemoveLeftoverWorkFiles(const QStringList& targets) {
+    for (const QString& target : targets) {
+        const QDir folder = QFileInfo(target).absoluteDir();
+        const QRegularExpression pattern = workFilePattern(target);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (pattern.match(name).hasMatch()) removeFile(folder.filePath(name));
+    }
+}
+
+struct MaintenanceLock::Held {
+    explicit Held(const QString& database) : handle(database, SQLITE_OPEN_READWRITE, lockBusyTimeoutMs) {}
+    EngineHandle handle;
+};
+
+MaintenanceLock::MaintenanceLock(const QString& database, Lost lost) {
+    if (lost == Lost::MayBe && !QFileInfo(database).isFile()) return;
+    auto held = std::make_unique<Held>(database);
+    // Immediate: the write lock now, not at the first write; others go on reading.
+    if (sqlite3_exec(held->handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int primary = held->handle.errorCode() & 0xff;
+        if (lost == Lost::MayBe && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)) return;
+        held->handle.fail();
+    }
+    held_ = std::move(held);
+}
+
+MaintenanceLock::~MaintenanceLock() {
+    // Nothing was written through the handle: ending its transaction only lets go of the lock.
+    if (held_) sqlite3_exec(held_->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool MaintenanceLock::holding() const { return bool(held_); }
+
+void MaintenanceLock::setBusyTimeoutMs(int ms) { lockBusyTimeoutMs = ms; }
+
+QString ManualBackup(const QString& database) {
+    return QFileInfo(database).absoluteDir().filePath(QStringLiteral("Kestrava.bak"));
+}
 
 QString SafetyCopy(const QString& database) { return database + QStringLiteral(".before-restore"); }
 
@@ -222,7 +281,8 @@ void CheckDatabaseFile(const QString& path, Depth depth, const Progress& progres
 void BackupDatabase(const QString& database, const QString& backup, const Progress& progress) {
     const QString work = WorkFile(backup);
     try {
-        removeWorkFile(work);
+        const MaintenanceLock lock(database);
+        RemoveLeftoverWorkFiles({database, backup});
         report(progress, 0);
         copyPages(database, work, progress, 0, 60);
         CheckDatabaseFile(work, Depth::Structure, [&](int) { report(progress, 60); });
@@ -239,7 +299,8 @@ void BackupDatabase(const QString& database, const QString& backup, const Progre
 void CompactDatabase(const QString& database, const Progress& progress) {
     const QString work = WorkFile(database);
     try {
-        removeWorkFile(work);
+        const MaintenanceLock lock(database);
+        RemoveLeftoverWorkFiles({database});
         report(progress, 0);
         vacuumInto(database, work, progress, 0, 60);
         CheckDatabaseFile(work, Depth::Structure, [&](int) { report(progress, 60); });
@@ -254,12 +315,25 @@ void CompactDatabase(const QString& database, const Progress& progress) {
     }
 }
 
-QString PrepareRestore(const QString& source, const QString& database, const Progress& progress) {
-    const QString work = WorkFile(database);
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(work).absoluteFilePath())
-        throw EDatabaseError(QStringLiteral("不能从 '%1' 恢复：这是程序自己的工作文件").arg(native(source)));
+void RestoreDatabase(const QString& source, const QString& database, const Progress& progress) {
+    std::optional<MaintenanceLock> lock;
     try {
-        removeWorkFile(work);
+        lock.emplace(database, MaintenanceLock::Lost::MayBe);
+    } catch (const Exception& e) {
+        throw EDatabaseError(QStringLiteral("数据库恢复失败，数据库未改变：%1").arg(e.message()));
+    }
+    PutRestoreInPlace(PrepareRestore(source, database, progress, &*lock), database, &*lock);
+}
+
+QString PrepareRestore(const QString& source, const QString& database, const Progress& progress,
+                       const MaintenanceLock* held) {
+    if (IsWorkFile(source, database))
+        throw EDatabaseError(QStringLiteral("不能从 '%1' 恢复：这是程序自己的工作文件").arg(native(source)));
+    const QString work = WorkFile(database);
+    try {
+        std::optional<MaintenanceLock> lock;
+        if (!held) lock.emplace(database, MaintenanceLock::Lost::MayBe);
+        RemoveLeftoverWorkFiles({database});
         report(progress, 0);
         copyPages(source, work, progress, 0, 40);
         try {
@@ -277,15 +351,16 @@ QString PrepareRestore(const QString& source, const QString& database, const Pro
     }
 }
 
-void PutRestoreInPlace(const QString& work, const QString& database) {
+void PutRestoreInPlace(const QString& work, const QString& database, const MaintenanceLock* held) {
     try {
+        std::optional<MaintenanceLock> lock;
+        if (!held) lock.emplace(database, MaintenanceLock::Lost::MayBe);
         requireNoJournal(database);
         if (QFileInfo::exists(database)) {
             // The database about to be replaced stays under the safety copy's name: a second
             // name for the same file where the file system allows one, a synced copy otherwise.
             const QString safety = SafetyCopy(database);
             const QString safetyWork = WorkFile(safety);
-            removeFile(safetyWork);
             if (::link(QFile::encodeName(database).constData(), QFile::encodeName(safetyWork).constData()) != 0) {
                 if (!QFile::copy(database, safetyWork)) {
                     QFile::remove(safetyWork);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 
 class TdataFm;
 
@@ -10,6 +12,15 @@ class TdataFm;
 // place of its target with one rename, the folder synced: at every moment the target is
 // either the old file or the new one, whole. A failure raises EDatabaseError naming the
 // problem and leaves the target as it was, with no work file behind.
+//
+// Another writer of the live database (a copy of the program from another installation, a
+// sync tool, the sqlite3 shell) must not slip a write in between a command's snapshot and
+// the rename: every command holds the engine's write lock on the live database (a
+// MaintenanceLock) from before its first work file until the new file is in place and its
+// folder synced. The others may read meanwhile; their writes wait their busy time, then
+// report the database locked, their record kept. Work files have names of their own for
+// each command, so two commands never share one; what a crash left is removed before the
+// next command, whichever command made it.
 namespace DatabaseFiles {
 
 // How far a file is checked. Structure reads every page and tree of the file: enough for a
@@ -20,8 +31,40 @@ enum class Depth { Structure, Full };
 // Told 0..100 as a command goes on, often enough to keep a window painted.
 using Progress = std::function<void(int percent)>;
 
-// Where a command writes before the rename: the target's path with ".tmp" appended.
+// Where a command writes before the rename: the target's path, a mark of this command
+// alone and ".tmp". Each call names a new file.
 QString WorkFile(const QString& target);
+// Whether path is a work file of a command on target (of this program, or one that died).
+bool IsWorkFile(const QString& path, const QString& target);
+// Removes every work file of a command on one of the targets, the safety copy's included,
+// with what the engine may have left beside it. Called with the live database protected
+// (the program's one-instance lock at start, a MaintenanceLock before a command), so no
+// running command's file is among them.
+void RemoveLeftoverWorkFiles(const QStringList& targets);
+
+// The engine's write lock on the live database, held on a handle of its own for as long as
+// the object lives. Taking it waits the busy time for another program's write, then raises
+// EDatabaseError ("database is locked"); it also rolls back what a writer that died left in
+// a journal. Where the file is missing or is no database at all, nobody can be writing it:
+// with Lost::MayBe (a restore, which is how such a file is mended) nothing is held then.
+class MaintenanceLock {
+public:
+    enum class Lost { No, MayBe };
+    explicit MaintenanceLock(const QString& database, Lost lost = Lost::No);
+    ~MaintenanceLock();
+    MaintenanceLock(const MaintenanceLock&) = delete;
+    MaintenanceLock& operator=(const MaintenanceLock&) = delete;
+
+    bool holding() const;
+    // For tests: how long taking the lock waits for another writer (10 s by default).
+    static void setBusyTimeoutMs(int ms);
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
+// The backup that the 备份 button writes: Kestrava.bak beside the database.
+QString ManualBackup(const QString& database);
 // Where a restore keeps the database it replaced.
 QString SafetyCopy(const QString& database);
 
@@ -36,11 +79,17 @@ void BackupDatabase(const QString& database, const QString& backup, const Progre
 // Replaces the database by a compacted copy of itself.
 void CompactDatabase(const QString& database, const Progress& progress = {});
 
-// Copies source to the database's work file and checks the copy (Full); returns the work
+// Replaces the database by a checked copy of source, keeping the replaced one as its safety
+// copy: PrepareRestore and PutRestoreInPlace under one MaintenanceLock.
+void RestoreDatabase(const QString& source, const QString& database, const Progress& progress = {});
+
+// The two halves of a restore, each under a lock of its own unless the caller holds one.
+// Copies source to a work file of the database and checks the copy (Full); returns the work
 // file. Nothing else is touched, so a refused source leaves everything as it was.
-QString PrepareRestore(const QString& source, const QString& database, const Progress& progress = {});
+QString PrepareRestore(const QString& source, const QString& database, const Progress& progress = {},
+                       const MaintenanceLock* held = nullptr);
 // Keeps the database as its safety copy, then puts the prepared work file in its place.
-void PutRestoreInPlace(const QString& work, const QString& database);
+void PutRestoreInPlace(const QString& work, const QString& database, const MaintenanceLock* held = nullptr);
 
 // What a command asks of the open database before the connection closes.
 enum class OpenDatabase {

@@ -63,7 +63,7 @@ void TDataSet::setActive(bool active) {
         emit opened();
     } else {
         records_ = std::make_unique<TRecordStore>();
-        current_ = -1;
+        placeCurrent(-1);
         eof_ = bof_ = true;
         modified_ = false;
         setState(TDataSetState::dsInactive);
@@ -84,7 +84,7 @@ void TDataSet::readAll() {
         if (!same) fields_ = std::move(newFields);
     }
     records_ = std::move(records);
-    current_ = records_->empty() ? -1 : 0;
+    placeCurrent(records_->empty() ? -1 : 0);
     bof_ = true;
     eof_ = records_->empty();
     modified_ = false;
@@ -102,17 +102,22 @@ void TDataSet::reread() {
     const int oldIndex = current_;
     readAll();
     if (!records_->empty()) {
-        current_ = std::clamp(oldIndex, 0, records_->count() - 1);
-        if (const int at = records_->indexOf(currentRowid, current_); at >= 0) current_ = at;
+        placeCurrent(std::clamp(oldIndex, 0, records_->count() - 1));
+        if (const int at = records_->indexOf(currentRowid, current_); at >= 0) placeCurrent(at);
         bof_ = eof_ = false;
     }
     emit dataChanged();
     emit scrolled();
 }
 
+void TDataSet::placeCurrent(int index) {
+    current_ = index;
+    records_->keepInMemory(index);
+}
+
 void TDataSet::setCurrent(int index) {
     const bool moved = index != current_;
-    current_ = index;
+    placeCurrent(index);
     if (moved) emit scrolled();
 }
 
@@ -206,7 +211,7 @@ void TDataSet::beginInsert(int position) {
     editOriginal_ = Row{};
     editOriginal_.rowid = current_;  // where Cancel returns to
     records_->insertBlank(position);
-    current_ = position;
+    placeCurrent(position);
     bof_ = eof_ = false;
     modified_ = false;
     setState(TDataSetState::dsInsert);
@@ -279,7 +284,7 @@ void TDataSet::Cancel() {
     if (state_ == TDataSetState::dsInsert) {
         const int returnTo = static_cast<int>(editOriginal_.rowid);
         records_->remove(current_);
-        current_ = records_->empty() ? -1 : std::clamp(returnTo, 0, records_->count() - 1);
+        placeCurrent(records_->empty() ? -1 : std::clamp(returnTo, 0, records_->count() - 1));
         bof_ = eof_ = records_->empty();
         modified_ = false;
         setState(TDataSetState::dsBrowse);
@@ -312,7 +317,7 @@ void TDataSet::Delete() {
         throw ERecordChanged(QString::fromUtf8(stillThere ? kChangedBeforeDelete : kDeletedBeforeDelete));
     }
     records_->remove(current_);
-    current_ = std::min(current_, records_->count() - 1);
+    placeCurrent(std::min(current_, records_->count() - 1));
     eof_ = bof_ = records_->empty();
     modified_ = false;
     setState(TDataSetState::dsBrowse);
@@ -358,7 +363,7 @@ bool TDataSet::rereadKeepingEdit() {
         editOriginal_ = now;
     }
     records_->setRecord(at, mine);
-    current_ = at;
+    placeCurrent(at);
     bof_ = eof_ = false;
     modified_ = true;
     setState(gone ? TDataSetState::dsInsert : TDataSetState::dsEdit);

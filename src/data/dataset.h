@@ -156,6 +156,8 @@ private:
     void setState(TDataSetState state);
     void beginInsert(int position);
     void setCurrent(int index);
+    // Sets the current record without telling anyone; its page stays in memory.
+    void placeCurrent(int index);
     void readAll();
     // Reads the records again, keeping the current record where it still exists.
     void reread();

@@ -1,23 +1,44 @@
 #include "data/pagedrecords.h"
 
+#include <QSet>
 #include <QtDebug>
 #include <algorithm>
 
 #include "data/errors.h"
 
+namespace {
+
+constexpr qint64 kBeforeAll = std::numeric_limits<qint64>::min();
+
+// A page read again: each record the database still has goes back to the place it had; the
+// places of records gone since hold blanks, and a record new to the range (which no writer
+// of rowids in order makes) is left out, so no other record moves.
+void putAtFormerPlaces(TRecordStore& rows, const std::vector<qint64>& places) {
+    const QSet<qint64> former(places.begin(), places.end());
+    int at = 0;
+    for (const qint64 rowid : places) {
+        while (at < rows.count() && rows.rowid(at) != rowid && !former.contains(rows.rowid(at))) rows.remove(at);
+        if (!(at < rows.count() && rows.rowid(at) == rowid)) rows.insertBlank(at);
+        ++at;
+    }
+    while (rows.count() > at) rows.remove(at);
+}
+
+}  // namespace
+
 TPagedRecords::TPagedRecords(std::unique_ptr<TRecordStore> first, int records, qint64 highestRowid,
-                             int pageRows, ReadPage readPage, CountBefore countBefore)
-    : highest_(highestRowid), readPage_(std::move(readPage)), countBefore_(std::move(countBefore)) {
+                             int pageRows, ReadPage readPage, ReadRowids readRowids, CountBefore countBefore)
+    : highest_(highestRowid),
+      readPage_(std::move(readPage)),
+      readRowids_(std::move(readRowids)),
+      countBefore_(std::move(countBefore)) {
     pageRows = std::max(1, pageRows);
     Page head;
     head.size = first->count();
+    head.bounded = true;
+    head.after = kBeforeAll;
+    head.upTo = head.size > 0 ? first->rowid(head.size - 1) : kBeforeAll;
     head.rows = std::move(first);
-    for (int row = 0; row < head.size; ++row) {
-        const qint64 id = head.rows->rowid(row);
-        if (!head.bounded) head.first = id;
-        head.last = id;
-        head.bounded = true;
-    }
     const int rest = std::max(0, records - head.size);
     pages_.push_back(std::move(head));
     for (int left = rest; left > 0; left -= pageRows) {
@@ -25,6 +46,7 @@ TPagedRecords::TPagedRecords(std::unique_ptr<TRecordStore> first, int records, q
         page.size = std::min(left, pageRows);
         pages_.push_back(std::move(page));
     }
+    if (pages_.size() == 1) pages_.front().upTo = highest_;
     for (const Page& page : pages_) total_ += page.size;
 }
 
@@ -42,39 +64,95 @@ TPagedRecords::Place TPagedRecords::locate(int row) const {
 qint64 TPagedRecords::databaseRecords(int page) const {
     const Page& p = pages_[size_t(page)];
     if (!p.rows) return p.size;
-    if (!p.bounded) return 0;
     qint64 records = 0;
     for (int row = 0; row < p.rows->count(); ++row) {
         const qint64 id = p.rows->rowid(row);
-        if (id >= p.first && id <= p.last && id != 0) ++records;
+        if (id != 0 && id > p.after && id <= p.upTo) ++records;
     }
     return records;
+}
+
+bool TPagedRecords::lowerEnd(int page, qint64* after) const {
+    if (page == 0) {
+        *after = kBeforeAll;
+        return true;
+    }
+    const Page& below = pages_[size_t(page - 1)];
+    *after = below.upTo;
+    return below.bounded;
+}
+
+bool TPagedRecords::upperEnd(int page, qint64* upTo) const {
+    if (page + 1 == int(pages_.size())) {
+        *upTo = highest_;
+        return true;
+    }
+    const Page& above = pages_[size_t(page + 1)];
+    *upTo = above.after;
+    return above.bounded;
+}
+
+void TPagedRecords::fixRangesUpTo(int page) const {
+    int below = page - 1;
+    while (!pages_[size_t(below)].bounded) --below;  // the first page always has its range
+    int above = page + 1;
+    while (above < int(pages_.size()) && !pages_[size_t(above)].bounded) ++above;
+    qint64 recordsBelow = 0, recordsAbove = 0;
+    for (int j = below + 1; j <= page; ++j) recordsBelow += pages_[size_t(j)].size;
+    for (int j = page; j < above; ++j) recordsAbove += pages_[size_t(j)].size;
+
+    TPageRequest walk;
+    walk.low = pages_[size_t(below)].upTo;
+    walk.high = above < int(pages_.size()) ? pages_[size_t(above)].after : highest_;
+    walk.descending = recordsAbove < recordsBelow;
+    walk.limit = walk.descending ? recordsAbove : recordsBelow;
+    const std::vector<qint64> rowids = readRowids_(walk);
+    size_t taken = 0;
+    if (!walk.descending) {
+        qint64 end = walk.low;
+        for (int j = below + 1; j <= page; ++j) {
+            Page& p = pages_[size_t(j)];
+            const size_t want = size_t(p.size);
+            p.after = end;
+            // Where the rowids run out, the rest of the span up to the next range is this page's.
+            p.upTo = rowids.size() - taken >= want && want > 0 ? rowids[taken + want - 1] : walk.high;
+            taken = std::min(rowids.size(), taken + want);
+            p.bounded = true;
+            end = p.upTo;
+        }
+    } else {
+        qint64 end = walk.high;
+        for (int j = above - 1; j >= page; --j) {
+            Page& p = pages_[size_t(j)];
+            const size_t want = size_t(p.size);
+            p.upTo = end;
+            p.after = rowids.size() - taken >= want && want > 0 ? rowids[taken + want - 1] - 1 : walk.low;
+            taken = std::min(rowids.size(), taken + want);
+            p.bounded = true;
+            end = p.after;
+        }
+    }
 }
 
 TPageRequest TPagedRecords::requestFor(int page) const {
     const Page& p = pages_[size_t(page)];
     TPageRequest request;
-    request.high = highest_;
     request.limit = p.size;
     if (p.bounded) {
-        // Read before: the same records again, less any the database has lost since.
-        request.low = p.first - 1;
-        request.high = p.last;
-    } else if (page > 0 && pages_[size_t(page - 1)].bounded) {
-        request.low = pages_[size_t(page - 1)].last;
-    } else if (page + 1 < int(pages_.size()) && pages_[size_t(page + 1)].bounded) {
-        request.high = pages_[size_t(page + 1)].first - 1;
-        request.descending = true;
-    } else {
-        // No neighbour read yet: counted from the nearer end of the table.
-        qint64 before = 0, after = 0;
-        for (int j = 0; j < int(pages_.size()); ++j) {
-            if (j < page) before += databaseRecords(j);
-            if (j > page) after += databaseRecords(j);
-        }
-        request.descending = after < before;
-        request.offset = request.descending ? after : before;
+        request.low = p.after;
+        request.high = p.upTo;
+        return request;
     }
+    qint64 after = 0, upTo = 0;
+    const bool low = lowerEnd(page, &after);
+    const bool high = upperEnd(page, &upTo);
+    if (!low && !high) {
+        fixRangesUpTo(page);
+        return requestFor(page);
+    }
+    request.low = low ? after : kBeforeAll;
+    request.high = high ? upTo : highest_;
+    request.descending = !low;
     return request;
 }
 
@@ -84,11 +162,17 @@ void TPagedRecords::read(int page) const {
     const TPageRequest request = requestFor(page);
     readPage_(request, *rows);
     if (request.descending) rows->reverse();
-    for (int row = 0; row < rows->count(); ++row) {
-        const qint64 id = rows->rowid(row);
-        if (!p.bounded || row == 0) p.first = id;
-        p.last = id;
+    if (!p.bounded) {
+        // Read from one neighbour's range towards the other: the page ends at its last record,
+        // or, read short, at the other end of the span.
+        const bool full = request.limit > 0 && rows->count() >= request.limit;
+        p.after = request.descending && full ? rows->rowid(0) - 1 : request.low;
+        p.upTo = !request.descending && full ? rows->rowid(rows->count() - 1) : request.high;
         p.bounded = true;
+    }
+    if (!p.placesAtDrop.empty()) {
+        putAtFormerPlaces(*rows, p.placesAtDrop);
+        p.placesAtDrop.clear();
     }
     while (rows->count() > p.size) rows->remove(rows->count() - 1);
     while (rows->count() < p.size) rows->insertBlank(rows->count());
@@ -130,11 +214,18 @@ void TPagedRecords::dropUnusedPages(int keep) const {
             const Page& p = pages_[size_t(j)];
             if (!p.rows || p.changed) continue;
             ++clean;
-            if (j != keep && (oldest < 0 || p.lastUse < pages_[size_t(oldest)].lastUse)) oldest = j;
+            if (j != keep && j != keptPage_ && (oldest < 0 || p.lastUse < pages_[size_t(oldest)].lastUse)) oldest = j;
         }
         if (clean <= kCleanPagesKept || oldest < 0) return;
-        pages_[size_t(oldest)].rows.reset();
+        Page& dropped = pages_[size_t(oldest)];
+        dropped.placesAtDrop.resize(size_t(dropped.rows->count()));
+        for (int row = 0; row < dropped.rows->count(); ++row) dropped.placesAtDrop[size_t(row)] = dropped.rows->rowid(row);
+        dropped.rows.reset();
     }
+}
+
+void TPagedRecords::keepInMemory(int row) {
+    keptPage_ = row >= 0 && row < total_ ? locate(row).page : -1;
 }
 
 int TPagedRecords::pagesInMemory() const {
@@ -202,7 +293,17 @@ int TPagedRecords::indexOf(qint64 rowid, int near) const {
         start += p.size;
     }
     if (rowid <= 0 || rowid > highest_) return -1;
-    // Not in memory: the database says how many records come before it, which names the page.
+    // A page whose range holds it, or else the one that the count of records before it names.
+    start = 0;
+    for (int j = 0; j < int(pages_.size()); ++j) {
+        const Page& p = pages_[size_t(j)];
+        if (p.bounded && !p.rows && rowid > p.after && rowid <= p.upTo) {
+            const TRecordStore* rows = loaded(j);
+            const int at = rows ? rows->indexOf(rowid, -1) : -1;
+            return at < 0 ? -1 : start + at;
+        }
+        start += p.size;
+    }
     const qint64 before = countBefore_(rowid, highest_);
     qint64 counted = 0;
     start = 0;

@@ -8,13 +8,12 @@
 #include "data/recordstore.h"
 
 // Which records of a table a page is read from: those with low < rowid <= high, in rowid
-// order (or the reverse when descending), skipping offset of them, at most limit.
+// order (or the reverse when descending), at most limit.
 struct TPageRequest {
     qint64 low = std::numeric_limits<qint64>::min();
     qint64 high = std::numeric_limits<qint64>::max();
     bool descending = false;
     qint64 limit = -1;
-    qint64 offset = 0;
 };
 
 // The records of a large table, read from the database a page at a time when a position on
@@ -22,13 +21,19 @@ struct TPageRequest {
 //
 // The positions are those of a cursor opened on the table: its records as they were when
 // opened (rowids up to the largest one then), in rowid order, with the cursor's own changes
-// (records added, removed or edited) kept in memory. Pages read once know the rowids at
-// their ends, so their neighbours and their own re-reading are found by rowid, never by
-// counting again. Pages that nothing has changed are dropped again, the least recently used
-// first, once more than a few are held; a changed page stays for as long as the cursor.
+// (records added, removed or edited) kept in memory. Every page is a range of rowids, fixed
+// the first time the page is looked at and never after: the pages' ranges follow each other
+// without gap or overlap, so every record of the database belongs to exactly one page, and
+// another writer's deletions cannot shift a record into a second page. A page is found by
+// its neighbours' ranges; a page far from every page read yet by one pass over the rowids
+// between it and the nearest one (or the table's end), which fixes the ranges on the way.
+// Pages that nothing has changed are dropped again, the least recently used first, once
+// more than a few are held; a changed page stays for as long as the cursor, and so does the
+// page of the current record (keepInMemory).
 //
-// A page that the database no longer has in full (another copy of the program deleted some
-// of its records) is filled up with blank records of rowid 0, so that no position moves.
+// A page read again puts every record that the database still has at the place it had;
+// records that another writer deleted leave blank records of rowid 0 behind, so that no
+// position moves, as do the missing records of a page first read short.
 class TPagedRecords final : public TRecordList {
 public:
     // Resets the store to the table's field types and reads the records of a request into
@@ -36,11 +41,13 @@ public:
     using ReadPage = std::function<void(const TPageRequest&, TRecordStore&)>;
     // The number of records with rowid < the given one, up to the largest rowid at opening.
     using CountBefore = std::function<qint64(qint64 rowid, qint64 highest)>;
+    // The rowids of a request, in its order.
+    using ReadRowids = std::function<std::vector<qint64>(const TPageRequest&)>;
 
     // first: the table's first pageRows records, read already. records: how many the table
     // held when opened; highestRowid: its largest rowid then.
     TPagedRecords(std::unique_ptr<TRecordStore> first, int records, qint64 highestRowid, int pageRows,
-                  ReadPage readPage, CountBefore countBefore);
+                  ReadPage readPage, ReadRowids readRowids, CountBefore countBefore);
 
     static constexpr int kDefaultPageRows = 4096;
     // How many pages that nothing has changed are kept in memory at most.
@@ -57,6 +64,7 @@ public:
     void appendRecord(const TRecord& record) override;
     void prepareAppend() override;
     int indexOf(qint64 rowid, int near) const override;
+    void keepInMemory(int row) override;
 
     // For tests and benchmarks: how many pages are in memory now.
     int pagesInMemory() const;
@@ -65,11 +73,13 @@ private:
     struct Page {
         // Records at this page's positions: those in memory, or those in the database while not.
         int size = 0;
-        // The rowids of the first and last database record read onto the page.
+        // The page's range of rowids: after < rowid <= upTo, once fixed.
         bool bounded = false;
-        qint64 first = 0;
-        qint64 last = 0;
+        qint64 after = 0;
+        qint64 upTo = 0;
         std::unique_ptr<TRecordStore> rows;
+        // The rowids at the page's places when it was dropped: where its records go again.
+        std::vector<qint64> placesAtDrop;
         // Edited, added to or removed from: it is the only copy of what the cursor holds.
         bool changed = false;
         quint64 lastUse = 0;
@@ -88,6 +98,12 @@ private:
     TRecordStore* loadedForChange(int page);
     void read(int page) const;
     TPageRequest requestFor(int page) const;
+    // Fixes the ranges of the pages from the nearest page with a range (or the table's end)
+    // up to page, by one pass over their rowids.
+    void fixRangesUpTo(int page) const;
+    // Where a page's own range would begin and end, as its neighbours' ranges say.
+    bool lowerEnd(int page, qint64* after) const;
+    bool upperEnd(int page, qint64* upTo) const;
     // Records of the page that are in the database (not added by the cursor).
     qint64 databaseRecords(int page) const;
     void dropUnusedPages(int keep) const;
@@ -95,7 +111,10 @@ private:
     qint64 highest_ = 0;
     int total_ = 0;
     ReadPage readPage_;
+    ReadRowids readRowids_;
     CountBefore countBefore_;
+    // The page of the current record, never dropped; -1 when none.
+    int keptPage_ = -1;
     mutable std::vector<Page> pages_;
     mutable quint64 useClock_ = 0;
     // The last page located and its first position, where the next look usually lands.

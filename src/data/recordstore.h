@@ -37,6 +37,9 @@ public:
     virtual void prepareAppend() {}
     // The position of the record with this rowid, looked for at near first; -1 when none.
     virtual int indexOf(qint64 rowid, int near) const = 0;
+    // The record at row is the current one: a list that holds only part of its records
+    // keeps it (its values, its place) in memory until another one is current.
+    virtual void keepInMemory(int row) { Q_UNUSED(row); }
 };
 
 // The records a dataset holds, kept small: one 8-byte cell per value and a null bit, with

@@ -31,12 +31,27 @@ TReadHandle::TReadHandle(const Target& target) {
         throw EEngineFault(message, code);
     }
     sqlite3_busy_timeout(db_, target.busyTimeoutMs);
+    // The codes that tell a hot journal from other refusals to write.
+    sqlite3_extended_result_codes(db_, 1);
 }
 
 TReadHandle::~TReadHandle() { sqlite3_close_v2(db_); }
 
+bool EEngineFault::leftByDeadWriter() const { return engineCode_ == SQLITE_READONLY_ROLLBACK; }
+
 EDatabaseError EEngineFault::wordedBy(const TConnection* connection) const {
     return connection->engineError(message(), engineCode_);
+}
+
+TReadSnapshot::TReadSnapshot(TConnection* connection) {
+    if (connection->InTransaction() || !connection->readHandle()) return;
+    db_ = connection->readHandle();
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) db_ = nullptr;
+}
+
+TReadSnapshot::~TReadSnapshot() {
+    // Only read: ending it lets go of the read lock.
+    if (db_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void TRowScan::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -65,7 +80,8 @@ TRowScan::~TRowScan() = default;
 
 void TRowScan::prepareOnEngine(const char* sql, const QVariantList& values) {
     sqlite3_stmt* prepared = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, sql, -1, &prepared, nullptr);
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &prepared, nullptr);
+    if (rc != SQLITE_OK && recoverFromHotJournal()) rc = sqlite3_prepare_v2(db_, sql, -1, &prepared, nullptr);
     statement_.reset(prepared);
     if (rc != SQLITE_OK) fail();
     for (int i = 0; i < values.size(); ++i) {
@@ -102,8 +118,15 @@ bool TRowScan::next() {
         }
         return true;
     }
-    const int rc = sqlite3_step(statement_.get());
-    if (rc == SQLITE_ROW) return true;
+    int rc = sqlite3_step(statement_.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && !rowsRead_ && recoverFromHotJournal()) {
+        sqlite3_reset(statement_.get());
+        rc = sqlite3_step(statement_.get());
+    }
+    if (rc == SQLITE_ROW) {
+        rowsRead_ = true;
+        return true;
+    }
     // Reset at the end, so the pass holds no read lock while the program goes on to write.
     sqlite3_reset(statement_.get());
     if (rc == SQLITE_DONE) return false;
@@ -137,6 +160,13 @@ std::string_view TRowScan::text(int column) const {
     const auto* bytes = sqlite3_column_text(statement_.get(), column);
     if (!bytes) return {};
     return {reinterpret_cast<const char*>(bytes), size_t(sqlite3_column_bytes(statement_.get(), column))};
+}
+
+bool TRowScan::recoverFromHotJournal() {
+    if (!connection_ || recovered_ || sqlite3_extended_errcode(db_) != SQLITE_READONLY_ROLLBACK) return false;
+    recovered_ = true;
+    connection_->rollBackHotJournal();
+    return true;
 }
 
 void TRowScan::fail() const {

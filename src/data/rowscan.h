@@ -47,6 +47,9 @@ class EEngineFault : public EDatabaseError {
 public:
     EEngineFault(const QString& engineText, int engineCode) : EDatabaseError(engineText), engineCode_(engineCode) {}
     int engineCode() const { return engineCode_; }
+    // The read met a hot journal that a read-only handle cannot roll back
+    // (TConnection::rollBackHotJournal).
+    bool leftByDeadWriter() const;
     EDatabaseError wordedBy(const TConnection* connection) const;
 
 private:
@@ -66,6 +69,21 @@ public:
 private:
     TConnection* connection_ = nullptr;
     TReadHandle* handle_ = nullptr;
+};
+
+// One read transaction on the connection's read-only handle while it lives, so that the
+// passes made meanwhile describe one moment of the file, whatever another writer commits.
+// While a transaction is open on Qt's connection, passes read through that one, which is
+// one moment already, and nothing is begun.
+class TReadSnapshot {
+public:
+    explicit TReadSnapshot(TConnection* connection);
+    ~TReadSnapshot();
+    TReadSnapshot(const TReadSnapshot&) = delete;
+    TReadSnapshot& operator=(const TReadSnapshot&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
 };
 
 // A forward-only pass over the rows of a select, read straight from the engine: texts as
@@ -102,6 +120,9 @@ private:
     struct QtRows;
 
     void prepareOnEngine(const char* sql, const QVariantList& values);
+    // Through the connection, a journal that a dead writer left is rolled back once by the
+    // connection and the step made again (TConnection::rollBackHotJournal).
+    bool recoverFromHotJournal();
     [[noreturn]] void fail() const;
 
     // Null on a handle of its own.
@@ -111,4 +132,6 @@ private:
     // constructor included.
     std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
     std::unique_ptr<QtRows> qtRows_;
+    bool rowsRead_ = false;
+    bool recovered_ = false;
 };

@@ -104,6 +104,9 @@ std::unique_ptr<TRecordList> TTable::openCursor(std::vector<std::unique_ptr<TFie
     types_.clear();
     for (const auto& field : fields) types_ << field->DataType();
 
+    // The first page and the totals describe one moment of the table: another writer's
+    // commit between them would leave positions that no page can fill.
+    const TReadSnapshot snapshot(Connection());
     // One page more than a page tells a small table, read whole, from a large one.
     auto first = std::make_unique<TRecordStore>();
     TPageRequest head;
@@ -112,7 +115,6 @@ std::unique_ptr<TRecordList> TTable::openCursor(std::vector<std::unique_ptr<TFie
     if (first->count() <= pageRows_) return first;
     first->remove(first->count() - 1);
 
-    // Both in one statement, so both describe the same moment of the table.
     const QByteArray extent =
         QStringLiteral("SELECT (SELECT max(rowid) FROM %1), (SELECT count(*) FROM %1)").arg(quotedName()).toUtf8();
     TRowScan scan(Connection(), extent.constData());
@@ -124,22 +126,38 @@ std::unique_ptr<TRecordList> TTable::openCursor(std::vector<std::unique_ptr<TFie
     return std::make_unique<TPagedRecords>(
         std::move(first), int(std::min<qint64>(records, std::numeric_limits<int>::max())), highest, pageRows_,
         [this](const TPageRequest& request, TRecordStore& into) { readRecords(request, into); },
+        [this](const TPageRequest& request) { return readRowids(request); },
         [this, countBefore](qint64 rowid, qint64 highest) {
             TRowScan counting(Connection(), countBefore.constData(), {rowid, highest});
             return counting.next() ? counting.integer(0) : 0;
         });
 }
 
+namespace {
+
+const char* orderOf(const TPageRequest& request) { return request.descending ? "DESC" : "ASC"; }
+
+}  // namespace
+
+std::vector<qint64> TTable::readRowids(const TPageRequest& request) const {
+    const QByteArray select = QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid <= ? ORDER BY rowid %2 LIMIT ?")
+                                  .arg(quotedName(), QLatin1String(orderOf(request)))
+                                  .toUtf8();
+    TRowScan scan(Connection(), select.constData(), {request.low, request.high, request.limit});
+    std::vector<qint64> rowids;
+    if (request.limit > 0) rowids.reserve(size_t(request.limit));
+    while (scan.next()) rowids.push_back(scan.integer(0));
+    return rowids;
+}
+
 void TTable::readRecords(const TPageRequest& request, TRecordStore& records) const {
     records.reset(types_);
     if (request.limit > 0) records.reserve(int(std::min<qint64>(request.limit, pageRows_ + 1)));
     const QByteArray select = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? AND rowid <= ? "
-                                             "ORDER BY rowid %3 LIMIT ? OFFSET ?")
-                                  .arg(columnList(), quotedName(),
-                                       request.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"))
+                                             "ORDER BY rowid %3 LIMIT ?")
+                                  .arg(columnList(), quotedName(), QLatin1String(orderOf(request)))
                                   .toUtf8();
-    TRowScan scan(Connection(), select.constData(),
-                  {request.low, request.high, request.limit, request.offset});
+    TRowScan scan(Connection(), select.constData(), {request.low, request.high, request.limit});
     const int width = static_cast<int>(types_.size());
     while (scan.next()) {
         const int row = records.append(scan.integer(0));

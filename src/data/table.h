@@ -63,6 +63,7 @@ private:
     QString columnList() const;
     Row readRow(qint64 rowid) const;
     void readRecords(const TPageRequest& request, TRecordStore& records) const;
+    std::vector<qint64> readRowids(const TPageRequest& request) const;
     Row rowOf(const QVariantHash& values) const;
     // "rowid = ? AND "f1" IS ? AND ...": the record as it was read, nulls included.
     QString asReadCondition() const;

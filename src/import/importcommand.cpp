@@ -9,6 +9,7 @@
 #include "data/billimport.h"
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/instancelock.h"
 #include "data/numbers.h"
 
 namespace ImportCommand {
@@ -91,11 +92,6 @@ bool isRequested(const QStringList& arguments) { return arguments.contains(QStri
 
 // The single-instance lock is not yet part of the data layer: no program is known to hold
 // the ledger, and every write still waits for SQLite's own lock.
-bool ledgerHeldByRunningProgram(const QString& databasePath) {
-    Q_UNUSED(databasePath);
-    return false;
-}
-
 int run(const QStringList& arguments, const QString& databasePath, QTextStream& out, QTextStream& err,
         const PasswordPrompt& askPassword) {
     Options options;
@@ -109,7 +105,10 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
         return UnreadableFile;
     }
     for (const QString& warning : read.warnings) err << QStringLiteral("注意：") << warning << '\n';
-    if (!options.dryRun && ledgerHeldByRunningProgram(databasePath)) {
+    // A storing run holds the ledger as a running program does, so neither starts while the
+    // other writes; a dry run only reads.
+    TInstanceLock ledgerLock(databasePath);
+    if (!options.dryRun && ledgerLock.acquire() == TInstanceLock::Outcome::HeldElsewhere) {
         err << QStringLiteral("Kestrava 正在使用这个账本，请在程序中用“工具 → 导入账单…”导入，或关闭程序后再试。") << '\n';
         return LedgerHeld;
     }

@@ -23,7 +23,4 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
 // The prompt of a terminal: the question on stderr, the answer read from stdin, not echoed.
 QString askOnTerminal(const QString& message);
 
-// Whether a running Kestrava holds the ledger: the command then leaves the file alone.
-bool ledgerHeldByRunningProgram(const QString& databasePath);
-
 }  // namespace ImportCommand

@@ -421,8 +421,7 @@ const QString kClearQuestion = QStringLiteral(
     "确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，并清空选项中的五个列表（收入项目、支出项目、"
     "家庭成员、银行账户和借贷记录）。操作前请先备份。");
 
-QString dataFolder() { return QFileInfo(dataFm->DatabasePath()).absolutePath(); }
-QString backupPath() { return QDir(dataFolder()).filePath(QStringLiteral("Kestrava.bak")); }
+QString backupPath() { return DatabaseFiles::ManualBackup(dataFm->DatabasePath()); }
 
 // An editor's record that is being added or changed ends only by its own save or cancel; a
 // command that closes or empties the tables would drop it unasked, so it waits for that.
@@ -516,8 +515,7 @@ void TSystemSetFm::RzBitBtn1Click() {
             const QString source = Dialogs::openFile(QString(), OpenDialog1.FileName, OpenDialog1.Filter);
             if (source.isEmpty() || !QFileInfo(source).isFile()) return;
             OpenDialog1.FileName = source;
-            const QString work = DatabaseFiles::PrepareRestore(source, dataFm->DatabasePath(), busy.progress());
-            DatabaseFiles::PutRestoreInPlace(work, dataFm->DatabasePath());
+            DatabaseFiles::RestoreDatabase(source, dataFm->DatabasePath(), busy.progress());
             restored = true;
         }, DatabaseFiles::OpenDatabase::MayBeDamaged);
     }

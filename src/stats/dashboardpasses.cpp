@@ -27,21 +27,7 @@ auto onThread(const TReadHandle::Target& target, Pass pass) {
     });
 }
 
-// The result of a pass that has ended, or its failure, raised here on the calling thread.
-template <class T>
-T take(std::future<T>& pass, const TConnection* connection) {
-    try {
-        return pass.get();
-    } catch (const EEngineFault& fault) {
-        throw fault.wordedBy(connection);
-    }
-}
-
-}  // namespace
-
-Figures run(TConnection* connection, const Request& request) {
-    if (connection->InTransaction()) return oneAfterAnother(connection, request);
-
+Figures onThreads(TConnection* connection, const Request& request) {
     const TReadHandle::Target target = TReadHandle::targetOf(connection);
     // A future of std::async waits for its thread when destroyed, so no pass outlives this
     // call, also when a launch or a take raises.
@@ -57,11 +43,20 @@ Figures run(TConnection* connection, const Request& request) {
     income.wait();
     payout.wait();
     bank.wait();
+    // A pass's failure is raised here, on the calling thread, and worded for the user by
+    // readRecoveringJournal.
     Figures figures;
-    figures.income = take(income, connection);
-    figures.payout = take(payout, connection);
-    figures.accounts = take(bank, connection);
+    figures.income = income.get();
+    figures.payout = payout.get();
+    figures.accounts = bank.get();
     return figures;
+}
+
+}  // namespace
+
+Figures run(TConnection* connection, const Request& request) {
+    if (connection->InTransaction()) return oneAfterAnother(connection, request);
+    return connection->readRecoveringJournal([&] { return onThreads(connection, request); });
 }
 
 }  // namespace DashboardPasses

@@ -9,6 +9,7 @@
 #include "data/databasefiles.h"
 #include "data/errors.h"
 #include "data/frmdata.h"
+#include "data/steppoints.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
 
@@ -90,13 +91,17 @@ private slots:
         DatabaseFiles::BackupDatabase(db.path(), backup);
         const QByteArray previous = fileDigest(backup);
         addRecords(db, 5);
-        // Something in the work file's way that the command may not remove.
-        QVERIFY(QDir().mkpath(DatabaseFiles::WorkFile(backup) + "/x"));
+        // The command fails with its work file complete and checked, just before the rename.
+        setStepObserver([](const char* step) {
+            if (qstrcmp(step, "work file checked") == 0) throw EDatabaseError("injected failure");
+        });
+        const auto stopWatching = qScopeGuard([] { setStepObserver(nullptr); });
 
         const QString message = expectFailure([&] { DatabaseFiles::BackupDatabase(db.path(), backup); });
         QVERIFY2(message.startsWith("数据库备份失败，数据库和原有的备份均未改变："), qPrintable(message));
-        QVERIFY2(message.contains(DatabaseFiles::WorkFile(backup) + "'"), qPrintable(message));  // the file in the way
+        QVERIFY2(message.contains("injected failure"), qPrintable(message));
         QCOMPARE(fileDigest(backup), previous);
+        QVERIFY(!workFilesLeft(db.folder() + "/Data"));
     }
 
     void fullDiskDuringBackup() {
@@ -125,7 +130,7 @@ private slots:
         QVERIFY2(message.contains("原有的备份均未改变") && message.contains("full"), qPrintable(message));
         QCOMPARE(fileDigest(backup), previous);
         QCOMPARE(fileDigest(database), databaseBefore);
-        QVERIFY(!QFile::exists(DatabaseFiles::WorkFile(backup)));
+        QVERIFY(!workFilesLeft(folder));
     }
 
     void restoreRefusesBadFiles_data() {
@@ -242,20 +247,68 @@ private slots:
         QCOMPARE(dm.Tbl_Income->RecordCount(), 40);
     }
 
-    void restoreRefusedWhileTheDatabaseHasAJournal() {
+    // Another program is in the middle of a write and stays there past the busy time: each
+    // command reports the database locked and leaves every file as it was.
+    void commandsWaitForAnotherWriterThenReport_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("back up") << "backup";
+        QTest::newRow("compact") << "compact";
+        QTest::newRow("restore") << "restore";
+    }
+    void commandsWaitForAnotherWriterThenReport() {
+        QFETCH(QString, command);
         TestDatabase db;
+        addRecords(db, 20);
         TestDatabase other;
-        addRecords(other, 5);
-        const QString work = DatabaseFiles::PrepareRestore(other.path(), db.path());
-        QFile journal(db.path() + "-journal");
-        QVERIFY(journal.open(QIODevice::WriteOnly));
-        journal.write("x");
-        journal.close();
-        const QByteArray before = fileDigest(db.path());
-        const QString message = expectFailure([&] { DatabaseFiles::PutRestoreInPlace(work, db.path()); });
-        QVERIFY2(message.contains("is being written by another program"), qPrintable(message));
-        QCOMPARE(fileDigest(db.path()), before);
-        QVERIFY(!QFile::exists(work));
+        addRecords(other, 5, "李四");
+        const QString backup = db.folder() + "/Data/Kestrava.bak";
+        DatabaseFiles::BackupDatabase(db.path(), backup);
+        const QByteArray databaseBefore = fileDigest(db.path());
+        const QByteArray backupBefore = fileDigest(backup);
+        DatabaseFiles::MaintenanceLock::setBusyTimeoutMs(300);
+        const auto restoreTimeout = qScopeGuard([] { DatabaseFiles::MaintenanceLock::setBusyTimeoutMs(10000); });
+        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
+        writer.setDatabaseName(db.path());
+        QVERIFY(writer.open());
+        QSqlQuery(writer).exec("BEGIN IMMEDIATE");
+        QSqlQuery(writer).exec("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ('2026-12-14', '他', '工资', 1)");
+
+        QElapsedTimer clock;
+        clock.start();
+        const QString message = expectFailure([&] {
+            if (command == "backup") DatabaseFiles::BackupDatabase(db.path(), backup);
+            if (command == "compact") DatabaseFiles::CompactDatabase(db.path());
+            if (command == "restore") DatabaseFiles::RestoreDatabase(other.path(), db.path());
+        });
+        QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(message.contains("database is locked") && message.contains("未改变"), qPrintable(message));
+        QSqlQuery(writer).exec("COMMIT");
+        writer.close();
+        writer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("writer");
+        QCOMPARE(fileDigest(backup), backupBefore);
+        QCOMPARE(TestDatabase::scalarOn(db.path(), "SELECT count(*) FROM income").toInt(), 21);
+        QVERIFY(fileDigest(db.path()) != databaseBefore);  // the writer's commit, nothing else
+        QVERIFY(!workFilesLeft(db.folder() + "/Data"));
+        QVERIFY(!QFile::exists(DatabaseFiles::SafetyCopy(db.path())));
+    }
+
+    // Work files are the command's own, and what a crash left of any command goes first.
+    void workFilesOfEachCommandAreItsOwn() {
+        TestDatabase db;
+        const QString first = DatabaseFiles::WorkFile(db.path());
+        const QString second = DatabaseFiles::WorkFile(db.path());
+        QVERIFY(first != second);
+        QVERIFY(DatabaseFiles::IsWorkFile(first, db.path()));
+        QVERIFY(DatabaseFiles::IsWorkFile(DatabaseFiles::WorkFile(DatabaseFiles::SafetyCopy(db.path())), db.path()));
+        QVERIFY(!DatabaseFiles::IsWorkFile(db.path(), db.path()));
+        QVERIFY(!DatabaseFiles::IsWorkFile(db.folder() + "/Data/Kestrava.bak", db.path()));
+        // A leftover chosen as the source of a restore is refused before the leftovers go.
+        QFile leftover(first);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        const QString message = expectFailure([&] { DatabaseFiles::RestoreDatabase(first, db.path()); });
+        QVERIFY2(message.contains("这是程序自己的工作文件"), qPrintable(message));
     }
 
     void compactKeepsTheDataAndDropsFreePages() {

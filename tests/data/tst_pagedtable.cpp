@@ -8,6 +8,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/pagedrecords.h"
 #include "data/table.h"
 #include "support/testdatabase.h"
 
@@ -24,6 +25,22 @@ struct Cursor {
     TConnection connection;
     TTable table{&connection};
 };
+
+// The Ids the cursor holds, blanks left out, in cursor order.
+QList<qint64> ids(TTable& table) {
+    QList<qint64> list;
+    for (int row = 0; row < table.bufferCount(); ++row)
+        if (const QVariant id = table.bufferValue(row, 0); !id.isNull()) list << id.toLongLong();
+    return list;
+}
+
+// The Ids that fill() leaves of records, less those from first to last.
+QList<qint64> survivors(int records, qint64 first, qint64 last) {
+    QList<qint64> list;
+    for (qint64 id = 1; id <= records; ++id)
+        if (id % 11 != 0 && (id < first || id > last)) list << id;
+    return list;
+}
 
 QString shown(TDataSet* set) {
     QStringList parts{QString::number(set->RecordCount()), QString::number(set->RecNo()),
@@ -135,6 +152,73 @@ private slots:
         for (qint64 id = 1; id <= 120; ++id)
             if (id % 11 != 0 && (id < 50 || id > 60)) expected << id;
         QCOMPARE(ids, expected);
+    }
+
+    // The same, looking first where no page has been read yet, in several orders: each
+    // record the database still has shows exactly once, in rowid order.
+    void everySurvivingRecordOnceWhereverTheCursorLooksFirst_data() {
+        QTest::addColumn<QList<int>>("looks");
+        QTest::newRow("rows 40 and 90") << QList<int>{40, 90};
+        QTest::newRow("rows 90 and 40") << QList<int>{90, 40};
+        QTest::newRow("rows 100, 5 and 60") << QList<int>{100, 5, 60};
+        QTest::newRow("the last row first") << QList<int>{-1, 45};
+    }
+    void everySurvivingRecordOnceWhereverTheCursorLooksFirst() {
+        QFETCH(QList<int>, looks);
+        fill(120);
+        Cursor paged(db->path(), 10);
+        const int records = paged.table.RecordCount();
+        db->exec(QStringLiteral("DELETE FROM income WHERE Id BETWEEN 50 AND 60"));
+        for (int row : looks) paged.table.bufferValue(row < 0 ? records - 1 : row, 0);
+        QCOMPARE(ids(paged.table), survivors(120, 50, 60));
+        QCOMPARE(paged.table.bufferCount(), records);
+    }
+
+    // Another program deletes a record just before the current one, and the cursor looks at
+    // far more pages than it keeps: 修改 and 删除 still act on the record shown.
+    void recordActedOnIsTheOneShown_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("删除") << "delete";
+        QTest::newRow("修改") << "edit";
+    }
+    void recordActedOnIsTheOneShown() {
+        QFETCH(QString, action);
+        fill(400);
+        Cursor paged(db->path(), 3);
+        TTable& table = paged.table;
+        table.setRecNo(15);
+        const qint64 shown = qint64(table.FieldByName("Id")->AsFloat());
+        const QVariant neighbour = table.bufferValue(11, 0);
+        db->exec(QStringLiteral("DELETE FROM income WHERE Id = ?"), {neighbour});
+        for (int row = 60; row < 60 + 3 * (TPagedRecords::kCleanPagesKept + 8); row += 3) table.bufferValue(row, 0);
+        QCOMPARE(qint64(table.FieldByName("Id")->AsFloat()), shown);
+        const int before = db->scalar("SELECT count(*) FROM income").toInt();
+        if (action == "delete") {
+            table.Delete();
+            QCOMPARE(db->scalar("SELECT count(*) FROM income WHERE Id = ?", {shown}).toInt(), 0);
+            QCOMPARE(db->scalar("SELECT count(*) FROM income").toInt(), before - 1);
+        } else {
+            table.Edit();
+            table.FieldByName("beizhu")->setAsString(QStringLiteral("改过"));
+            table.Post();
+            QCOMPARE(db->scalar("SELECT Id FROM income WHERE beizhu = '改过'").toLongLong(), shown);
+        }
+    }
+
+    // A page dropped and read again after another program deleted some of its records:
+    // every record left keeps its place, the deleted ones leave blanks.
+    void pageReadAgainKeepsEveryRecordInPlace() {
+        fill(400);
+        Cursor paged(db->path(), 5);
+        TTable& table = paged.table;
+        QList<QVariant> before;
+        for (int row = 20; row < 25; ++row) before << table.bufferValue(row, 0);
+        db->exec(QStringLiteral("DELETE FROM income WHERE Id IN (?, ?)"), {before[1], before[3]});
+        for (int row = 40; row < 40 + 5 * (TPagedRecords::kCleanPagesKept + 4); row += 5) table.bufferValue(row, 0);
+        QVERIFY(paged.table.bufferCount() > 40 + 5 * (TPagedRecords::kCleanPagesKept + 4));
+        QList<QVariant> after;
+        for (int row = 20; row < 25; ++row) after << table.bufferValue(row, 0);
+        QCOMPARE(after, (QList<QVariant>{before[0], QVariant(), before[2], QVariant(), before[4]}));
     }
 };
 

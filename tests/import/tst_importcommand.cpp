@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "data/instancelock.h"
 #include "import/importcommand.h"
 #include "support/billfiles.h"
 #include "support/testdatabase.h"
@@ -26,6 +27,7 @@ private slots:
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void asksForTheZipPassword();
+    void leavesALedgerHeldByARunningProgram();
 
 private:
     Run run(const QStringList& arguments, const QStringList& passwords = {});
@@ -74,6 +76,19 @@ void TestImportCommand::printsOneLinePerDataRowAndStores() {
     QCOMPARE(db->scalar("SELECT count(*) FROM payout WHERE renyuan = '李小满'").toInt(), 4);
     QCOMPARE(db->scalar("SELECT total(jine) FROM income").toDouble(), 8500.0);
     QVERIFY(result.err.contains(QStringLiteral("已导入 5 条记录")));
+}
+
+// A running program holds its ledger's lock: the command stores nothing then and says how to
+// import instead; looking (--dry-run) still works.
+void TestImportCommand::leavesALedgerHeldByARunningProgram() {
+    const QString file = write("wechat.csv", fixture("wechat-2024.csv"));
+    TInstanceLock program(db->path());
+    QCOMPARE(program.acquire(), TInstanceLock::Outcome::Acquired);
+    const Run held = run({"--import", file, "--person", "李小禾"});
+    QCOMPARE(held.code, 3);
+    QVERIFY(held.err.contains(QStringLiteral("导入账单")));
+    QCOMPARE(db->scalar("SELECT count(*) FROM payout").toInt(), 0);
+    QCOMPARE(run({"--import", file, "--dry-run"}).code, 0);
 }
 
 void TestImportCommand::dryRunStoresNothing() {

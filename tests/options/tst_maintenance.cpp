@@ -135,8 +135,9 @@ private slots:
         f.click("RzBitBtn3");
         const QByteArray previous = fileDigest(f.backup());
         f.dialogs.clear();
-        // Something in the work file's way that the command may not remove.
-        QVERIFY(QDir().mkpath(DatabaseFiles::WorkFile(f.backup()) + "/x"));
+        // The command fails at its first step, the copy written but not yet checked.
+        duringStep = [] { throw EDatabaseError("injected failure"); };
+        const auto stop = qScopeGuard([] { duringStep = nullptr; });
         f.click("RzBitBtn3");
         f.verifyError("数据库备份失败，数据库和原有的备份均未改变：");
         QVERIFY(!f.dialogs.texts().contains("数据库备份成功!"));
