@@ -377,14 +377,6 @@ QVariant TDataSet::bufferValue(int row, int fieldIndex) const {
     return records_->value(row, fieldIndex);
 }
 
-bool TDataSet::LocateRowid(qint64 rowid) {
-    checkActive("Locate");
-    const int row = records_->indexOf(rowid, current_);
-    if (row < 0) return false;
-    moveToBufferIndex(row);
-    return current_ == row;
-}
-
 void TDataSet::moveToBufferIndex(int row) {
     checkActive("MoveTo");
     if (pendingHeld()) return;

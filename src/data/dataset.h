@@ -100,9 +100,6 @@ public:
     int bufferIndex() const { return current_; }
     QVariant bufferValue(int row, int fieldIndex) const;
     void moveToBufferIndex(int row);
-    // Makes the record with this rowid current, as a move in a grid would; false when the
-    // dataset holds no such record or a pending record keeps the cursor where it is.
-    bool LocateRowid(qint64 rowid);
 
     // Field access for TField.
     QVariant currentValue(int fieldIndex) const;
