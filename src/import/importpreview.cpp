@@ -63,7 +63,9 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return index.column() == Amount || index.column() == Line ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::ForegroundRole:
-        if (!row.willImport()) return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        // A suspect stays readable: it waits for the user's decision.
+        if (!row.willImport() && row.decision != ImportDecision::Suspect)
+            return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
         if (index.column() == Amount && row.amount < 0) return QBrush(Qt::red);
         return {};
     case Qt::BackgroundRole:
