@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/application.h"
+#include "app/autobackups.h"
 #include "app/frmmain.h"
 #include "app/singleinstance.h"
 
@@ -13,7 +14,10 @@ int main(int argc, char** argv) {
     PrepareLedgerFolder(database);
     StartKestrava(database);
     instance.serve([] { BringWindowToFront(MainFm); });
+    TAutoBackups backups(database, TMainFm::placementFile());
+    backups.atStart();
     const int result = QApplication::exec();
+    backups.atExit();
     EndKestrava();
     return result;
 }
