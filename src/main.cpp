@@ -4,6 +4,7 @@
 #include "app/autobackups.h"
 #include "app/frmmain.h"
 #include "app/singleinstance.h"
+#include "options/frmSystemSet.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     StartKestrava(database);
     instance.serve([] { BringWindowToFront(MainFm); });
     TAutoBackups backups(database, TMainFm::placementFile());
+    TSystemSetFm::setBackupFolder(backups.folder());
     backups.atStart();
     const int result = QApplication::exec();
     backups.atExit();
