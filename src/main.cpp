@@ -2,10 +2,12 @@
 #include <QTextStream>
 
 #include "app/application.h"
+#include "app/autobackups.h"
 #include "app/frmmain.h"
 #include "app/singleinstance.h"
 #include "find/findcommand.h"
 #include "import/importcommand.h"
+#include "options/frmSystemSet.h"
 
 namespace {
 
@@ -48,7 +50,11 @@ int main(int argc, char** argv) {
     PrepareLedgerFolder(database);
     StartKestrava(database);
     instance.serve([] { BringWindowToFront(MainFm); });
+    TAutoBackups backups(database, TMainFm::placementFile());
+    TSystemSetFm::setBackupFolder(backups.folder());
+    backups.atStart();
     const int result = QApplication::exec();
+    backups.atExit();
     EndKestrava();
     return result;
 }

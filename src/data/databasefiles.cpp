@@ -296,6 +296,47 @@ void BackupDatabase(const QString& database, const QString& backup, const Progre
     }
 }
 
+LedgerCounts CountLedgerRecords(const QString& path) {
+    const EngineHandle file(path, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = "SELECT (SELECT count(*) FROM income), (SELECT count(*) FROM payout), (SELECT count(*) FROM bank)";
+    if (sqlite3_prepare_v2(file, sql, -1, &statement, nullptr) != SQLITE_OK) file.fail();
+    const int rc = sqlite3_step(statement);
+    const LedgerCounts counts{sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1),
+                              sqlite3_column_int64(statement, 2)};
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW) file.fail();
+    return counts;
+}
+
+LedgerCounts BackupWhileInUse(const QString& database, const QString& backup, const Progress& progress) {
+    // A write between the copy's end and the count: the next copy has it too.
+    constexpr int kTries = 3;
+    const QString work = WorkFile(backup);
+    try {
+        for (int attempt = 1;; ++attempt) {
+            report(progress, 0);
+            copyPages(database, work, progress, 0, 60);
+            const LedgerCounts source = CountLedgerRecords(database);
+            CheckDatabaseFile(work, Depth::Structure, [&](int) { report(progress, 60); });
+            const LedgerCounts copy = CountLedgerRecords(work);
+            StepReached("work file checked");
+            if (copy == source) {
+                report(progress, 95);
+                putInPlace(work, backup);
+                report(progress, 100);
+                return copy;
+            }
+            removeFile(work);
+            if (attempt == kTries)
+                throw EDatabaseError(QStringLiteral("the copy's records differ from the database's"));
+        }
+    } catch (const Exception& e) {
+        QFile::remove(work);
+        throw EDatabaseError(QStringLiteral("数据库备份失败，数据库和原有的备份均未改变：%1").arg(e.message()));
+    }
+}
+
 void CompactDatabase(const QString& database, const Progress& progress) {
     const QString work = WorkFile(database);
     try {

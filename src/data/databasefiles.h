@@ -76,6 +76,23 @@ void CheckDatabaseFile(const QString& path, Depth depth, const Progress& progres
 // Puts a checked snapshot of the database in place of backup.
 void BackupDatabase(const QString& database, const QString& backup, const Progress& progress = {});
 
+// The records of the three ledgers in a database file, read on a read-only handle of its own.
+struct LedgerCounts {
+    qint64 income = 0;
+    qint64 payout = 0;
+    qint64 bank = 0;
+    bool operator==(const LedgerCounts&) const = default;
+};
+LedgerCounts CountLedgerRecords(const QString& path);
+
+// The backup that runs while the program works (automatic backups): as BackupDatabase, but
+// without the write lock, so that the program's own saves never wait for it. The engine's
+// backup API copies one moment of the file and starts again where a write lands in between;
+// the copy counts only once its ledgers hold as many records as the database's at that
+// moment (taken again, a few times, where a write slipped in after the copy). Returns the
+// records of the copy.
+LedgerCounts BackupWhileInUse(const QString& database, const QString& backup, const Progress& progress = {});
+
 // Replaces the database by a compacted copy of itself.
 void CompactDatabase(const QString& database, const Progress& progress = {});
 

@@ -4,8 +4,12 @@
 
 #include "common/gridexport.h"
 #include "common/hostedview.h"
+#include "data/autobackup.h"
 #include "data/databasefiles.h"
 #include "data/datalocation.h"
+#include "data/numbers.h"
+#include "data/rowscan.h"
+#include "stats/ledgerstats.h"
 #include "data/errors.h"
 #include "data/frmdata.h"
 #include "kit/busycursor.h"
@@ -19,6 +23,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
+#include <QTreeWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopeGuard>
@@ -331,6 +337,8 @@ void TSystemSetFm::connectHandlers() {
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, guarded([this] { RzBitBtn1Click(); }));
     connect(ui->RzBitBtn5, &QPushButton::clicked, this, guarded([this] { RzBitBtn5Click(); }));
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, guarded([this] { RzBitBtn2Click(); }));
+    connect(ui->Lst_Backups, &QTreeWidget::currentItemChanged, this, guarded([this] { Lst_BackupsSelect(); }));
+    connect(ui->Btn_RestoreBackup, &QPushButton::clicked, this, guarded([this] { Btn_RestoreBackupClick(); }));
     connect(ui->Btn_OK, &QPushButton::clicked, this, guarded([this] { accept(); }));
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
     // "帮助" has no help to show yet; it is there and does nothing.
@@ -394,6 +402,7 @@ bool TSystemSetFm::showPageOfPendingRecord() {
 
 void TSystemSetFm::showEvent(QShowEvent* event) {
     bindDataSources();
+    fillBackupList();
     if (!event->spontaneous()) centreOnParent();
     QDialog::showEvent(event);
 }
@@ -494,6 +503,7 @@ void TSystemSetFm::RzBitBtn3Click() {
     prepareForMaintenance();
     {
         MaintenanceBusy busy(this, QStringLiteral("正在备份数据库..."));
+        const auto relist = qScopeGuard([this] { fillBackupList(); });
         DatabaseFiles::WithConnectionClosed(dataFm, [&] {
             DatabaseFiles::BackupDatabase(dataFm->DatabasePath(), backupPath(), busy.progress());
         });
@@ -504,6 +514,14 @@ void TSystemSetFm::RzBitBtn3Click() {
 // The chosen file is checked before anything is touched; the replaced database stays beside
 // the new one as its safety copy.
 void TSystemSetFm::RzBitBtn1Click() {
+    restoreFrom([this] {
+        const QString source = Dialogs::openFile(QString(), OpenDialog1.FileName, OpenDialog1.Filter);
+        if (!source.isEmpty() && QFileInfo(source).isFile()) OpenDialog1.FileName = source;
+        return source;
+    });
+}
+
+void TSystemSetFm::restoreFrom(const std::function<QString()>& chooseSource) {
     if (Dialogs::question(kNoticeCaption, QStringLiteral("确认要恢复数据么? "), Dialogs::Answer::Yes) !=
         Dialogs::Answer::Yes)
         return;
@@ -511,16 +529,91 @@ void TSystemSetFm::RzBitBtn1Click() {
     bool restored = false;
     {
         MaintenanceBusy busy(this, QStringLiteral("正在恢复数据库..."));
+        const auto relist = qScopeGuard([this] { fillBackupList(); });
         DatabaseFiles::WithConnectionClosed(dataFm, [&] {
-            const QString source = Dialogs::openFile(QString(), OpenDialog1.FileName, OpenDialog1.Filter);
+            const QString source = chooseSource();
             if (source.isEmpty() || !QFileInfo(source).isFile()) return;
-            OpenDialog1.FileName = source;
             DatabaseFiles::RestoreDatabase(source, dataFm->DatabasePath(), busy.progress());
             restored = true;
         }, DatabaseFiles::OpenDatabase::MayBeDamaged);
     }
     Dialogs::information(kNoticeCaption, restored ? QStringLiteral("数据库恢复成功!")
                                                   : QStringLiteral("没有备份数据,不能还原"));
+}
+
+void TSystemSetFm::Btn_RestoreBackupClick() {
+    const QTreeWidgetItem* item = ui->Lst_Backups->currentItem();
+    if (!item) return;
+    const QString path = item->data(0, Qt::UserRole).toString();
+    restoreFrom([path] { return path; });
+}
+
+namespace {
+
+QString backupFolderSet;
+
+QString backupFolderOf(const QString& database) {
+    return backupFolderSet.isEmpty() ? AutoBackup::DefaultFolder(database) : backupFolderSet;
+}
+
+// The figures the home page shows for the whole ledger, read from a backup opened read-only,
+// added exactly as the home page adds them.
+QString figuresOf(const QString& path) {
+    TReadHandle handle(TReadHandle::Target{QFile::encodeName(path), 2000});
+    const TScanSource source(handle);
+    const double income = LedgerStats::scanLedger(source, LedgerStats::Ledger::Income, {}, QString()).totals.all;
+    const double payout = LedgerStats::scanLedger(source, LedgerStats::Ledger::Payout, {}, QString()).totals.all;
+    QStringList accounts;
+    TRowScan rows(source, "SELECT yhmc, zh FROM Bank_Option ORDER BY rowid");
+    while (rows.next())
+        accounts << QString::fromUtf8(rows.text(0).data(), qsizetype(rows.text(0).size())) + QLatin1Char('-') +
+                        QString::fromUtf8(rows.text(1).data(), qsizetype(rows.text(1).size()));
+    const auto shown = [](double value) { return StrToFloat(FloatToStr(value)); };
+    double bank = 0;
+    for (const LedgerStats::AccountSums& sums : LedgerStats::sumsByAccount(source, accounts))
+        bank += shown(shown(sums.deposits) - shown(sums.others));
+    return QStringLiteral("所选备份：总收入 %1　总支出 %2　银行合计 %3")
+        .arg(FloatToStr(income), FloatToStr(payout), FloatToStr(bank));
+}
+
+}  // namespace
+
+void TSystemSetFm::setBackupFolder(const QString& folder) { backupFolderSet = folder; }
+
+void TSystemSetFm::fillBackupList() {
+    ui->Lst_Backups->clear();
+    ui->Lbl_BackupFigures->clear();
+    if (!dataFm) return;
+    const QString folder = backupFolderOf(dataFm->DatabasePath());
+    const QDateTime last = AutoBackup::LastBackup(folder);
+    ui->Lbl_LastBackup->setText(last.isValid()
+                                    ? QStringLiteral("上次成功的自动备份：%1").arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                                    : QStringLiteral("还没有自动备份"));
+    const QLocale locale;
+    for (const AutoBackup::Entry& entry : AutoBackup::List(folder, DatabaseFiles::ManualBackup(dataFm->DatabasePath()))) {
+        const auto count = [&](qint64 n) { return entry.readable ? QString::number(n) : QStringLiteral("-"); };
+        auto* item = new QTreeWidgetItem(ui->Lst_Backups, {
+            entry.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+            entry.manual ? QStringLiteral("手动") : QStringLiteral("自动"),
+            locale.formattedDataSize(entry.size),
+            count(entry.records.income), count(entry.records.payout), count(entry.records.bank),
+            entry.verified ? QStringLiteral("已校验") : QStringLiteral("未校验")});
+        item->setData(0, Qt::UserRole, entry.path);
+    }
+    for (int column = 0; column < ui->Lst_Backups->columnCount(); ++column) ui->Lst_Backups->resizeColumnToContents(column);
+}
+
+void TSystemSetFm::Lst_BackupsSelect() {
+    const QTreeWidgetItem* item = ui->Lst_Backups->currentItem();
+    if (!item) {
+        ui->Lbl_BackupFigures->clear();
+        return;
+    }
+    try {
+        ui->Lbl_BackupFigures->setText(figuresOf(item->data(0, Qt::UserRole).toString()));
+    } catch (const Exception& e) {
+        ui->Lbl_BackupFigures->setText(QStringLiteral("无法读取所选备份：%1").arg(e.message()));
+    }
 }
 
 void TSystemSetFm::RzBitBtn5Click() {

@@ -44,6 +44,16 @@ public:
     void RzBitBtn2Click();  // clear
     void CompactAccess(const QString& dbName, const QString& JetId);
 
+    // The backup list of the database page: the automatic backups of the folder set here
+    // (the default is Backups beside the database) and the manual one, read afresh each
+    // time the window is shown and after each command.
+    static void setBackupFolder(const QString& folder);
+    void fillBackupList();
+    // Shows the home page's figures of the selected backup, read from that file.
+    void Lst_BackupsSelect();
+    // Restores the selected backup, as 恢复 restores a chosen file.
+    void Btn_RestoreBackupClick();
+
     // Every way of closing (OK, Cancel, Esc, the close box) ends here.
     void done(int result) override;
 
@@ -69,6 +79,8 @@ private:
     // editor's unsaved record.
     void prepareForMaintenance();
     void centreOnParent();
+    // The restore command; chooseSource runs with the connection closed and gives the file.
+    void restoreFrom(const std::function<QString()>& chooseSource);
 
     std::unique_ptr<Ui::TSystemSetFm> ui;
     QList<TDBGrid*> grids_;

@@ -9,40 +9,24 @@
 #include <QSqlQuery>
 #include <QProcess>
 #include <QtTest>
-#include <cstdlib>
 
 #include "data/databasefiles.h"
 #include "data/errors.h"
 #include "data/frmdata.h"
 #include "data/rowscan.h"
 #include "stats/dashboardpasses.h"
+#include "support/deadwriter.h"
 #include "support/testdatabase.h"
 
 namespace {
 
 const char* const kDie = "--die";
 
-// Dies in the middle of a write large enough to spill pages into the file: a hot journal.
-int dieMidWrite(const QString& database) {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dying");
-    db.setDatabaseName(database);
-    if (!db.open()) return 2;
-    QSqlQuery query(db);
-    query.exec("PRAGMA cache_size = 2");
-    query.exec("BEGIN");
-    query.prepare("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ('2026-12-14', '半途', '工资', ?)");
-    for (int i = 0; i < 3000; ++i) {
-        query.addBindValue(i);
-        if (!query.exec()) return 3;
-    }
-    std::_Exit(9);
-}
-
 void leaveAHotJournal(const QString& database) {
     QProcess dying;
     dying.start(QCoreApplication::applicationFilePath(), {kDie, database});
     QVERIFY(dying.waitForFinished(30000));
-    QCOMPARE(dying.exitCode(), 9);
+    QCOMPARE(dying.exitCode(), DeadWriter::kDiedMidWrite);
     QVERIFY(QFile::exists(database + "-journal"));
 }
 
@@ -157,7 +141,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], kDie) == 0) return dieMidWrite(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], kDie) == 0) return DeadWriter::dieMidWrite(QString::fromLocal8Bit(argv[2]));
     TestFileChangedUnderneath test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

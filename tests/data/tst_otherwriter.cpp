@@ -9,13 +9,13 @@
 #include <QSqlQuery>
 #include <QProcess>
 #include <QtTest>
-#include <cstdlib>
 #include <iostream>
 
 #include "data/databasefiles.h"
 #include "data/errors.h"
 #include "data/steppoints.h"
 #include "support/crashharness.h"
+#include "support/deadwriter.h"
 #include "support/testdatabase.h"
 
 using CrashHarness::contentDigest;
@@ -76,11 +76,8 @@ int runWriter(const QString& database, int busyTimeoutMs) {
                 run("COMMIT");
                 continue;
             } else if (command == "die") {
-                // Pages spill to the file long before the commit, the journal beside it.
-                run("PRAGMA cache_size = 2");
-                run("BEGIN");
-                for (int i = 0; i < 3000; ++i) run(insert, {QStringLiteral("半途%1").arg(i)});
-                std::_Exit(9);
+                db.close();
+                return DeadWriter::dieMidWrite(database);
             } else if (command == "backup") {
                 DatabaseFiles::BackupDatabase(database, DatabaseFiles::ManualBackup(database));
             } else if (command == "compact") {
@@ -117,7 +114,7 @@ public:
         send(command);
         return answer();
     }
-    bool diedAsAsked() { return process_.waitForFinished(30000) && process_.exitCode() == 9; }
+    bool diedAsAsked() { return process_.waitForFinished(30000) && process_.exitCode() == DeadWriter::kDiedMidWrite; }
 
 private:
     QProcess process_;

@@ -3,10 +3,13 @@
 // reported as one, with the database as it was.
 #include <QApplication>
 #include <functional>
+#include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "common/hostedview.h"
+#include "data/autobackup.h"
 #include "data/databasefiles.h"
 #include "data/frmdata.h"
 #include "data/steppoints.h"
@@ -211,6 +214,48 @@ private slots:
             QCOMPARE(fileDigest(f.db.path()), before);
             QVERIFY(!QFile::exists(DatabaseFiles::SafetyCopy(f.db.path())));
         }
+    }
+
+    // The database page lists every backup, manual and automatic, with what each holds; the
+    // selected one shows its home-page figures, read from the file, and restores from there.
+    void backupListShowsEachBackupAndRestoresIt() {
+        Fixture f;
+        const QString folder = AutoBackup::DefaultFolder(f.db.path());
+        const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+        QCOMPARE(int(AutoBackup::Take(f.db.path(), folder, yesterday, {}).kind), int(AutoBackup::Outcome::Kind::Made));
+        const QString automatic = QDir(folder).filePath(AutoBackup::FileNameFor(yesterday));
+        const QByteArray automaticContent = contentDigest(automatic);
+        f.db.addIncome("2020-02-01", "张三", "奖金", 50.25);
+        f.db.addPayout("2020-02-02", "张三", "餐饮", 7);
+        f.db.addBankAccount("工行", "6222");
+        f.db.addBank("2020-02-03", "张三", "工行-6222", "存入", 1000);
+        f.click("RzBitBtn3");
+        f.dialogs.clear();
+
+        auto* list = f.fm.findChild<QTreeWidget*>("Lst_Backups");
+        QCOMPARE(list->topLevelItemCount(), 2);
+        const QStringList columns{"时间", "种类", "大小", "收入记录", "支出记录", "银行记录", "校验"};
+        for (int c = 0; c < columns.size(); ++c) QCOMPARE(list->headerItem()->text(c), columns[c]);
+        const QTreeWidgetItem* manual = list->topLevelItem(0);
+        QCOMPARE(manual->text(1), QString("手动"));
+        QCOMPARE((QStringList{manual->text(3), manual->text(4), manual->text(5), manual->text(6)}),
+                 (QStringList{"2", "1", "1", "已校验"}));
+        const QTreeWidgetItem* older = list->topLevelItem(1);
+        QCOMPARE(older->text(0), yesterday.toString("yyyy-MM-dd HH:mm"));
+        QCOMPARE(older->text(1), QString("自动"));
+        QCOMPARE(f.fm.findChild<QLabel*>("Lbl_LastBackup")->text(),
+                 "上次成功的自动备份：" + yesterday.toString("yyyy-MM-dd HH:mm"));
+
+        list->setCurrentItem(list->topLevelItem(0));
+        QCOMPARE(f.fm.findChild<QLabel*>("Lbl_BackupFigures")->text(), QString("所选备份：总收入 150.25　总支出 7　银行合计 1000"));
+        list->setCurrentItem(list->topLevelItem(1));
+        QCOMPARE(f.fm.findChild<QLabel*>("Lbl_BackupFigures")->text(), QString("所选备份：总收入 100　总支出 0　银行合计 0"));
+
+        f.dialogs.answerNext(Answer::Yes);
+        f.click("Btn_RestoreBackup");
+        QCOMPARE(f.dialogs.texts(), (QStringList{"确认要恢复数据么? ", "数据库恢复成功!"}));
+        QCOMPARE(contentDigest(f.db.path()), automaticContent);
+        f.verifyReopened(1);
     }
 
     void compact() {

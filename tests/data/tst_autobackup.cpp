@@ -1,0 +1,239 @@
+// Automatic backups: when one is due, which are kept as they age, that a backup counts only
+// once read back with the database's records, that a damaged database or a folder that
+// fails gives no backup and harms none, and that a backup killed partway leaves the
+// database and every earlier backup whole, its work file removed before the next one.
+#include <QtTest>
+
+#include "data/autobackup.h"
+#include "data/databasefiles.h"
+#include "data/errors.h"
+#include "data/steppoints.h"
+#include "support/crashharness.h"
+#include "support/testdatabase.h"
+
+using AutoBackup::Occasion;
+using AutoBackup::Outcome;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 14), QTime(21, 30));
+
+void addRecords(const TestDatabase& db, int n) {
+    for (const char* table : {"income", "payout"})
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO %1 (riqi, renyuan, xiangmu, jine) "
+                               "SELECT date('2020-01-01', '+' || (i % 900) || ' days'), '张三', '项目', i / 8.0 FROM n")
+                    .arg(QLatin1String(table)),
+                {n});
+}
+
+// Backups with made-up ages in folder: one file per time, copies of the database.
+void fakeBackups(const QString& database, const QString& folder, const QList<QDateTime>& times) {
+    QDir().mkpath(folder);
+    for (const QDateTime& taken : times) QFile::copy(database, QDir(folder).filePath(AutoBackup::FileNameFor(taken)));
+}
+
+QStringList namesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+class TestAutoBackup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setStepObserver(nullptr); }
+
+    void whenABackupIsDue_data() {
+        QTest::addColumn<int>("occasion");
+        QTest::addColumn<qint64>("lastSecondsAgo");  // -1: none yet
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("exit after changes") << int(Occasion::Exit) << qint64(3600) << true << true;
+        QTest::newRow("exit without changes") << int(Occasion::Exit) << qint64(3600) << false << false;
+        QTest::newRow("exit after changes, a backup 30 s ago") << int(Occasion::Exit) << qint64(30) << true << false;
+        QTest::newRow("exit after changes, none yet") << int(Occasion::Exit) << qint64(-1) << true << true;
+        QTest::newRow("start, none yet") << int(Occasion::Start) << qint64(-1) << false << true;
+        QTest::newRow("start, the last a day and a minute old") << int(Occasion::Start) << qint64(86460) << false << true;
+        QTest::newRow("start, the last from this morning") << int(Occasion::Start) << qint64(8 * 3600) << false << false;
+    }
+    void whenABackupIsDue() {
+        QFETCH(int, occasion);
+        QFETCH(qint64, lastSecondsAgo);
+        QFETCH(bool, changed);
+        QFETCH(bool, due);
+        const QDateTime last = lastSecondsAgo < 0 ? QDateTime() : kNow.addSecs(-lastSecondsAgo);
+        QCOMPARE(AutoBackup::Due(Occasion(occasion), kNow, last, changed), due);
+    }
+
+    void namesSortByTime() {
+        const QDateTime earlier(QDate(2026, 9, 3), QTime(7, 5));
+        QCOMPARE(AutoBackup::FileNameFor(kNow), QString("Kestrava-2026-12-14-2130.db"));
+        QVERIFY(AutoBackup::FileNameFor(earlier) < AutoBackup::FileNameFor(kNow));
+        QCOMPARE(AutoBackup::TakenFromName(AutoBackup::FileNameFor(earlier)), earlier);
+        QVERIFY(!AutoBackup::TakenFromName("Kestrava.bak").isValid());
+        QVERIFY(!AutoBackup::TakenFromName("Kestrava-2026-12-14-2130.db.0a1b2c3d.tmp").isValid());
+    }
+
+    // A backup at 21:30 on each of 500 days: which are kept.
+    void keptAsTheyAge_data() {
+        QTest::addColumn<int>("daily");
+        QTest::addColumn<int>("weekly");
+        QTest::addColumn<int>("monthly");
+        QTest::addColumn<bool>("keepAll");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QDate>("oldestKept");
+        // 7 days, 4 Sundays (two of them among the 7 days), 12 month ends (one among them).
+        QTest::newRow("7 daily, 4 weekly, 12 monthly") << 7 << 4 << 12 << false << 7 + 2 + 11 << QDate(2026, 1, 31);
+        QTest::newRow("days only") << 3 << 0 << 0 << false << 3 << QDate(2026, 12, 12);
+        QTest::newRow("keep all") << 7 << 4 << 12 << true << 500 << QDate(2025, 8, 2);
+    }
+    void keptAsTheyAge() {
+        QFETCH(int, daily);
+        QFETCH(int, weekly);
+        QFETCH(int, monthly);
+        QFETCH(bool, keepAll);
+        QFETCH(int, kept);
+        QFETCH(QDate, oldestKept);
+        QList<QDateTime> taken;
+        for (int day = 0; day < 500; ++day) taken << kNow.addDays(-day);
+        const QList<int> keep = AutoBackup::Kept(taken, {daily, weekly, monthly, keepAll});
+        QCOMPARE(keep.size(), kept);
+        QCOMPARE(keep.first(), 0);  // the newest, always
+        QCOMPARE(taken[keep.last()].date(), oldestKept);
+    }
+
+    // Thinning happens after a new backup is verified, never before: a failed one leaves every
+    // older backup, also those that a good one would have thinned out.
+    void olderOnesGoOnlyAfterANewerOneIsVerified() {
+        TestDatabase db;
+        addRecords(db, 200);
+        const QString folder = AutoBackup::DefaultFolder(db.path());
+        QList<QDateTime> times;
+        for (int day = 1; day <= 20; ++day) times << kNow.addDays(-day);
+        fakeBackups(db.path(), folder, times);
+        const QStringList before = namesIn(folder);
+
+        setStepObserver([](const char* step) {
+            if (qstrcmp(step, "work file checked") == 0) throw EDatabaseError("injected failure");
+        });
+        const Outcome failed = AutoBackup::Take(db.path(), folder, kNow, {});
+        QCOMPARE(int(failed.kind), int(Outcome::Kind::Failed));
+        QVERIFY2(failed.message.startsWith("自动备份失败，原有的备份均未改变："), qPrintable(failed.message));
+        QCOMPARE(namesIn(folder), before);
+
+        setStepObserver(nullptr);
+        const Outcome made = AutoBackup::Take(db.path(), folder, kNow, {});
+        QCOMPARE(int(made.kind), int(Outcome::Kind::Made));
+        QCOMPARE(made.path, QDir(folder).filePath("Kestrava-2026-12-14-2130.db"));
+        // The new one, the six days before it, and the newest of each older week and month.
+        const QStringList after = namesIn(folder);
+        QVERIFY(after.contains("Kestrava-2026-12-14-2130.db"));
+        QVERIFY(after.contains("Kestrava-2026-12-08-2130.db"));
+        QVERIFY(!after.contains("Kestrava-2026-12-07-2130.db"));  // a Monday
+        QVERIFY(after.contains("Kestrava-2026-11-30-2130.db"));   // the end of November
+        QVERIFY(after.size() < before.size());
+    }
+
+    // What the list shows of each backup is read from that file.
+    void listReadsEachBackup() {
+        TestDatabase db;
+        addRecords(db, 50);
+        const QString folder = AutoBackup::DefaultFolder(db.path());
+        QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow.addDays(-1), {}).kind), int(Outcome::Kind::Made));
+        addRecords(db, 10);
+        db.addBank("2026-12-01", "张三", "银行-1", "存款", 9);
+        DatabaseFiles::BackupDatabase(db.path(), DatabaseFiles::ManualBackup(db.path()));
+        QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow, {}).kind), int(Outcome::Kind::Made));
+
+        const QList<AutoBackup::Entry> list = AutoBackup::List(folder, DatabaseFiles::ManualBackup(db.path()));
+        QCOMPARE(list.size(), 3);
+        const AutoBackup::Entry& oldest = list.last();
+        QCOMPARE(oldest.taken, kNow.addDays(-1));
+        QVERIFY(oldest.verified && oldest.readable && !oldest.manual);
+        QCOMPARE(oldest.records, (DatabaseFiles::LedgerCounts{50, 50, 0}));
+        QCOMPARE(oldest.size, QFileInfo(oldest.path).size());
+        QVERIFY(std::any_of(list.begin(), list.end(), [](const AutoBackup::Entry& e) {
+            return e.manual && e.records == DatabaseFiles::LedgerCounts{60, 60, 1};
+        }));
+        QCOMPARE(AutoBackup::LastBackup(folder), kNow);
+    }
+
+    // A damaged database is never backed up, and the backups there are stay.
+    void damagedDatabaseGivesNoBackup() {
+        TestDatabase db;
+        addRecords(db, 300);
+        const QString folder = AutoBackup::DefaultFolder(db.path());
+        fakeBackups(db.path(), folder, {kNow.addDays(-1)});
+        db.damageFreePages();
+        const Outcome outcome = AutoBackup::Take(db.path(), folder, kNow, {});
+        QCOMPARE(int(outcome.kind), int(Outcome::Kind::SourceDamaged));
+        QVERIFY2(outcome.message.startsWith(AutoBackup::DamagedSourceMessage()), qPrintable(outcome.message));
+        QCOMPARE(namesIn(folder), QStringList{AutoBackup::FileNameFor(kNow.addDays(-1))});
+    }
+
+    // A folder that cannot be made or written fails the backup with a message; the next
+    // occasion, with the folder back, succeeds.
+    void folderThatFailsIsReportedAndTriedAgain() {
+        TestDatabase db;
+        addRecords(db, 20);
+        const QString folder = db.folder() + "/usb/Backups";
+        QFile blocker(db.folder() + "/usb");  // a file where the folder should be: gone USB disk
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Outcome failed = AutoBackup::Take(db.path(), folder, kNow, {});
+        QCOMPARE(int(failed.kind), int(Outcome::Kind::Failed));
+        QVERIFY2(failed.message.startsWith("自动备份失败"), qPrintable(failed.message));
+        QVERIFY(QFile::remove(db.folder() + "/usb"));
+        QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow.addSecs(120), {}).kind), int(Outcome::Kind::Made));
+    }
+
+    // Killed at each step: the database and the earlier backup stay whole, and the work
+    // file is gone before the next backup.
+    void killedBackupHarmsNothing_data() {
+        QTest::addColumn<QByteArray>("step");
+        for (const char* step : {"work file written", "work file synced", "work file checked", "work file renamed"})
+            QTest::newRow(step) << QByteArray(step);
+    }
+    void killedBackupHarmsNothing() {
+        QFETCH(QByteArray, step);
+        TestDatabase db;
+        addRecords(db, 500);
+        const QString folder = AutoBackup::DefaultFolder(db.path());
+        QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow.addDays(-1), {}).kind), int(Outcome::Kind::Made));
+        const QString earlier = QDir(folder).filePath(AutoBackup::FileNameFor(kNow.addDays(-1)));
+        const QByteArray earlierBytes = CrashHarness::fileDigest(earlier);
+        const QByteArray content = CrashHarness::contentDigest(db.path());
+
+        const auto ending = CrashHarness::runKilled([] {}, [&] { AutoBackup::Take(db.path(), folder, kNow, {}); },
+                                                    CrashHarness::KillPoint::atStep(step));
+        QCOMPARE(int(ending), int(CrashHarness::Ending::Killed));
+        QCOMPARE(CrashHarness::contentDigest(db.path()), content);
+        QCOMPARE(CrashHarness::fileDigest(earlier), earlierBytes);
+        AutoBackup::RemoveLeftovers(folder);
+        for (const QString& name : namesIn(folder))
+            QVERIFY2(AutoBackup::TakenFromName(name).isValid(), qPrintable(name));
+        const QString latest = QDir(folder).filePath(AutoBackup::FileNameFor(kNow));
+        if (QFile::exists(latest)) QCOMPARE(CrashHarness::contentDigest(latest), content);
+    }
+
+    // The runner works off the calling thread and tells its end there.
+    void runnerTellsItsEnd() {
+        TestDatabase db;
+        addRecords(db, 100);
+        AutoBackup::TBackupRunner runner;
+        QSignalSpy finished(&runner, &AutoBackup::TBackupRunner::finished);
+        QVERIFY(runner.start(db.path(), AutoBackup::DefaultFolder(db.path()), {}));
+        QVERIFY(finished.wait(30000));
+        const auto outcome = finished.first().first().value<Outcome>();
+        QCOMPARE(int(outcome.kind), int(Outcome::Kind::Made));
+        QCOMPARE(runner.progress(), 100);
+        QVERIFY(!runner.running());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAutoBackup)
+#include "tst_autobackup.moc"
