@@ -1,5 +1,6 @@
 #include "data/exactsum.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -94,8 +95,9 @@ void TExactSum::addDigits(__int128 digits, int exponent) {
         limbs_.insert(limbs_.begin(), size_t(lowLimb_ - limb), 0);
         lowLimb_ = limb;
     }
-    const size_t first = size_t(limb - lowLimb_);
-    for (size_t at = first; digits != 0; ++at) {
+    // The old top limb, which may be negative, is no longer the top once the sum grows.
+    const size_t first = std::min(size_t(limb - lowLimb_), limbs_.empty() ? size_t(0) : limbs_.size() - 1);
+    for (size_t at = size_t(limb - lowLimb_); digits != 0; ++at) {
         if (at >= limbs_.size()) limbs_.resize(at + 1, 0);
         limbs_[at] += static_cast<std::int64_t>(digits % kLimbBase);
         digits /= kLimbBase;
