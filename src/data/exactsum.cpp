@@ -56,9 +56,13 @@ void shortestDigits(double amount, std::int64_t& digits, int& exponent) {
 }  // namespace
 
 TExactSum::Amount::Amount(double amount) : amount_(amount) {
-    const double scaled = std::nearbyint(amount * kScale);
-    if (std::fabs(scaled) < kScaledLimit && scaled / kScale == amount) {
-        scaled_ = static_cast<std::int64_t>(scaled);
+    // Rounded by a cast rather than a library call: this runs once per record of a pass. A
+    // wrong guess only fails the check below and takes the exact path.
+    const double scaled = amount * kScale;
+    if (!(std::fabs(scaled) < kScaledLimit)) return;
+    const auto units = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+    if (double(units) / kScale == amount) {
+        scaled_ = units;
         isScaled_ = true;
     }
 }
