@@ -1,5 +1,6 @@
 #include "data/exactsum.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -55,9 +56,13 @@ void shortestDigits(double amount, std::int64_t& digits, int& exponent) {
 }  // namespace
 
 TExactSum::Amount::Amount(double amount) : amount_(amount) {
-    const double scaled = std::nearbyint(amount * kScale);
-    if (std::fabs(scaled) < kScaledLimit && scaled / kScale == amount) {
-        scaled_ = static_cast<std::int64_t>(scaled);
+    // Rounded by a cast rather than a library call: this runs once per record of a pass. A
+    // wrong guess only fails the check below and takes the exact path.
+    const double scaled = amount * kScale;
+    if (!(std::fabs(scaled) < kScaledLimit)) return;
+    const auto units = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+    if (double(units) / kScale == amount) {
+        scaled_ = units;
         isScaled_ = true;
     }
 }
@@ -94,8 +99,9 @@ void TExactSum::addDigits(__int128 digits, int exponent) {
         limbs_.insert(limbs_.begin(), size_t(lowLimb_ - limb), 0);
         lowLimb_ = limb;
     }
-    const size_t first = size_t(limb - lowLimb_);
-    for (size_t at = first; digits != 0; ++at) {
+    // The old top limb, which may be negative, is no longer the top once the sum grows.
+    const size_t first = std::min(size_t(limb - lowLimb_), limbs_.empty() ? size_t(0) : limbs_.size() - 1);
+    for (size_t at = size_t(limb - lowLimb_); digits != 0; ++at) {
         if (at >= limbs_.size()) limbs_.resize(at + 1, 0);
         limbs_[at] += static_cast<std::int64_t>(digits % kLimbBase);
         digits /= kLimbBase;

@@ -260,14 +260,16 @@ void THomepageFm::computeAll() {
 }
 
 void THomepageFm::fitLeftPanel() {
-    // The summary and the bank table show every balance whole: the left panel is at least as
-    // wide as they need, and the splitter gives the rest to the month tables.
+    // The summary and the bank table show every balance whole: the splitter gives the left
+    // panel what they need and the rest to the month tables. A minimum width would instead
+    // hold the whole window above the size the user chose.
     int needed = std::max(ui->Strgrd_Bank->wholeWidth(), ui->StrGrd_stat->wholeWidth());
     for (QWidget* w = ui->Strgrd_Bank->parentWidget(); w && w != ui->Splt_Main; w = w->parentWidget()) {
         if (QLayout* layout = w->layout()) needed += layout->contentsMargins().left() + layout->contentsMargins().right();
         if (auto* frame = qobject_cast<QFrame*>(w)) needed += 2 * frame->frameWidth();
     }
-    ui->PnlLeft->setMinimumWidth(needed);
+    const QList<int> sizes = ui->Splt_Main->sizes();
+    if (sizes.size() == 2 && sizes[0] < needed) ui->Splt_Main->setSizes({needed, std::max(sizes[0] + sizes[1] - needed, 0)});
 }
 
 void THomepageFm::showCharts(bool on) {

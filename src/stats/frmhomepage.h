@@ -45,7 +45,8 @@ public:
 private:
     void createPrintMenu();
     void computeAll();
-    // Widens the left panel to what its two tables need to show every number whole.
+    // Widens the left panel, at the month tables' cost, to what its two tables need to show
+    // every number whole.
     void fitLeftPanel();
     // What the passes of computeAll are asked for: the year and the lists of the tables that
     // hold records.

@@ -55,6 +55,9 @@ void TstExactSum::sums_data() {
     QTest::newRow("largest storable amounts") << QList<double>{999999999999999, 999999999999999, -999999999999998} << "1E15";
     QTest::newRow("negative zero") << QList<double>{-0.0} << "0";
     QTest::newRow("below zero") << QList<double>{-0.5, -0.25, 0.125} << "-0.625";
+    // A negative sum of small amounts, then a larger amount above it.
+    QTest::newRow("small below zero, then one") << QList<double>{0.000001, -0.000002, 1} << "0.999999";
+    QTest::newRow("small below zero, then large") << QList<double>{-0.000001, 1e20} << "1E20";
 }
 
 void TstExactSum::sums() {

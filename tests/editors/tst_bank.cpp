@@ -583,9 +583,11 @@ void TstBank::keyboardOrder() {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walk << focused();
         }
-        // 修改 reads 撤销's neighbour and is disabled while a record is open, so Tab passes it over.
+        // 保存 is the button 新建 or 修改 turned into; the other one is disabled, so Tab passes
+        // it over to 撤销.
+        const QString save = QString::fromLatin1(start);
         QCOMPARE(walk, (QStringList{"CmbBx_Riqi", "CmbBx_Renyuan", "CmbBx_Kahao", "CmbBx_Xiangmu", "Edit_Jine",
-                                    "Memo_Beizhu", "Btn_New", "Btn_Del"}));
+                                    "Memo_Beizhu", save, "Btn_Del"}));
         e.button("Btn_Del")->click();
     }
 }
