@@ -39,8 +39,11 @@ void writeVersionOneFile(const QString& path) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
         db.setDatabaseName(path);
         QVERIFY(db.open());
-        for (QString statement : SchemaStatements()) {
-            statement.replace("user_version = 2", "user_version = 1");
+        // Version 1 had no search index.
+        QStringList statements = SchemaStatements();
+        for (const QString& statement : SearchIndexStatements()) statements.removeOne(statement);
+        for (QString statement : statements) {
+            statement.replace(QStringLiteral("user_version = %1").arg(KestravaSchemaVersion), "user_version = 1");
             statement.replace(" AUTOINCREMENT", "");
             statement.replace("(typeof(jine) IN ('real', 'integer') AND abs(jine) < 1e15)",
                               "typeof(jine) IN ('real', 'integer')");
@@ -119,7 +122,7 @@ private slots:
             overwrite(bytes.left(bytes.size() / 2));
         }
         if (kind == "foreign") db.exec("PRAGMA application_id = 0");
-        if (kind == "newer") db.exec("PRAGMA user_version = 3");
+        if (kind == "newer") db.exec(QStringLiteral("PRAGMA user_version = %1").arg(KestravaSchemaVersion + 1));
         if (kind == "unversioned") db.exec("PRAGMA user_version = 0");
         if (kind == "noTable") db.exec("DROP TABLE bank");
         if (kind == "noColumn") db.exec("ALTER TABLE payout DROP COLUMN jine");
