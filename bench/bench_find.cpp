@@ -9,7 +9,6 @@
 // everyday phrases, some with an order number, so that many notes differ.
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,23 +59,11 @@ void withDatabase(const std::function<void(QSqlDatabase&)>& work) {
     QSqlDatabase::removeDatabase(name);
 }
 
-// The statements that take a file back to schema version 2: each table, view and trigger of
-// the search index dropped.
-QStringList withoutSearchIndex() {
-    static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
-    QStringList statements;
-    for (const QString& statement : SearchIndexStatements()) {
-        const auto match = created.match(statement);
-        if (match.hasMatch()) statements << QStringLiteral("DROP %1 %2").arg(match.captured(1), match.captured(2));
-    }
-    return statements << QStringLiteral("PRAGMA user_version = 2");
-}
-
 // The ledger as a file of version 2: the schema without the search index, then the records.
 void buildVersion2Ledger() {
     CreateDatabaseFile(path);
     withDatabase([](QSqlDatabase& db) {
-        for (const QString& statement : withoutSearchIndex()) exec(db, statement);
+        for (const QString& statement : SearchIndexRemovalStatements()) exec(db, statement);
         exec(db, "BEGIN");
         const QString notes = QString::fromUtf8(kNotes).replace('\'', '"');
         const QString series = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");

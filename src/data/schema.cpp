@@ -50,6 +50,16 @@ QStringList SearchIndexStatements() {
     return statementsOf(QStringLiteral(":/data/search.sql"));
 }
 
+QStringList SearchIndexRemovalStatements() {
+    static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
+    QStringList statements;
+    for (const QString& statement : SearchIndexStatements()) {
+        const auto match = created.match(statement);
+        if (match.hasMatch()) statements << QStringLiteral("DROP %1 %2").arg(match.captured(1), match.captured(2));
+    }
+    return statements << QStringLiteral("PRAGMA user_version = 2");
+}
+
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
     return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements();

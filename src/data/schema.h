@@ -21,6 +21,10 @@ QStringList SchemaStatements();
 // The statements that create the search index and the triggers that keep it current.
 QStringList SearchIndexStatements();
 
+// The statements that take a database back to schema version 2, the search index and its
+// triggers dropped: for building files of that version (tests, benchmarks).
+QStringList SearchIndexRemovalStatements();
+
 // Fills the search index anew from the ledgers as they are, inside the caller's transaction.
 void RebuildSearchIndex(const QSqlDatabase& db);
 

@@ -233,7 +233,8 @@ void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qi
         values << idList(ids);
     }
     TRowScan rows(source_, sql.constData(), values);
-    while (rows.next()) {
+    for (qint64 read = 0; rows.next(); ++read) {
+        if (read % 4096 == 0) checkStop();
         const std::optional<double> amount = rows.isNull(5) ? std::nullopt : std::optional<double>(rows.real(5));
         if (rule.matches(ledger, view(rows, 1), view(rows, 2), view(rows, 3), view(rows, 4), amount, view(rows, 6)))
             visit(rows, amount);
@@ -299,7 +300,8 @@ TFindTotals TFinder::totals(const TFindCriteria& criteria) const {
     {
         TRowScan rows(source_, "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ?",
                       {query.match, query.lowKey, query.highKey});
-        while (rows.next()) {
+        for (qint64 read = 0; rows.next(); ++read) {
+            if (read % 4096 == 0) checkStop();
             const qint64 key = rows.integer(0);
             if (rule.covers(ledgerOfKey(key))) ids[std::size_t(ledgerOfKey(key)) - 1] << idOfKey(key);
         }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,9 +80,16 @@ private:
     mutable std::string folded_;
 };
 
+// A search given up through TFinder::setStop.
+struct EFindStopped {};
+
 class TFinder {
 public:
     explicit TFinder(const TScanSource& source) : source_(source) {}
+
+    // A flag another thread may raise to end a search early: the search then raises
+    // EFindStopped. The flag must outlive the finder.
+    void setStop(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // The first `limit` matching records, newest first (by date, then Id).
     QList<TFindHit> first(const TFindCriteria& criteria, int limit) const;
@@ -104,5 +112,10 @@ private:
     template <typename Visit>
     void passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qint64>& ids, Visit visit) const;
 
+    void checkStop() const {
+        if (stop_ && stop_->load(std::memory_order_relaxed)) throw EFindStopped{};
+    }
+
     TScanSource source_;
+    const std::atomic<bool>* stop_ = nullptr;
 };

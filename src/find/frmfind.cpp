@@ -1,6 +1,9 @@
 #include "find/frmfind.h"
 
 #include <QKeyEvent>
+#include <QPointer>
+#include <QThread>
+#include <atomic>
 
 #include "common/common.h"
 #include "common/gridexport.h"
@@ -75,7 +78,14 @@ TFindFm::TFindFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui:
     connect(ui->Btn_Export, &QPushButton::clicked, this, guarded([this] { Btn_ExportClick(); }));
 }
 
+struct TFindFm::TotalsRun {
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QThread> thread;
+};
+
 TFindFm::~TFindFm() {
+    stopTotals();
+    for (const auto& run : stoppedRuns_) run->thread->wait();
     if (FindFm == this) FindFm = nullptr;
 }
 
@@ -132,12 +142,18 @@ void TFindFm::Search() {
     typingPause_.stop();
     BusyCursor busy;
     const TFindCriteria wanted = criteria();
-    const TFinder find = finder();
-    results_ = find.first(wanted, kListed);
-    showResults(find.totals(wanted));
+    results_ = finder().first(wanted, kListed);
+    showResults();
+    stopTotals();
+    if (wanted.isBlank()) {
+        ui->Lbl_Totals->setText(QStringLiteral("输入要查找的文字，或选择条件"));
+        return;
+    }
+    ui->Lbl_Totals->setText(QStringLiteral("正在统计…"));
+    startTotals(wanted);
 }
 
-void TFindFm::showResults(const TFindTotals& totals) {
+void TFindFm::showResults() {
     TStringGrid* grid = ui->StrGrd_Result;
     grid->setRowCount(int(std::max<qsizetype>(results_.size(), 1)) + 1);
     for (int col = 0; col < kHeadings.size(); ++col) grid->setCells(col, 1, QString());
@@ -146,11 +162,9 @@ void TFindFm::showResults(const TFindTotals& totals) {
         for (int col = 0; col < texts.size(); ++col) grid->setCells(col, row + 1, texts.at(col));
     }
     if (!results_.isEmpty()) grid->setCurrentCell(0, 1);
+}
 
-    if (criteria().isBlank()) {
-        ui->Lbl_Totals->setText(QStringLiteral("输入要查找的文字，或选择条件"));
-        return;
-    }
+void TFindFm::showTotals(const TFindTotals& totals) {
     QStringList parts{QStringLiteral("共 %1 条").arg(totals.count())};
     for (TLedgerKind ledger : {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank})
         if (totals.count(ledger) > 0)
@@ -160,6 +174,51 @@ void TFindFm::showResults(const TFindTotals& totals) {
                          .arg(FloatToStr(totals.sum(ledger)));
     if (totals.count() > results_.size()) parts << QStringLiteral("列出最新的 %1 条").arg(results_.size());
     ui->Lbl_Totals->setText(parts.join(QStringLiteral("；")));
+}
+
+void TFindFm::startTotals(const TFindCriteria& criteria) {
+    auto run = std::make_shared<TotalsRun>();
+    const TReadHandle::Target target = TReadHandle::targetOf(dataFm->Connect_Data);
+    QPointer<TFindFm> view(this);
+    // The thread only reads on a handle of its own; what it found reaches the view through
+    // the view's event queue, and only while this run is still the view's latest.
+    run->thread.reset(QThread::create([run = run.get(), target, criteria, view] {
+        TFindTotals totals;
+        QString failure;
+        try {
+            TReadHandle handle(target);
+            TFinder finder(handle);
+            finder.setStop(&run->stop);
+            totals = finder.totals(criteria);
+        } catch (const EFindStopped&) {
+            return;
+        } catch (const EDatabaseError& error) {
+            failure = error.message();
+        }
+        QMetaObject::invokeMethod(
+            view, [run, view, totals, failure] {
+                if (!view || view->totalsRun_.get() != run) return;
+                // Its thread may not have ended yet: the run goes with the others to be collected.
+                view->stoppedRuns_ << view->totalsRun_;
+                view->totalsRun_.reset();
+                if (failure.isEmpty())
+                    view->showTotals(totals);
+                else
+                    view->ui->Lbl_Totals->setText(QStringLiteral("无法统计：%1").arg(failure));
+            },
+            Qt::QueuedConnection);
+    }));
+    totalsRun_ = run;
+    run->thread->start();
+}
+
+void TFindFm::stopTotals() {
+    // A run is stopped, never waited for here; the view waits for its runs only when it goes.
+    stoppedRuns_.removeIf([](const std::shared_ptr<TotalsRun>& run) { return run->thread->isFinished(); });
+    if (!totalsRun_) return;
+    totalsRun_->stop = true;
+    stoppedRuns_ << totalsRun_;
+    totalsRun_.reset();
 }
 
 void TFindFm::CmbBx_PeriodChange() {

@@ -24,8 +24,11 @@ public:
 
     void FirstRun() override;
 
-    // Reads the criteria from the controls and fills the list and the totals.
+    // Reads the criteria from the controls and fills the list at once; the count and sums
+    // follow from a reader of their own, so typing never waits for them.
     void Search();
+    // Whether the count and sums of the last search are still being computed.
+    bool countingTotals() const { return totalsRun_ != nullptr; }
     // The quick choices of CmbBx_Period fill the date range.
     void CmbBx_PeriodChange();
     // Opens the record of a row of the list (1 = the newest) in its editor.
@@ -49,8 +52,16 @@ public:
 private:
     void createResultGrid();
     void fillChoices();
-    void showResults(const TFindTotals& totals);
+    void showResults();
+    void showTotals(const TFindTotals& totals);
+    void startTotals(const TFindCriteria& criteria);
+    void stopTotals();
     TFinder finder() const;
+
+    // The count and sums being computed on a thread of their own; a newer search stops it.
+    struct TotalsRun;
+    std::shared_ptr<TotalsRun> totalsRun_;
+    QList<std::shared_ptr<TotalsRun>> stoppedRuns_;
 
     std::unique_ptr<Ui::TFindFm> ui;
     QList<TFindHit> results_;

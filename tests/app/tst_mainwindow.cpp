@@ -184,7 +184,8 @@ void TstMainWindow::toolbarButtons_data() {
     QTest::newRow("income") << "Tl_Btn_Income" << QStringLiteral("收入") << 64 << 1;
     QTest::newRow("payout") << "Tl_Btn_Payout" << QStringLiteral("支出") << 64 << 2;
     QTest::newRow("bank") << "Tl_Btn_bank" << QStringLiteral("银行账户") << 100 << 3;
-    QTest::newRow("about") << "Tl_Btn_About" << QStringLiteral("关于") << 64 << 4;
+    QTest::newRow("find") << "Tl_Btn_Find" << QStringLiteral("查找") << 64 << 4;
+    QTest::newRow("about") << "Tl_Btn_About" << QStringLiteral("关于") << 64 << 5;
 }
 
 void TstMainWindow::toolbarButtons() {

@@ -107,7 +107,8 @@ private slots:
     void fullDiskDuringBackup() {
         QTemporaryDir dir;
         const QString folder = dir.filePath("disk");
-        SmallDisk disk(folder, 640);
+        // Room for the database (its search index included) and one backup.
+        SmallDisk disk(folder, 1024);
         if (!disk.mounted()) QSKIP("cannot mount a small file system here (needs root)");
         const QString database = folder + "/Kestrava.db";
         {
@@ -122,7 +123,7 @@ private slots:
         QFile grow(folder + "/filler");
         QVERIFY(grow.open(QIODevice::WriteOnly));
         const qint64 databaseSize = QFileInfo(database).size();
-        grow.write(QByteArray(int(640 * 1024 - 2 * databaseSize - 32 * 1024), 'x'));
+        grow.write(QByteArray(int(1024 * 1024 - 2 * databaseSize - 32 * 1024), 'x'));
         grow.close();
         const QByteArray databaseBefore = fileDigest(database);
 
@@ -325,7 +326,10 @@ private slots:
 
         DatabaseFiles::CompactDatabase(db.path());
         QCOMPARE(contentDigest(db.path()), content);
-        QVERIFY2(QFileInfo(db.path()).size() < before * 2 / 3, "free pages were kept");
+        // The search index keeps its own record of deleted rows until it merges them, so the
+        // file shrinks by its free pages, not by all the deleted records' bytes.
+        QCOMPARE(TestDatabase::scalarOn(db.path(), "PRAGMA freelist_count").toInt(), 0);
+        QVERIFY2(QFileInfo(db.path()).size() < before * 5 / 6, "free pages were kept");
         QVERIFY(!workFilesLeft(db.folder() + "/Data"));
     }
 

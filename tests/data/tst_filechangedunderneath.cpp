@@ -126,7 +126,7 @@ private slots:
             QCOMPARE(dm->Tbl_Income->bufferValue(250, dm->Tbl_Income->FieldByName("jine")->Index()).toDouble(), 251.0);
         } else if (reader == "homepage") {
             const DashboardPasses::Figures figures = DashboardPasses::run(dm->Connect_Data, {"2026", {}, {}, {}});
-            QCOMPARE(figures.income.totals.all, 300 * 301 / 2.0);
+            QCOMPARE(figures.income.totals.all.value(), 300 * 301 / 2.0);
         } else {
             dm->Connect_Data->startIntegrityCheck();
             dm->Tbl_Income->Append();

@@ -1,6 +1,5 @@
 // The search index against the ledgers: a table of queries on a small ledger, and after every
 // kind of write the index finds exactly what a pass over every record finds.
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,21 +73,9 @@ void expectIndexAsPass(const QString& path) {
     }
 }
 
-// The statements that take a file back to schema version 2: each table, view and trigger of
-// the search index dropped.
-QStringList withoutSearchIndex() {
-    static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
-    QStringList statements;
-    for (const QString& statement : SearchIndexStatements()) {
-        const auto match = created.match(statement);
-        if (match.hasMatch()) statements << QStringLiteral("DROP %1 %2").arg(match.captured(1), match.captured(2));
-    }
-    return statements << QStringLiteral("PRAGMA user_version = 2");
-}
-
 // The file as schema version 2 left it: no index, no word lists, no triggers.
 void makeVersion2(const QString& path) {
-    for (const QString& statement : withoutSearchIndex()) TestDatabase::execOn(path, statement);
+    for (const QString& statement : SearchIndexRemovalStatements()) TestDatabase::execOn(path, statement);
 }
 
 // What the program does on opening a file of an earlier version.

@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/frmmain.h"
 #include "data/frmdata.h"
+#include "data/schema.h"
 #include "data/table.h"
 #include "data/field.h"
 #include "editors/frmBank.h"
@@ -106,6 +107,7 @@ private slots:
     void viewOpensFromMenuToolbarAndShortcut();
     void viewFindsAsTheUserTypes();
     void viewFilters();
+    void viewListsTheNewestAndCountsAll();
     void viewOpensTheRecordInItsEditor_data();
     void viewOpensTheRecordInItsEditor();
     void viewExportsEveryMatch();
@@ -170,8 +172,7 @@ void TestFind::commandReadsAFileWithoutTheIndex() {
     TestDatabase db;
     fillLedger(db);
     const QString indexed = runFind(db.path(), {"--find", "餐"}).out;
-    db.exec("DROP TABLE search_index");
-    db.exec("PRAGMA user_version = 2");
+    for (const QString& statement : SearchIndexRemovalStatements()) db.exec(statement);
     QCOMPARE(runFind(db.path(), {"--find", "餐"}).out, indexed);
 }
 
@@ -197,8 +198,10 @@ void TestFind::viewFindsAsTheUserTypes() {
     QTRY_COMPARE(session.column(0), (QStringList{"2024-03-01", "2024-02-05", "2024-02-05"}));
     QCOMPARE(session.column(1), (QStringList{"支出", "支出", "收入"}));
     QCOMPARE(session.column(4), (QStringList{"35.2", "0.1", "1200"}));
-    QCOMPARE(session.control<QLabel>("Lbl_Totals")->text(),
-             QStringLiteral("共 3 条；收入 1 条，合计 1200；支出 2 条，合计 35.3"));
+    // The count and sums follow from a reader of their own.
+    QTRY_COMPARE(session.control<QLabel>("Lbl_Totals")->text(),
+                 QStringLiteral("共 3 条；收入 1 条，合计 1200；支出 2 条，合计 35.3"));
+    QVERIFY(!FindFm->countingTotals());
     typeInto(session.control<QLineEdit>("Edt_Find"), " 李四");
     FindFm->Search();
     QCOMPARE(session.column(5), (QStringList{"聚餐", "年终奖 餐补"}));
@@ -239,6 +242,23 @@ void TestFind::viewFilters() {
     FindFm->Search();
     QCOMPARE(session.column(4), QStringList{"8000.5"});
     TFindFm::Today = &QDate::currentDate;
+}
+
+void TestFind::viewListsTheNewestAndCountsAll() {
+    Session session;
+    session.db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) "
+                    "SELECT date('2025-01-01', '+' || key || ' days'), '赵六', '交通', 0.1, '地铁' "
+                    "FROM json_each(json('[' || substr(replace(hex(zeroblob(205)), '00', ',0'), 2) || ']'))");
+    auto* find = session.control<QLineEdit>("Edt_Find");
+    find->setText("餐");
+    FindFm->Search();
+    // A newer search stops the count of the one before; only its own totals are shown.
+    find->setText("地铁");
+    FindFm->Search();
+    QCOMPARE(session.column(0).size(), TFindFm::kListed);
+    QCOMPARE(session.column(0).first(), QStringLiteral("2025-07-24"));
+    QTRY_COMPARE(session.control<QLabel>("Lbl_Totals")->text(),
+                 QStringLiteral("共 205 条；支出 205 条，合计 20.5；列出最新的 200 条"));
 }
 
 void TestFind::viewOpensTheRecordInItsEditor_data() {

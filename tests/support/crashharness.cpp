@@ -239,7 +239,7 @@ QByteArray contentDigest(const QString& path, QString* why) {
         verdict += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     });
     if (failure.isEmpty() && verdict != "ok") failure = QStringLiteral("integrity check: ") + QString::fromUtf8(verdict);
-    QList<QByteArray> tables;
+    QList<QByteArray> tables, withoutRowid;
     if (failure.isEmpty()) {
         run("PRAGMA application_id", addRow);
         run("PRAGMA user_version", addRow);
@@ -248,13 +248,16 @@ QByteArray contentDigest(const QString& path, QString* why) {
             if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "") != 0 &&
                 QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))).startsWith("CREATE TABLE"))
                 tables << reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))).contains("WITHOUT ROWID"))
+                withoutRowid << reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         });
     }
     for (const QByteArray& table : tables) {
         if (!failure.isEmpty()) break;
         QByteArray quoted = table;
         quoted.replace('"', "\"\"");
-        run("SELECT * FROM \"" + quoted + "\" ORDER BY rowid", addRow);
+        // A table without rowids (the search index's list of notes) is ordered by its key.
+        run("SELECT * FROM \"" + quoted + "\" ORDER BY " + (withoutRowid.contains(table) ? "1" : "rowid"), addRow);
     }
     sqlite3_close_v2(db);
     if (!failure.isEmpty()) return refuse(failure);
