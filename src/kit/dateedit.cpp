@@ -75,10 +75,8 @@ QString TDateEdit::expandedText() const { return expandShorthand(edit_->text(), 
 bool TDateEdit::stepDay(const QString& key) {
     const int step = key == QLatin1String("+") ? 1 : key == QLatin1String("-") ? -1 : 0;
     if (step == 0 || edit_->isReadOnly()) return false;
-    // Only a whole date steps: in "3-5" the "-" is typed.
-    const QString shown = edit_->text().trimmed();
-    const QDate current =
-        shown.isEmpty() ? QDate::currentDate() : QDate::fromString(shown, QLatin1String(Format));
+    // Only a whole date steps: in "3-5" or a blank box the sign is typed.
+    const QDate current = QDate::fromString(edit_->text().trimmed(), QLatin1String(Format));
     if (!current.isValid()) return false;
     const QString stepped = current.addDays(step).toString(QLatin1String(Format));
     edit_->setText(stepped);

@@ -41,8 +41,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // "+" and "-" step the shown date (today when blank) by a day; false for other keys or
-    // while the text is no whole date, where the key is typed as usual.
+    // "+" and "-" step the shown date by a day; false for other keys or while the text is
+    // no whole date, where the key is typed as usual.
     bool stepDay(const QString& key);
 
     QLineEdit* edit_;

@@ -284,7 +284,7 @@ void TstFastEntry::dateShorthand() {
     QCOMPARE(TDateEdit::expandShorthand(typed, QDate::fromString(today, Qt::ISODate)), date);
 }
 
-// "+" and "-" step a whole date (today when blank) by a day; in a shorthand they are typed.
+// "+" and "-" step a whole date by a day; in a shorthand or a blank box they are typed.
 void TstFastEntry::dateStepsByADay() {
     TDateEdit edit;
     edit.setText(QStringLiteral("2024-02-28"));
@@ -296,7 +296,7 @@ void TstFastEntry::dateStepsByADay() {
     QCOMPARE(edit.text(), QStringLiteral("2024-02-29"));
     edit.setText(QString());
     QTest::keyClick(edit.lineEdit(), '-');
-    QCOMPARE(edit.date(), QDate::currentDate().addDays(-1));
+    QCOMPARE(edit.text(), QStringLiteral("-"));
     edit.setText(QStringLiteral("3"));
     edit.lineEdit()->end(false);
     QTest::keyClick(edit.lineEdit(), '-');

@@ -812,7 +812,8 @@ void TstIncome::progressFallsBackToZero() {
     QCOMPARE(IncomeFm->Timer1->Tag, 0);
 }
 
-// Tab walks the inputs in their order and on to the buttons; Enter keeps the amount;
+// Tab walks the inputs in their order and on to the buttons; Enter keeps the amount and
+// moves down;
 // Space and Enter press the focused button.
 void TstIncome::keyboardOnly() {
     Editor e;
@@ -853,11 +854,14 @@ void TstIncome::keyboardOnly() {
     press(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("Edit_Jine"));
     typeInto(QApplication::focusWidget(), QStringLiteral("12.5"));
+    // Enter keeps the amount and goes on to the next input down, 备注.
     press(Qt::Key_Return);
     QCOMPARE(e.dm->Tbl_Income->FieldByName(QStringLiteral("jine"))->AsFloat(), 12.5);
     QCOMPARE(e.get<TDBEdit>("Edit_Jine")->text(), QStringLiteral("12.5"));
     QCOMPARE(e.state(), kAppend);
+    QCOMPARE(focused(), QStringLiteral("Memo_Beizhu"));
 
+    e.get<QWidget>("Edit_Jine")->setFocus();
     press(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("Btn_New"));
     press(Qt::Key_Return);
