@@ -23,15 +23,6 @@ Q_DECLARE_METATYPE(Dialogs::Answer)
 
 namespace {
 
-const char* tableName(Editor editor) {
-    switch (editor) {
-        case Editor::Income: return "income";
-        case Editor::Payout: return "payout";
-        case Editor::Bank: return "bank";
-    }
-    return "";
-}
-
 // The editor on the main window, shown and active, so that its keys reach it.
 struct Session : LedgerSession {
     Session(TestDatabase& db, Editor editor) : LedgerSession(db, editor), editor(editor), db(db) {
@@ -60,7 +51,7 @@ struct Session : LedgerSession {
         return db
             .scalar(QStringLiteral("select group_concat(riqi || '|' || renyuan || '|' || xiangmu || '|' || jine || '|' "
                                    "|| ifnull(beizhu, ''), ';') from (select * from %1 order by Id)")
-                        .arg(QLatin1String(tableName(editor))))
+                        .arg(QLatin1String(LedgerSession::tableName(editor))))
             .toString();
     }
 };
@@ -164,7 +155,7 @@ void TstFastEntry::ctrlEnterSavesAnywhere() {
     s.press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(s.dialogs.count(), 1);
     QCOMPARE(s.table()->RecordCount(), 1);
-    QCOMPARE(db.scalar(QStringLiteral("select jine from %1").arg(QLatin1String(tableName(editor)))).toDouble(), 100.0);
+    QCOMPARE(db.scalar(QStringLiteral("select jine from %1").arg(QLatin1String(LedgerSession::tableName(editor)))).toDouble(), 100.0);
     // Changed and saved with Ctrl+S, the record is stored and no next one starts.
     QCOMPARE(s.state(), TNowDataStatus{ndsAppend});
     s.press(Qt::Key_Escape);
@@ -176,7 +167,7 @@ void TstFastEntry::ctrlEnterSavesAnywhere() {
     replaceText(s.control(QStringLiteral("Edit_Jine")), QStringLiteral("120"));
     s.press(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(s.state(), TNowDataStatus{ndsNormal});
-    QCOMPARE(db.scalar(QStringLiteral("select jine from %1").arg(QLatin1String(tableName(editor)))).toDouble(), 120.0);
+    QCOMPARE(db.scalar(QStringLiteral("select jine from %1").arg(QLatin1String(LedgerSession::tableName(editor)))).toDouble(), 120.0);
 }
 
 // Esc is 撤销: at once when nothing was typed, after a question when something was.
@@ -231,7 +222,7 @@ void TstFastEntry::buttonKeys() {
 
     // Another copy adds a record: F5 lists it.
     TestDatabase::execOn(db.path(), QStringLiteral("INSERT INTO %1 (riqi, renyuan, jine) VALUES ('2026-05-02', '李四', 20)")
-                                        .arg(QLatin1String(tableName(editor))));
+                                        .arg(QLatin1String(LedgerSession::tableName(editor))));
     s.grid()->setFocus();
     s.press(Qt::Key_F5);
     QCOMPARE(s.grid()->model()->rowCount(), 2);
