@@ -2,6 +2,9 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QHash>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -174,7 +177,22 @@ struct StatusLook {
     } buttons[3];
 };
 
+// What each caption's tooltip says about its keys.
+QString shortcutHint(const QString& caption) {
+    static const QHash<QString, QString> hints{
+        {QStringLiteral("新建"), QStringLiteral("新建 (Ctrl+N)")},
+        {QStringLiteral("修改"), QStringLiteral("修改 (Ctrl+E)")},
+        {QStringLiteral("删除"), QStringLiteral("删除 (在列表中按 Delete)")},
+        {QStringLiteral("保存"), QStringLiteral("保存 (Ctrl+S 或 Ctrl+Enter；在备注中按 Enter)")},
+        {QStringLiteral("撤销"), QStringLiteral("撤销 (Esc)")},
+    };
+    return hints.value(caption, caption);
+}
+
+bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
 QString displayedText(const QWidget* input) {
+    if (auto* memo = qobject_cast<const TDBMemo*>(input)) return memo->text();
     if (auto* date = qobject_cast<const TDateEdit*>(input)) return date->text();
     if (auto* combo = qobject_cast<const QComboBox*>(input)) return combo->currentText();
     if (auto* edit = qobject_cast<const QLineEdit*>(input)) return edit->text();
@@ -197,6 +215,7 @@ void TLedgerEditor::setupLedger(const TLedgerControls& controls) {
         button->setAutoDefault(true);
         if (c_.buttonsUseImgLst) button->setIconSize(QSize(16, 16));
     }
+    setUpFastEntry();
     connect(c_.btnNew, &QPushButton::clicked, this, guarded([this] { Btn_NewClick(); }));
     connect(c_.btnEdit, &QPushButton::clicked, this, guarded([this] { Btn_EditClick(); }));
     connect(c_.btnDel, &QPushButton::clicked, this, guarded([this] { Btn_DelClick(); }));
@@ -262,6 +281,7 @@ void TLedgerEditor::SetDataStatus(TNowDataStatus status) {
     for (int i = 0; i < 3; ++i) {
         const StatusLook::Button& b = look->buttons[i];
         buttons[i]->setText(QString::fromUtf8(b.caption));
+        buttons[i]->setToolTip(shortcutHint(QString::fromUtf8(b.caption)));
         buttons[i]->setEnabled(b.enabled);
         buttons[i]->setProperty("ImageIndex", b.picture);
         buttons[i]->setProperty("DisabledIndex", b.picture + 1);
@@ -334,6 +354,7 @@ void TLedgerEditor::Btn_NewClick() {
         c_.table->Append();
         SetDataStatus({ndsAppend});
         focusFirstInput();
+        noteStartingTexts();
     } else {
         save();
     }
@@ -344,6 +365,7 @@ void TLedgerEditor::Btn_EditClick() {
         c_.table->Edit();
         SetDataStatus({ndsModify});
         focusFirstInput();
+        noteStartingTexts();
     } else {
         save();
     }
@@ -556,4 +578,139 @@ void TLedgerEditor::fillDisplayedItems(TQuery* query, const QString& optionTable
     combo->addItems(QueryColumnToList(query, QStringLiteral("xiangmu")));
     query->Close();
     query->SQL_Clear();
+}
+
+// ---- fast entry ----
+
+void TLedgerEditor::setUpFastEntry() {
+    for (QWidget* input : inputsTopToBottom()) {
+        input->installEventFilter(this);
+        if (auto* date = qobject_cast<TDateEdit*>(input)) date->lineEdit()->installEventFilter(this);
+    }
+    QWidget* area = panChild() ? panChild() : this;
+    const auto shortcut = [this, area](const QKeySequence& keys, auto handler, QWidget* on = nullptr) {
+        auto* s = new QShortcut(keys, on ? on : area, nullptr, nullptr,
+                                on ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, guarded(handler));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { pressIfOffered(c_.btnNew, "新建"); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { pressIfOffered(c_.btnEdit, "修改"); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveFromKeyboard(); });
+    shortcut(QKeySequence(Qt::Key_F5), [this] { readListAgain(); });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] { cancelFromKeyboard(); });
+    shortcut(QKeySequence(Qt::Key_Delete), [this] { pressIfOffered(c_.btnDel, "删除"); }, c_.listGrid);
+    c_.listGrid->setToolTip(QStringLiteral("按 F5 重新读取列表；按 Delete 删除选中的记录"));
+}
+
+QList<QWidget*> TLedgerEditor::inputsTopToBottom() const {
+    QList<QWidget*> inputs;
+    for (QWidget* child : c_.inputPanel->findChildren<QWidget*>())
+        if (dynamic_cast<TDataAwareInput*>(child)) inputs << child;
+    const auto top = [this](const QWidget* w) { return w->mapTo(c_.inputPanel, QPoint(0, 0)).y(); };
+    std::stable_sort(inputs.begin(), inputs.end(), [&](QWidget* a, QWidget* b) { return top(a) < top(b); });
+    return inputs;
+}
+
+QWidget* TLedgerEditor::inputForField(const QString& fieldName) const {
+    for (QWidget* input : inputsTopToBottom())
+        if (dynamic_cast<TDataAwareInput*>(input)->dataField() == fieldName) return input;
+    return nullptr;
+}
+
+QWidget* TLedgerEditor::inputOf(QObject* watched) const {
+    for (QWidget* input : inputsTopToBottom()) {
+        if (watched == input) return input;
+        if (auto* date = qobject_cast<TDateEdit*>(input); date && watched == date->lineEdit()) return input;
+    }
+    return nullptr;
+}
+
+bool TLedgerEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || NowDataStatus == TNowDataStatus{ndsNormal} || NowDataStatus.isEmpty())
+        return THostedView::eventFilter(watched, event);
+    QWidget* input = inputOf(watched);
+    if (!input) return THostedView::eventFilter(watched, event);
+    bool handled = false;
+    // Called by Qt: nothing may leave this frame, so errors are reported here.
+    guardedCall([&] { handled = handleInputKey(input, static_cast<QKeyEvent*>(event)); });
+    return handled || THostedView::eventFilter(watched, event);
+}
+
+bool TLedgerEditor::handleInputKey(QWidget* input, const QKeyEvent* key) {
+    if (!isEnter(key)) return false;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier) {
+        saveFromKeyboard();
+        return true;
+    }
+    const QList<QWidget*> inputs = inputsTopToBottom();
+    const bool last = input == inputs.last();
+    if (auto* memo = qobject_cast<TDBMemo*>(input); memo && modifiers == Qt::ShiftModifier) {
+        // A new line of the note, as a plain line break rather than the editor's own.
+        memo->insertPlainText(QStringLiteral("\n"));
+        return true;
+    }
+    if (modifiers != Qt::NoModifier) return false;
+    if (last) {
+        saveFromKeyboard();
+        return true;
+    }
+    // Leaving the input writes what it holds, as Tab would.
+    inputs.at(inputs.indexOf(input) + 1)->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+QPushButton* TLedgerEditor::saveButton() const {
+    for (QPushButton* button : {c_.btnNew, c_.btnEdit})
+        if (button->text() == QStringLiteral("保存") && button->isEnabled()) return button;
+    return nullptr;
+}
+
+// Keys reach a button only where the user could press it: enabled, with the caption that
+// does what the key says, on the page that is shown.
+void TLedgerEditor::pressIfOffered(QPushButton* button, const char* caption) {
+    if (button->isEnabled() && button->text() == QString::fromUtf8(caption) && button->isVisibleTo(panChild()))
+        button->click();
+}
+
+void TLedgerEditor::saveFromKeyboard() {
+    QPushButton* button = saveButton();
+    if (!button || !button->isVisibleTo(panChild())) return;
+    const bool adding = NowDataStatus == TNowDataStatus{ndsAppend};
+    QWidget* dateInput = inputForField(QStringLiteral("riqi"));
+    const QString date = displayedText(dateInput);
+    const QString person = c_.personCombo->text();
+    // The input with the focus writes what it holds, as a click on 保存 would make it.
+    writeInputsToRecord();
+    save();
+    if (!adding || !(NowDataStatus == TNowDataStatus{ndsNormal})) return;
+    Btn_NewClick();
+    if (auto* dateEdit = qobject_cast<TDateEdit*>(dateInput)) dateEdit->setText(date);
+    c_.personCombo->setText(person);
+    noteStartingTexts();
+    if (QWidget* item = inputForField(QStringLiteral("xiangmu"))) item->setFocus(Qt::TabFocusReason);
+}
+
+void TLedgerEditor::noteStartingTexts() {
+    startingTexts_.clear();
+    for (QWidget* input : inputsTopToBottom()) startingTexts_.insert(input, displayedText(input));
+}
+
+bool TLedgerEditor::somethingTyped() const {
+    for (QWidget* input : inputsTopToBottom())
+        if (displayedText(input) != startingTexts_.value(input)) return true;
+    return false;
+}
+
+void TLedgerEditor::cancelFromKeyboard() {
+    if (c_.btnDel->text() != QStringLiteral("撤销") || !c_.btnDel->isVisibleTo(panChild())) return;
+    if (somethingTyped() && Dialogs::question(QStringLiteral("确认"), QStringLiteral("放弃正在输入的内容吗?"),
+                                              Dialogs::Answer::No) != Dialogs::Answer::Yes)
+        return;
+    cancel();
+}
+
+void TLedgerEditor::readListAgain() {
+    if (!c_.table->Editing()) c_.table->Refresh();
+    rereadList();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -9,6 +10,7 @@
 #include "common/hostedview.h"
 
 class QComboBox;
+class QKeyEvent;
 class QPushButton;
 class QRadioButton;
 class TDataSource;
@@ -125,7 +127,12 @@ public:
 
     QList<QPixmap> ImgLst;
 
+    // Reads the table and the shown list again (F5); a pending record stays as it is.
+    void readListAgain();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Wires the buttons, the radio buttons and the month filter to the handlers.
     void setupLedger(const TLedgerControls& controls);
     const TLedgerControls& ledger() const { return c_; }
@@ -187,9 +194,29 @@ private:
     // 删除's question, naming the record it deletes.
     QString deleteQuestion() const;
 
+    // Fast entry from the keyboard.
+    void setUpFastEntry();
+    // The inputs of the panel from top to bottom, as the Enter chain walks them.
+    QList<QWidget*> inputsTopToBottom() const;
+    QWidget* inputForField(const QString& fieldName) const;
+    // The input a key event reached, or null when it reached none of the panel's inputs.
+    QWidget* inputOf(QObject* watched) const;
+    bool handleInputKey(QWidget* input, const QKeyEvent* key);
+    // 保存 from the keyboard; a new record saved so starts the next one at once, with its
+    // date and person kept and the focus on the item.
+    void saveFromKeyboard();
+    // 撤销 from the keyboard, asking first when something was typed.
+    void cancelFromKeyboard();
+    bool somethingTyped() const;
+    // What the inputs show when a record is started, against which somethingTyped tells.
+    void noteStartingTexts();
+    QPushButton* saveButton() const;
+    void pressIfOffered(QPushButton* button, const char* caption);
+
     TLedgerControls c_;
     TNowDataStatus NowDataStatus;
     // The list's row of the record being added or changed, where the list holds still.
     int heldListRow_ = -1;
     bool aligning_ = false;
+    QHash<QWidget*, QString> startingTexts_;
 };

@@ -2,6 +2,8 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
@@ -29,6 +31,9 @@ TDateEdit::TDateEdit(QWidget* parent)
     calendar_->setFirstDayOfWeek(Qt::Monday);
 
     connect(edit_, &QLineEdit::textChanged, this, &TDateEdit::changed);
+    // Leaving the box or pressing Enter shows a shorthand written out.
+    connect(edit_, &QLineEdit::editingFinished, this, [this] { setText(expandedText()); });
+    edit_->installEventFilter(this);
     connect(button_, &QToolButton::clicked, this, &TDateEdit::showCalendar);
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate picked) {
         popup_->hide();
@@ -42,7 +47,51 @@ TDateEdit::TDateEdit(QWidget* parent)
     });
 }
 
-QDate TDateEdit::date() const { return QDate::fromString(edit_->text().trimmed(), QLatin1String(Format)); }
+QDate TDateEdit::date() const { return QDate::fromString(expandedText().trimmed(), QLatin1String(Format)); }
+
+QString TDateEdit::expandShorthand(const QString& text, const QDate& today) {
+    const QString typed = text.trimmed();
+    QDate date;
+    if (typed == QStringLiteral("今天")) {
+        date = today;
+    } else if (typed == QStringLiteral("昨天")) {
+        date = today.addDays(-1);
+    } else {
+        static const QRegularExpression dayOnly(QStringLiteral("^(\\d{1,2})$"));
+        static const QRegularExpression monthDay(QStringLiteral("^(\\d{1,2})[-./](\\d{1,2})$"));
+        if (const auto m = dayOnly.match(typed); m.hasMatch())
+            date = QDate(today.year(), today.month(), m.captured(1).toInt());
+        else if (const auto md = monthDay.match(typed); md.hasMatch())
+            date = QDate(today.year(), md.captured(1).toInt(), md.captured(2).toInt());
+        else
+            return text;
+    }
+    // A day the month lacks ("31" in April) stays as typed, for the field to refuse.
+    return date.isValid() ? date.toString(QLatin1String(Format)) : text;
+}
+
+QString TDateEdit::expandedText() const { return expandShorthand(edit_->text(), QDate::currentDate()); }
+
+bool TDateEdit::stepDay(const QString& key) {
+    const int step = key == QLatin1String("+") ? 1 : key == QLatin1String("-") ? -1 : 0;
+    if (step == 0 || edit_->isReadOnly()) return false;
+    // Only a whole date steps: in "3-5" or a blank box the sign is typed.
+    const QDate current = QDate::fromString(edit_->text().trimmed(), QLatin1String(Format));
+    if (!current.isValid()) return false;
+    const QString stepped = current.addDays(step).toString(QLatin1String(Format));
+    edit_->setText(stepped);
+    // A change the user made, as typing is.
+    emit edit_->textEdited(stepped);
+    return true;
+}
+
+bool TDateEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::ControlModifier) && stepDay(key->text())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void TDateEdit::setDate(const QDate& date) {
     setText(date.isValid() ? date.toString(QLatin1String(Format)) : QString());

@@ -58,7 +58,8 @@ void TDBComboBox::setText(const QString& text) {
 }
 
 TDBDateEdit::TDBDateEdit(QWidget* parent) : TDateEdit(parent) {
-    link_ = new TFieldLink(this, {[this] { return TDateEdit::text(); },
+    // The field takes a shorthand written out, whether or not the box has shown it so yet.
+    link_ = new TFieldLink(this, {[this] { return TDateEdit::expandedText(); },
                                   [this](const QString& t) { TDateEdit::setText(t); },
                                   [this] { return lineEdit()->isReadOnly(); },
                                   [this] { return isEnabled(); }});

@@ -814,7 +814,7 @@ void TstIncome::progressFallsBackToZero() {
 
 // 新建 puts the focus in the first input; Tab walks the inputs from the top down, as they
 // stand, and on to the buttons, so a record is typed in the order of the form; Enter keeps
-// the amount; Space and Enter press the focused button.
+// the amount and moves down; Space and Enter press the focused button.
 void TstIncome::keyboardOnly() {
     Editor e;
     e.db.addIncome(QStringLiteral("2026-12-01"), QStringLiteral("张三"), QStringLiteral("工资"), 10);
@@ -852,11 +852,14 @@ void TstIncome::keyboardOnly() {
     press(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("Edit_Jine"));
     typeInto(QApplication::focusWidget(), QStringLiteral("12.5"));
+    // Enter keeps the amount and goes on to the next input down, 备注.
     press(Qt::Key_Return);
     QCOMPARE(e.dm->Tbl_Income->FieldByName(QStringLiteral("jine"))->AsFloat(), 12.5);
     QCOMPARE(e.get<TDBEdit>("Edit_Jine")->text(), QStringLiteral("12.5"));
     QCOMPARE(e.state(), kAppend);
+    QCOMPARE(focused(), QStringLiteral("Memo_Beizhu"));
 
+    e.get<QWidget>("Edit_Jine")->setFocus();
     press(Qt::Key_Tab);
     press(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("Btn_New"));

@@ -24,15 +24,6 @@ const QString kListedCard = QStringLiteral("工行-6222");
 
 QString listedMonth() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
 
-const char* tableName(Editor editor) {
-    switch (editor) {
-        case Editor::Income: return "income";
-        case Editor::Payout: return "payout";
-        case Editor::Bank: return "bank";
-    }
-    return "";
-}
-
 // A record inside the list to be shown (this month, or the listed account) or outside it.
 void addRecord(TestDatabase& db, Editor editor, const QString& date, const QString& person, double amount,
                bool listed) {
@@ -77,7 +68,7 @@ struct Session : LedgerSession {
     }
     QString stored() const {
         return db.scalar(QStringLiteral("select group_concat(Id || ':' || jine, ',') from (select * from %1 order by Id)")
-                             .arg(QLatin1String(tableName(editor))))
+                             .arg(QLatin1String(LedgerSession::tableName(editor))))
             .toString();
     }
     TNowDataStatus state() const { return static_cast<TLedgerEditor*>(view())->nowDataStatus(); }

@@ -51,6 +51,15 @@ void closeMainWindowAndViews() {
 
 LedgerSession::~LedgerSession() { closeMainWindowAndViews(); }
 
+const char* LedgerSession::tableName(Editor editor) {
+    switch (editor) {
+        case Editor::Income: return "income";
+        case Editor::Payout: return "payout";
+        case Editor::Bank: return "bank";
+    }
+    return "";
+}
+
 THostedView* LedgerSession::view() const {
     switch (editor_) {
         case Editor::Income:

@@ -32,6 +32,9 @@ public:
     TdataFm* dm = nullptr;
     ScriptedDialogs dialogs;
 
+    // The database table the editor writes.
+    static const char* tableName(Editor editor);
+
     THostedView* view() const;
     // The named control of the view; the test fails hard when there is none.
     QWidget* control(const QString& name) const;
