@@ -11,6 +11,7 @@
 #include "data/rowscan.h"
 #include "stats/ledgerstats.h"
 #include "data/errors.h"
+#include "data/exactsum.h"
 #include "data/frmdata.h"
 #include "kit/busycursor.h"
 #include "kit/dialogs.h"
@@ -561,19 +562,19 @@ QString backupFolderOf(const QString& database) {
 QString figuresOf(const QString& path) {
     TReadHandle handle(TReadHandle::Target{QFile::encodeName(path), 2000});
     const TScanSource source(handle);
-    const double income = LedgerStats::scanLedger(source, LedgerStats::Ledger::Income, {}, QString()).totals.all;
-    const double payout = LedgerStats::scanLedger(source, LedgerStats::Ledger::Payout, {}, QString()).totals.all;
+    const double income = LedgerStats::scanLedger(source, LedgerStats::Ledger::Income, {}, QString()).totals.all.value();
+    const double payout = LedgerStats::scanLedger(source, LedgerStats::Ledger::Payout, {}, QString()).totals.all.value();
     QStringList accounts;
     TRowScan rows(source, "SELECT yhmc, zh FROM Bank_Option ORDER BY rowid");
     while (rows.next())
         accounts << QString::fromUtf8(rows.text(0).data(), qsizetype(rows.text(0).size())) + QLatin1Char('-') +
                         QString::fromUtf8(rows.text(1).data(), qsizetype(rows.text(1).size()));
     const auto shown = [](double value) { return StrToFloat(FloatToStr(value)); };
-    double bank = 0;
+    TExactSum bank;
     for (const LedgerStats::AccountSums& sums : LedgerStats::sumsByAccount(source, accounts))
-        bank += shown(shown(sums.deposits) - shown(sums.others));
+        bank.add(shown(ExactDifference(shown(sums.deposits.value()), shown(sums.others.value()))));
     return QStringLiteral("所选备份：总收入 %1　总支出 %2　银行合计 %3")
-        .arg(FloatToStr(income), FloatToStr(payout), FloatToStr(bank));
+        .arg(FloatToStr(income), FloatToStr(payout), FloatToStr(bank.value()));
 }
 
 }  // namespace
