@@ -2,6 +2,7 @@
 
 #include "data/billimport.h"
 #include "data/connection.h"
+#include "data/schema.h"
 #include "support/billfiles.h"
 #include "support/testdatabase.h"
 
@@ -248,12 +249,9 @@ void TestBillImport::itemsComeFromRulesThenChoicesThenCategories() {
 void TestBillImport::upgradesAVersion2File() {
     connection->Close();
     db->addPayout("2024-01-01", QStringLiteral("李小满"), QStringLiteral("餐饮"), 12.5);
-    for (const char* table : {"import_log", "import_row", "import_rule", "import_choice", "import_profile"})
-        db->exec(QStringLiteral("DROP TABLE ") + QLatin1String(table));
-    db->exec("DROP INDEX income_riqi");
-    db->exec("PRAGMA user_version = 2");
+    TestDatabase::makeVersionTwo(db->path());
     connection->Open();
-    QCOMPARE(db->scalar("PRAGMA user_version").toInt(), 3);
+    QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
     QCOMPARE(db->scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('import_row_merchant', 'income_riqi')").toInt(), 2);
     importer->store(plan("alipay-2024.csv"), QStringLiteral("李小满"));
     QCOMPARE(count("payout"), 5);

@@ -74,9 +74,7 @@ void expectIndexAsPass(const QString& path) {
 }
 
 // The file as schema version 2 left it: no index, no word lists, no triggers.
-void makeVersion2(const QString& path) {
-    for (const QString& statement : SearchIndexRemovalStatements()) TestDatabase::execOn(path, statement);
-}
+void makeVersion2(const QString& path) { TestDatabase::makeVersionTwo(path); }
 
 // What the program does on opening a file of an earlier version.
 void upgrade(const QString& path) {

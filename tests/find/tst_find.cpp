@@ -172,7 +172,7 @@ void TestFind::commandReadsAFileWithoutTheIndex() {
     TestDatabase db;
     fillLedger(db);
     const QString indexed = runFind(db.path(), {"--find", "餐"}).out;
-    for (const QString& statement : SearchIndexRemovalStatements()) db.exec(statement);
+    TestDatabase::makeVersionTwo(db.path());
     QCOMPARE(runFind(db.path(), {"--find", "餐"}).out, indexed);
 }
 

@@ -131,3 +131,10 @@ TdataFm* TestDatabase::openDataModule() {
     dataModule_->DataModuleCreate();
     return dataModule_.get();
 }
+
+void TestDatabase::makeVersionTwo(const QString& path) {
+    for (const char* table : {"import_log", "import_row", "import_rule", "import_choice", "import_profile"})
+        execOn(path, QStringLiteral("DROP TABLE ") + QLatin1String(table));
+    execOn(path, QStringLiteral("DROP INDEX income_riqi"));
+    for (const QString& statement : SearchIndexRemovalStatements()) execOn(path, statement);
+}
