@@ -49,7 +49,14 @@ void shortestDigits(double amount, std::int64_t& digits, int& exponent) {
         digits = digits * 10 + (*at - '0');
         if (afterPoint) --exponent;
     }
-    if (at < end) exponent += std::atoi(at + 1);
+    // to_chars writes no terminating zero, so the exponent is read within the text only.
+    if (at < end) {
+        const char* from = at + 1;
+        if (from < end && *from == '+') ++from;
+        int writtenExponent = 0;
+        std::from_chars(from, end, writtenExponent);
+        exponent += writtenExponent;
+    }
     if (negative) digits = -digits;
 }
 
