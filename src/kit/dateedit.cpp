@@ -9,6 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// Destroying the widget takes the focus from its line edit, which finishes the editing; by
+// then this is no longer a whole TDateEdit, so nothing of it may answer.
+TDateEdit::~TDateEdit() { disconnect(edit_, nullptr, this, nullptr); }
+
 TDateEdit::TDateEdit(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)),
       popup_(new QWidget(this, Qt::Popup)), calendar_(new QCalendarWidget(popup_)) {

@@ -16,6 +16,7 @@ public:
     static constexpr const char* Format = "yyyy-MM-dd";
 
     explicit TDateEdit(QWidget* parent = nullptr);
+    ~TDateEdit() override;
 
     // Invalid when the text is blank or not a date, shorthand included.
     QDate date() const;
