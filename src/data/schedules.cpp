@@ -1,10 +1,10 @@
 #include "data/schedules.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSet>
 #include <algorithm>
 
+#include "data/boundstatement.h"
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/frmdata.h"
@@ -76,14 +76,6 @@ const QString& everyCode(Every every) {
 
 Every everyFromCode(const QString& code) {
     return code == QLatin1String("year") ? Every::Year : code == QLatin1String("week") ? Every::Week : Every::Month;
-}
-
-QSqlQuery execute(TConnection* connection, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query(connection->database());
-    if (!query.prepare(sql)) throw connection->engineError(query.lastError());
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw connection->engineError(query.lastError());
-    return query;
 }
 
 const QString kColumns = QStringLiteral(
@@ -181,14 +173,14 @@ TTable* TScheduleBook::ledgerTable(Ledger ledger) const {
 }
 
 QList<Schedule> TScheduleBook::all() const {
-    QSqlQuery query = execute(data_->Connect_Data, QStringLiteral("SELECT %1 FROM schedule ORDER BY Id").arg(kColumns));
+    QSqlQuery query = ExecuteBound(data_->Connect_Data, QStringLiteral("SELECT %1 FROM schedule ORDER BY Id").arg(kColumns));
     QList<Schedule> schedules;
     while (query.next()) schedules << scheduleOf(query);
     return schedules;
 }
 
 std::optional<Schedule> TScheduleBook::find(qint64 id) const {
-    QSqlQuery query = execute(data_->Connect_Data, QStringLiteral("SELECT %1 FROM schedule WHERE Id = ?").arg(kColumns), {id});
+    QSqlQuery query = ExecuteBound(data_->Connect_Data, QStringLiteral("SELECT %1 FROM schedule WHERE Id = ?").arg(kColumns), {id});
     if (!query.next()) return std::nullopt;
     return scheduleOf(query);
 }
@@ -218,7 +210,7 @@ void TScheduleBook::save(Schedule& s) const {
     TConnection* connection = data_->Connect_Data;
     TTransaction transaction(connection);
     if (s.id == 0) {
-        QSqlQuery query = execute(connection,
+        QSqlQuery query = ExecuteBound(connection,
                                   QStringLiteral("INSERT INTO schedule (ledger, renyuan, kahao, xiangmu, jine, beizhu, every, step, "
                                                  "day, month, start, until, paused, resumed) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                                   values);
@@ -226,7 +218,7 @@ void TScheduleBook::save(Schedule& s) const {
         s.id = query.lastInsertId().toLongLong();
         return;
     }
-    QSqlQuery query = execute(connection,
+    QSqlQuery query = ExecuteBound(connection,
                               QStringLiteral("UPDATE schedule SET ledger = ?, renyuan = ?, kahao = ?, xiangmu = ?, jine = ?, beizhu = ?, "
                                              "every = ?, step = ?, day = ?, month = ?, start = ?, until = ?, paused = ?, resumed = ? "
                                              "WHERE Id = ?"),
@@ -238,8 +230,8 @@ void TScheduleBook::save(Schedule& s) const {
 void TScheduleBook::remove(qint64 id) const {
     TConnection* connection = data_->Connect_Data;
     TTransaction transaction(connection);
-    execute(connection, QStringLiteral("DELETE FROM schedule_mark WHERE schedule_id = ?"), {id});
-    execute(connection, QStringLiteral("DELETE FROM schedule WHERE Id = ?"), {id});
+    ExecuteBound(connection, QStringLiteral("DELETE FROM schedule_mark WHERE schedule_id = ?"), {id});
+    ExecuteBound(connection, QStringLiteral("DELETE FROM schedule WHERE Id = ?"), {id});
     transaction.commit();
 }
 
@@ -247,9 +239,9 @@ void TScheduleBook::setPaused(qint64 id, bool paused, QDate today) const {
     TConnection* connection = data_->Connect_Data;
     TTransaction transaction(connection);
     if (paused)
-        execute(connection, QStringLiteral("UPDATE schedule SET paused = 1 WHERE Id = ?"), {id});
+        ExecuteBound(connection, QStringLiteral("UPDATE schedule SET paused = 1 WHERE Id = ?"), {id});
     else
-        execute(connection, QStringLiteral("UPDATE schedule SET paused = 0, resumed = ? WHERE Id = ? AND paused = 1"),
+        ExecuteBound(connection, QStringLiteral("UPDATE schedule SET paused = 0, resumed = ? WHERE Id = ? AND paused = 1"),
                 {dateText(today), id});
     transaction.commit();
 }
@@ -261,7 +253,7 @@ QList<Due> TScheduleBook::due(QDate today) const {
     };
     QHash<qint64, QHash<QDate, Mark>> marks;
     {
-        QSqlQuery query = execute(data_->Connect_Data, QStringLiteral("SELECT schedule_id, due, state, moved_to FROM schedule_mark"));
+        QSqlQuery query = ExecuteBound(data_->Connect_Data, QStringLiteral("SELECT schedule_id, due, state, moved_to FROM schedule_mark"));
         while (query.next())
             marks[query.value(0).toLongLong()].insert(dateOf(query.value(1)), {query.value(2).toString(), dateOf(query.value(3))});
     }
@@ -285,7 +277,7 @@ QList<Due> TScheduleBook::due(QDate today) const {
 
 bool TScheduleBook::mark(const Due& due, const QString& state, qint64 recordId, QDate movedTo) const {
     // A postponed date may be settled or postponed again; a settled one never changes.
-    QSqlQuery query = execute(data_->Connect_Data,
+    QSqlQuery query = ExecuteBound(data_->Connect_Data,
                               QStringLiteral("INSERT INTO schedule_mark (schedule_id, due, state, record_id, moved_to) "
                                              "VALUES (?, ?, ?, ?, ?) ON CONFLICT (schedule_id, due) DO UPDATE SET "
                                              "state = excluded.state, record_id = excluded.record_id, "
@@ -339,8 +331,8 @@ Outcome TScheduleBook::postpone(const Due& due, QDate to, QDate today) const {
 }
 
 void TScheduleBook::emptyAll(TConnection* connection) {
-    execute(connection, QStringLiteral("DELETE FROM schedule_mark"));
-    execute(connection, QStringLiteral("DELETE FROM schedule"));
+    ExecuteBound(connection, QStringLiteral("DELETE FROM schedule_mark"));
+    ExecuteBound(connection, QStringLiteral("DELETE FROM schedule"));
 }
 
 }  // namespace Schedules
