@@ -35,6 +35,8 @@ TDueListPanel::TDueListPanel(QWidget* parent) : QGroupBox(parent), ui(std::make_
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setStretchLastSection(true);
     ui->Grd_Due->verticalHeader()->setVisible(false);
+    // Rows as tight as the figures' grids below, so the list takes little of the page.
+    ui->Grd_Due->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(ui->Btn_Confirm, &QPushButton::clicked, this, guarded([this] { Btn_ConfirmClick(); }));
     connect(ui->Btn_ConfirmAll, &QPushButton::clicked, this, guarded([this] { Btn_ConfirmAllClick(); }));
     connect(ui->Btn_Skip, &QPushButton::clicked, this, guarded([this] { Btn_SkipClick(); }));
