@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "data/boundstatement.h"
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/exactsum.h"
@@ -21,15 +22,6 @@ ImportLedger ledgerFromCode(const QString& code) {
     return code == QLatin1String("income") ? ImportLedger::Income
            : code == QLatin1String("payout") ? ImportLedger::Payout
                                               : ImportLedger::None;
-}
-
-// Runs one statement on the connection with its values bound in order.
-QSqlQuery execute(TConnection* connection, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query(connection->database());
-    if (!query.prepare(sql)) throw connection->engineError(query.lastError());
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw connection->engineError(query.lastError());
-    return query;
 }
 
 // A prepared statement run many times with new values.
@@ -194,7 +186,7 @@ QString ItemChooser::byCategory(const QString& category, ImportLedger ledger) co
 BillImporter::BillImporter(TConnection* connection) : connection_(connection) {}
 
 QStringList BillImporter::familyMembers() const {
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT xm FROM family_Option ORDER BY rowid"));
+    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT xm FROM family_Option ORDER BY rowid"));
     QStringList names;
     while (query.next()) names << query.value(0).toString();
     return names;
@@ -202,7 +194,7 @@ QStringList BillImporter::familyMembers() const {
 
 QStringList BillImporter::items(ImportLedger ledger) const {
     const QString table = ledger == ImportLedger::Income ? QStringLiteral("Income_Option") : QStringLiteral("Payout_Option");
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT xiangmu FROM %1 WHERE display = 1 ORDER BY rowid").arg(table));
+    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT xiangmu FROM %1 WHERE display = 1 ORDER BY rowid").arg(table));
     QStringList names;
     while (query.next())
         if (!names.contains(query.value(0).toString())) names << query.value(0).toString();
@@ -211,7 +203,7 @@ QStringList BillImporter::items(ImportLedger ledger) const {
 
 ItemChooser BillImporter::chooser() const {
     QHash<QString, QString> last;
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT ledger, counterpart, xiangmu FROM import_choice"));
+    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT ledger, counterpart, xiangmu FROM import_choice"));
     while (query.next())
         last.insert(ItemChooser::choiceKey(ledgerFromCode(query.value(0).toString()), query.value(1).toString()),
                     query.value(2).toString());
@@ -314,9 +306,9 @@ void BillImporter::settleRefunds(ImportPlan& plan) const {
 void BillImporter::settleRefundOfEarlierImport(PlannedRow& refund, const QString& source) const {
     const BillRow& bill = refund.bill;
     QSqlQuery query = !bill.refundOf.isEmpty()
-                          ? execute(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND order_no = ? AND ledger = 'payout'"),
+                          ? ExecuteBound(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND order_no = ? AND ledger = 'payout'"),
                                     {source, bill.refundOf})
-                          : execute(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND merchant_no = ? AND ledger = 'payout' "
+                          : ExecuteBound(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND merchant_no = ? AND ledger = 'payout' "
                                                                 "AND jine > 0 ORDER BY riqi DESC LIMIT 1"),
                                     {source, bill.merchantOrderNo.isEmpty() ? QVariant() : QVariant(bill.merchantOrderNo)});
     if (query.next()) {
@@ -358,7 +350,7 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
     }
     if (!first.isValid()) return;
     const QString& table = ledgerTable(ledger);
-    QSqlQuery query = execute(connection_,
+    QSqlQuery query = ExecuteBound(connection_,
                               QStringLiteral("SELECT riqi, jine FROM %1 t WHERE riqi BETWEEN ? AND ? AND jine IS NOT NULL "
                                              "AND NOT EXISTS (SELECT 1 FROM import_row r WHERE r.ledger = ? AND r.record_id = t.Id)")
                                   .arg(table),
@@ -388,7 +380,7 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
 qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
     TTransaction transaction(connection_);
     const QString source = billSource(plan.format);
-    QSqlQuery log = execute(connection_,
+    QSqlQuery log = ExecuteBound(connection_,
                             QStringLiteral("INSERT INTO import_log (file, format, renyuan, imported_at, rows_read, rows_stored) "
                                            "VALUES (?, ?, ?, ?, ?, 0)"),
                             {plan.file, billFormatName(plan.format), renyuan, nowText(), int(plan.rows.size())});
@@ -412,7 +404,7 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
             choice.run({ledgerTable(row.ledger), row.bill.counterpart, row.xiangmu});
         ++stored;
     }
-    execute(connection_, QStringLiteral("UPDATE import_log SET rows_stored = ? WHERE Id = ?"), {stored, importId});
+    ExecuteBound(connection_, QStringLiteral("UPDATE import_log SET rows_stored = ? WHERE Id = ?"), {stored, importId});
     transaction.commit();
     return importId;
 }
@@ -422,7 +414,7 @@ UndoOutcome BillImporter::undo(qint64 importId) {
     UndoOutcome outcome;
     QList<QVariantList> rows;
     {
-        QSqlQuery query = execute(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no "
+        QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no "
                                                               "FROM import_row WHERE import_id = ? ORDER BY rowid"),
                                   {importId});
         while (query.next()) {
@@ -433,7 +425,7 @@ UndoOutcome BillImporter::undo(qint64 importId) {
     }
     for (const QVariantList& row : rows) {
         const QString table = ledgerFromCode(row.at(0).toString()) == ImportLedger::Income ? QStringLiteral("income") : QStringLiteral("payout");
-        QSqlQuery now = execute(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
+        QSqlQuery now = ExecuteBound(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
                                 {row.at(1)});
         bool forget = true;
         if (!now.next()) {
@@ -441,7 +433,7 @@ UndoOutcome BillImporter::undo(qint64 importId) {
         } else if (now.value(0) == row.at(2) && now.value(1) == row.at(3) && now.value(2) == row.at(4) &&
                    cents(now.value(3).toDouble()) == cents(row.at(5).toDouble()) && now.value(3).isNull() == row.at(5).isNull() &&
                    now.value(4) == row.at(6)) {
-            execute(connection_, QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(table), {row.at(1)});
+            ExecuteBound(connection_, QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(table), {row.at(1)});
             ++outcome.removed;
         } else {
             // Changed since: the user's work stays, and the row stays known as imported.
@@ -450,16 +442,16 @@ UndoOutcome BillImporter::undo(qint64 importId) {
             forget = false;
         }
         if (forget)
-            execute(connection_, QStringLiteral("DELETE FROM import_row WHERE source = ? AND order_no = ?"), {row.at(7), row.at(8)});
+            ExecuteBound(connection_, QStringLiteral("DELETE FROM import_row WHERE source = ? AND order_no = ?"), {row.at(7), row.at(8)});
     }
-    execute(connection_, QStringLiteral("UPDATE import_log SET undone_at = ? WHERE Id = ?"), {nowText(), importId});
+    ExecuteBound(connection_, QStringLiteral("UPDATE import_log SET undone_at = ? WHERE Id = ?"), {nowText(), importId});
     transaction.commit();
     return outcome;
 }
 
 QList<ImportLogEntry> BillImporter::imports() const {
     QList<ImportLogEntry> list;
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT Id, file, format, renyuan, imported_at, rows_read, rows_stored, undone_at "
+    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT Id, file, format, renyuan, imported_at, rows_read, rows_stored, undone_at "
                                                           "FROM import_log ORDER BY Id DESC"));
     while (query.next())
         list.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
@@ -481,7 +473,7 @@ const QStringList& fieldCodes() {
 
 QList<ItemRule> BillImporter::rules() const {
     QList<ItemRule> list;
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT priority, field, keyword, ledger, xiangmu FROM import_rule ORDER BY priority, Id"));
+    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT priority, field, keyword, ledger, xiangmu FROM import_rule ORDER BY priority, Id"));
     while (query.next()) {
         ItemRule rule;
         rule.priority = query.value(0).toInt();
@@ -496,28 +488,28 @@ QList<ItemRule> BillImporter::rules() const {
 
 void BillImporter::saveRules(const QList<ItemRule>& rules) {
     TTransaction transaction(connection_);
-    execute(connection_, QStringLiteral("DELETE FROM import_rule"));
+    ExecuteBound(connection_, QStringLiteral("DELETE FROM import_rule"));
     for (const ItemRule& rule : rules)
-        execute(connection_, QStringLiteral("INSERT INTO import_rule (priority, field, keyword, ledger, xiangmu) VALUES (?, ?, ?, ?, ?)"),
+        ExecuteBound(connection_, QStringLiteral("INSERT INTO import_rule (priority, field, keyword, ledger, xiangmu) VALUES (?, ?, ?, ?, ?)"),
                 {rule.priority, fieldCodes().at(int(rule.field)), rule.keyword, ledgerTable(rule.ledger), rule.xiangmu});
     transaction.commit();
 }
 
 QStringList BillImporter::profileNames() const {
     QStringList names;
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT name FROM import_profile ORDER BY name"));
+    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT name FROM import_profile ORDER BY name"));
     while (query.next()) names << query.value(0).toString();
     return names;
 }
 
 ColumnProfile BillImporter::profile(const QString& name) const {
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT settings FROM import_profile WHERE name = ?"), {name});
+    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT settings FROM import_profile WHERE name = ?"), {name});
     return ColumnProfile::fromJson(name, query.next() ? query.value(0).toString() : QString());
 }
 
 void BillImporter::saveProfile(const ColumnProfile& profile) {
     TTransaction transaction(connection_);
-    execute(connection_, QStringLiteral("INSERT OR REPLACE INTO import_profile (name, settings) VALUES (?, ?)"),
+    ExecuteBound(connection_, QStringLiteral("INSERT OR REPLACE INTO import_profile (name, settings) VALUES (?, ?)"),
             {profile.name, profile.toJson()});
     transaction.commit();
 }

@@ -1,6 +1,7 @@
 #include "data/frmdata.h"
 
 #include "data/errors.h"
+#include "data/schedules.h"
 
 TdataFm* dataFm = nullptr;
 
@@ -166,6 +167,8 @@ void TdataFm::DeleteTableTable() {
     }
     TTransaction transaction(Connect_Data);
     for (TTable* table : tables) table->EmptyTable();
+    // The recurring entries are made of the lists' names and go with them.
+    Schedules::TScheduleBook::emptyAll(Connect_Data);
     transaction.commit();
     for (TTable* table : tables) table->Refresh();
 }

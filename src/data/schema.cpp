@@ -60,9 +60,14 @@ QStringList SearchIndexRemovalStatements() {
     return statements << QStringLiteral("PRAGMA user_version = 2");
 }
 
+QStringList ScheduleStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/schedules.sql"));
+}
+
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
-    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements();
+    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -239,11 +244,17 @@ void upgradeTo4(const QSqlDatabase& db) {
     RebuildSearchIndex(db);
 }
 
+// Version 5 adds the recurring entries' tables, empty.
+void upgradeTo5(const QSqlDatabase& db) {
+    for (const QString& statement : ScheduleStatements()) run(db, statement);
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
     if (importTables().contains(table)) return 3;
     if (table.startsWith(QLatin1String("search_"), Qt::CaseInsensitive)) return 4;
+    if (table.startsWith(QLatin1String("schedule"), Qt::CaseInsensitive)) return 5;
     return 1;
 }
 
@@ -312,6 +323,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 2) upgradeTo2(db);
     if (version < 3) upgradeTo3(db);
     if (version < 4) upgradeTo4(db);
+    if (version < 5) upgradeTo5(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

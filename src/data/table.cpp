@@ -277,7 +277,8 @@ TTable::Row TTable::rowOf(const QVariantHash& values) const {
     return row;
 }
 
-void TTable::AppendRecords(const QList<QVariantHash>& records) {
+void TTable::AppendRecords(const QList<QVariantHash>& records,
+                           const std::function<void(const QList<qint64>& ids)>& alsoWrite) {
     checkActive("AppendRecords");
     checkWritable();
     // A pending record is left alone, and so is what its bound controls hold: the new
@@ -291,6 +292,11 @@ void TTable::AppendRecords(const QList<QVariantHash>& records) {
     {
         TTransaction transaction(Connection());
         for (const Row& row : rows) written.push_back(insertRow(row));
+        if (alsoWrite) {
+            QList<qint64> ids;
+            for (const Row& row : written) ids << row.rowid;
+            alsoWrite(ids);
+        }
         transaction.commit();
     }
     StepReached("records committed");

@@ -2,6 +2,7 @@
 
 #include <QVariantHash>
 #include <algorithm>
+#include <functional>
 
 #include "data/dataset.h"
 #include "data/pagedrecords.h"
@@ -34,8 +35,11 @@ public:
     // Raises EDatabaseError with the engine's text; the records in memory then stay as they
     // were, as does the database. A pending insert or edit stays pending and untouched,
     // and the controls bound to it keep what they hold, so the write never depends on it.
-    // Once the write is committed nothing raises.
-    void AppendRecords(const QList<QVariantHash>& records);
+    // Once the write is committed nothing raises. alsoWrite, when given, runs after the
+    // records are written and before they are committed, with their Ids, for a write that
+    // must stand or fall with them; what it raises undoes the records too.
+    void AppendRecords(const QList<QVariantHash>& records,
+                       const std::function<void(const QList<qint64>& ids)>& alsoWrite = {});
 
     // Deletes every record of the table in the database; the cursor keeps its copy until
     // the next Refresh.

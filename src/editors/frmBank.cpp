@@ -3,6 +3,7 @@
 #include "common/common.h"
 #include "data/frmdata.h"
 #include "kit/guard.h"
+#include "schedules/frmschedule.h"
 #include "ui_frmBank.h"
 
 #include <QCompleter>
@@ -61,6 +62,9 @@ TBankFm::TBankFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_unique<U
     c.radioAll = ui->Radio_Btn_all;
     c.filterInputs = {ui->CmbBx_Banklst};
     setupLedger(c);
+    connect(ui->Btn_Recurring, &QPushButton::clicked, this, guarded([this] {
+        MakeScheduleFromRecord(this, Schedules::Ledger::Bank, dataFm->Tbl_Bank);
+    }));
     connect(ui->Radio_Btn_bank, &QRadioButton::clicked, this,
             guarded([this] { Radio_Btn_bankClick(); }));
     // Every change of the shown text, typed or picked; FirstRun fills the combo with its

@@ -2,6 +2,8 @@
 
 #include "common/common.h"
 #include "data/frmdata.h"
+#include "kit/guard.h"
+#include "schedules/frmschedule.h"
 #include "ui_frmIncome.h"
 
 #include <QLineEdit>
@@ -54,6 +56,9 @@ TIncomeFm::TIncomeFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
     c.monthCombo = ui->CmbBx_Month;
     c.monthOrdering.monthChange = true;
     setupLedger(c);
+    connect(ui->Btn_Recurring, &QPushButton::clicked, this, guarded([this] {
+        MakeScheduleFromRecord(this, Schedules::Ledger::Income, dataFm->Tbl_Income);
+    }));
     // At start-up the views come before the data module; they bind when first prepared.
     if (dataFm) bindData();
 }

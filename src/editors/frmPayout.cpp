@@ -13,6 +13,7 @@
 #include "kit/dialogs.h"
 #include "kit/guard.h"
 #include "stats/ledgerstats.h"
+#include "schedules/frmschedule.h"
 #include "ui_frmPayout.h"
 
 TPayoutFm* PayoutFm = nullptr;
@@ -145,6 +146,9 @@ void TPayoutFm::setUpLists() {
     c.monthCombo = ui->CmbBx_Month;
     c.monthOrdering = {true, true, true};
     setupLedger(c);
+    connect(ui->Btn_Recurring, &QPushButton::clicked, this, guarded([this] {
+        MakeScheduleFromRecord(this, Schedules::Ledger::Payout, dataFm->Tbl_Payout);
+    }));
 }
 
 void TPayoutFm::setUpKeyboard() {

@@ -19,6 +19,7 @@
 #include "kit/dbnavigator.h"
 #include "kit/guard.h"
 #include "kit/pictures.h"
+#include "schedules/frmschedules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -232,6 +233,7 @@ TSystemSetFm::TSystemSetFm(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     createTree();
     createListEditors();
     createMaintenancePage();
+    createSchedulesPage();
     connectHandlers();
     ui->PgContrl->setCurrentWidget(ui->Tbsheet_Other);
     bindDataSources();
@@ -253,18 +255,24 @@ void TSystemSetFm::createImages() {
     };
 }
 
+namespace {
+
+QTreeWidgetItem* treeNode(const QString& text, const QPixmap& picture) {
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    // One picture whatever the state: the style would otherwise tint it when selected.
+    QIcon icon;
+    icon.addPixmap(picture, QIcon::Normal);
+    icon.addPixmap(picture, QIcon::Selected);
+    item->setIcon(0, icon);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+}  // namespace
+
 void TSystemSetFm::createTree() {
     QTreeWidget* tree = ui->Tree_Info;
-    auto node = [this](const QString& text, int picture) {
-        auto* item = new QTreeWidgetItem(QStringList{text});
-        // One picture whatever the state: the style would otherwise tint it when selected.
-        QIcon icon;
-        icon.addPixmap(Imglst.at(picture), QIcon::Normal);
-        icon.addPixmap(Imglst.at(picture), QIcon::Selected);
-        item->setIcon(0, icon);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        return item;
-    };
+    auto node = [this](const QString& text, int picture) { return treeNode(text, Imglst.at(picture)); };
     QTreeWidgetItem* ledger = node(QStringLiteral("收支"), 6);
     ledger->addChild(node(QStringLiteral("收入项目"), 5));
     ledger->addChild(node(QStringLiteral("支出项目"), 7));
@@ -322,6 +330,17 @@ void TSystemSetFm::createListEditors() {
     for (TDBNavigator* navigator : navigators_) navigator->setHints(kNavigatorHints);
 }
 
+// A page added beyond the seven is named by the node that shows it.
+constexpr int kPageRole = Qt::UserRole + 1;
+
+void TSystemSetFm::createSchedulesPage() {
+    auto* page = new TSchedulesPage(ui->PgContrl);
+    ui->PgContrl->addWidget(page);
+    QTreeWidgetItem* node = treeNode(QStringLiteral("定期收支"), Imglst.at(6));
+    node->setData(0, kPageRole, QVariant::fromValue<QObject*>(page));
+    ui->Tree_Info->topLevelItem(0)->addChild(node);
+}
+
 void TSystemSetFm::createMaintenancePage() {
     ui->RzBitBtn3->setIcon(buttonIcon(0));
     ui->RzBitBtn1->setIcon(buttonIcon(1));
@@ -360,6 +379,10 @@ void TSystemSetFm::bindDataSources() {
 void TSystemSetFm::Tree_InfoClick() {
     const QTreeWidgetItem* selected = ui->Tree_Info->currentItem();
     if (!selected || !selected->isSelected()) return;
+    if (auto* own = qobject_cast<QWidget*>(selected->data(0, kPageRole).value<QObject*>())) {
+        ui->PgContrl->setCurrentWidget(own);
+        return;
+    }
     const int page = kPageTexts.indexOf(selected->text(0));
     ui->PgContrl->setCurrentIndex(page >= 0 ? page : kInformationPage);
 }
@@ -429,7 +452,7 @@ const QString kNoticeCaption = QStringLiteral("提示");
 // Says what goes: the ledgers and the five lists alike.
 const QString kClearQuestion = QStringLiteral(
     "确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，并清空选项中的五个列表（收入项目、支出项目、"
-    "家庭成员、银行账户和借贷记录）。操作前请先备份。");
+    "家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备份。");
 
 QString backupPath() { return DatabaseFiles::ManualBackup(dataFm->DatabasePath()); }
 

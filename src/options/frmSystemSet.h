@@ -69,6 +69,8 @@ private:
     void createTree();
     void createListEditors();
     void createMaintenancePage();
+    // The page of recurring entries, under 收支 in the tree.
+    void createSchedulesPage();
     void connectHandlers();
     // The data module is created after this window; its sources are bound once it exists.
     void bindDataSources();

@@ -20,6 +20,7 @@
 #include "kit/printreport.h"
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
+#include "schedules/frmduelist.h"
 #include "stats/ledgerstats.h"
 #include "ui_frmhomepage.h"
 
@@ -169,6 +170,11 @@ THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_un
 
     ui->DisplayEdit->setScrolling(true);
 
+    dueList_ = new TDueListPanel(ui->panChild);
+    ui->panChildLayout->insertWidget(0, dueList_);
+    // A confirmed entry is an ordinary record: the figures count it at once.
+    connect(dueList_, &TDueListPanel::posted, this, guarded([this] { computeAll(); }));
+
     connect(ui->SpEdit_Year, &TSpinEdit::changed, this, guarded([this] { SpEdit_YearChange(); }));
     connect(ui->Btn_ShowCharts, &QToolButton::toggled, this, guarded([this](bool on) { showCharts(on); }));
     createPrintMenu();
@@ -199,6 +205,7 @@ void THomepageFm::FirstRun() {
     static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     ui->DisplayEdit->setCaption(QStringLiteral("Today:") + todayText + QStringLiteral("  ") +
                                 QLatin1String(weekdays[today.dayOfWeek() % 7]));
+    dueList_->fill(today);
     computeAll();
 }
 

@@ -8,6 +8,7 @@
 #include "stats/dashboardpasses.h"
 #include "stats/ledgerstats.h"
 
+class TDueListPanel;
 class TPrintReport;
 
 namespace Ui {
@@ -42,6 +43,9 @@ public:
     // Where FirstRun takes today's date from; tests point it at a fixed day.
     static QDate (*Today)();
 
+    // The recurring entries waiting to be confirmed, above the figures.
+    TDueListPanel* dueList() const { return dueList_; }
+
 private:
     void createPrintMenu();
     void computeAll();
@@ -69,6 +73,7 @@ private:
     bool chartsStale_ = true;
 
     std::unique_ptr<Ui::THomepageFm> ui;
+    TDueListPanel* dueList_;
 };
 
 extern THomepageFm* HomepageFm;

@@ -8,6 +8,7 @@
 
 #include "data/databasefiles.h"
 #include "data/frmdata.h"
+#include "data/schedules.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
 
@@ -271,6 +272,29 @@ private slots:
             },
             [](const QString&) { dm->Tbl_Income->Post(); },
             {"Data/Kestrava.db"}, {.atFileOperations = true, .repeatable = false});
+        dm.reset();
+    }
+
+    // A recurring payout confirmed: after a kill the file holds the record and its mark, or
+    // neither; confirming again then leaves exactly what one uninterrupted confirmation does
+    // (repeatable), so a crash between post and mark never posts twice.
+    void confirmRecurring() {
+        static std::unique_ptr<TdataFm> dm;
+        static const QDate due(2026, 11, 30);
+        killEverywhere(
+            "confirm recurring", {"schedule record posted"},
+            [](const QString& folder) {
+                makeLedger(folder, "张三", 3000);
+                TestDatabase::execOn(folder + "/Data/Kestrava.db",
+                                     "INSERT INTO schedule (ledger, renyuan, xiangmu, jine, every, day, start) "
+                                     "VALUES ('payout', '张三', '房租', 2500, 'month', 31, '2026-01-01')");
+            },
+            [](const QString& folder) { openWatched(dm, folder); restartFileOperationCount(); },
+            [](const QString&) {
+                Schedules::TScheduleBook book(dm.get());
+                book.confirm({*book.find(1), due, due});
+            },
+            {"Data/Kestrava.db"}, {.atFileOperations = true, .repeatable = true});
         dm.reset();
     }
 

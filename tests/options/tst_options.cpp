@@ -189,7 +189,8 @@ void TstOptions::windowAtFirstShowing() {
     QVERIFY(w.fm.maximumSize().width() > 677);  // resizable
 
     QCOMPARE(w.pageName(), QString("Tbsheet_Other"));
-    QCOMPARE(w.pages()->count(), 7);
+    // The seven pages, and the recurring entries' page.
+    QCOMPARE(w.pages()->count(), 8);
     auto* notice = w.pages()->currentWidget()->findChild<QLabel*>();
     QVERIFY(notice);
     QVERIFY(!notice->text().isEmpty());
@@ -225,6 +226,7 @@ void TstOptions::treeNodes_data() {
     QTest::newRow("收支") << 0 << "收支" << "" << 6;
     QTest::newRow("收入项目") << 0 << "收入项目" << "收支" << 5;
     QTest::newRow("支出项目") << 1 << "支出项目" << "收支" << 7;
+    QTest::newRow("定期收支") << 2 << "定期收支" << "收支" << 6;
     QTest::newRow("家庭成员") << 1 << "家庭成员" << "" << 4;
     QTest::newRow("银行存折") << 2 << "银行存折" << "" << 1;
     QTest::newRow("债权债务") << 3 << "债权债务" << "" << 3;
@@ -350,6 +352,7 @@ void TstOptions::treeClickShowsPage_data() {
     QTest::newRow("银行存折") << "银行存折" << "Tbsheet_bank";
     QTest::newRow("债权债务") << "债权债务" << "Tbsheet_debt";
     QTest::newRow("数据库") << "数据库" << "Tbsheet_Data";
+    QTest::newRow("定期收支") << "定期收支" << "Tbsheet_Schedules";
     QTest::newRow("收支") << "收支" << "Tbsheet_Other";
 }
 
