@@ -8,9 +8,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QScopeGuard>
 #include <QUuid>
 #include <random>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,6 +34,12 @@ inline QString accountText(int i) { return QStringLiteral("银行%1-62220%2").ar
 
 // Writes the ledger into a new database at path (which must not exist yet).
 inline void generateLedger(const QString& path, const LedgerShape& shape) {
+    // Each trigger-driven insert into the search index frees a large block at the top of
+    // the heap, and the C library hands it back to the system every time: generating a
+    // million records took over an hour, mostly in the kernel. A high trim threshold while
+    // generating keeps that memory; the default comes back afterwards for what is measured.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    const auto restoreTrim = qScopeGuard([] { mallopt(M_TRIM_THRESHOLD, 128 << 10); });
     QFile::remove(path);
     CreateDatabaseFile(path);
     const QString name = QUuid::createUuid().toString();

@@ -110,6 +110,12 @@ void TDataSet::reread() {
     emit scrolled();
 }
 
+void TDataSet::removeCurrentRow() {
+    emit rowAboutToBeRemoved(current_);
+    records_->remove(current_);
+    emit rowRemoved();
+}
+
 void TDataSet::placeCurrent(int index) {
     current_ = index;
     records_->keepInMemory(index);
@@ -210,7 +216,9 @@ TField* TDataSet::FieldByName(const QString& fieldName) const {
 void TDataSet::beginInsert(int position) {
     editOriginal_ = Row{};
     editOriginal_.rowid = current_;  // where Cancel returns to
+    emit rowAboutToBeInserted(position);
     records_->insertBlank(position);
+    emit rowInserted();
     placeCurrent(position);
     bof_ = eof_ = false;
     modified_ = false;
@@ -283,7 +291,7 @@ void TDataSet::Post() {
 void TDataSet::Cancel() {
     if (state_ == TDataSetState::dsInsert) {
         const int returnTo = static_cast<int>(editOriginal_.rowid);
-        records_->remove(current_);
+        removeCurrentRow();
         placeCurrent(records_->empty() ? -1 : std::clamp(returnTo, 0, records_->count() - 1));
         bof_ = eof_ = records_->empty();
         modified_ = false;
@@ -316,7 +324,7 @@ void TDataSet::Delete() {
         const bool stillThere = current_ >= 0 && records_->rowid(current_) == target.rowid;
         throw ERecordChanged(QString::fromUtf8(stillThere ? kChangedBeforeDelete : kDeletedBeforeDelete));
     }
-    records_->remove(current_);
+    removeCurrentRow();
     placeCurrent(std::min(current_, records_->count() - 1));
     eof_ = bof_ = records_->empty();
     modified_ = false;

@@ -110,6 +110,12 @@ signals:
     void closed();
     // The set of records changed: opened, closed, refreshed, added or removed.
     void dataChanged();
+    // One record is added at, or removed from, a position. Each pair comes before the
+    // dataChanged it causes, so that a list can move its rows instead of rebuilding them.
+    void rowAboutToBeInserted(int position);
+    void rowInserted();
+    void rowAboutToBeRemoved(int position);
+    void rowRemoved();
     // Records written by a batch were added after the last; the current record and what
     // it holds are unchanged, so controls showing it keep what they show.
     void recordsAppended();
@@ -155,6 +161,7 @@ private:
     void setCurrent(int index);
     // Sets the current record without telling anyone; its page stays in memory.
     void placeCurrent(int index);
+    void removeCurrentRow();
     void readAll();
     // Reads the records again, keeping the current record where it still exists.
     void reread();

@@ -14,6 +14,10 @@ void TDataSource::setDataSet(TDataSet* dataSet) {
     if (dataSet_) {
         dataSet_->registerSource(this);
         connect(dataSet_, &TDataSet::dataChanged, this, &TDataSource::dataChanged);
+        connect(dataSet_, &TDataSet::rowAboutToBeInserted, this, &TDataSource::rowAboutToBeInserted);
+        connect(dataSet_, &TDataSet::rowInserted, this, &TDataSource::rowInserted);
+        connect(dataSet_, &TDataSet::rowAboutToBeRemoved, this, &TDataSource::rowAboutToBeRemoved);
+        connect(dataSet_, &TDataSet::rowRemoved, this, &TDataSource::rowRemoved);
         connect(dataSet_, &TDataSet::recordsAppended, this, &TDataSource::recordsAppended);
         connect(dataSet_, &TDataSet::scrolled, this, &TDataSource::scrolled);
         connect(dataSet_, &TDataSet::recordChanged, this, &TDataSource::recordChanged);

@@ -38,6 +38,10 @@ public:
 signals:
     void dataSetChanged();
     void dataChanged();
+    void rowAboutToBeInserted(int position);
+    void rowInserted();
+    void rowAboutToBeRemoved(int position);
+    void rowRemoved();
     void recordsAppended();
     void scrolled();
     void recordChanged(TField* field);

@@ -84,7 +84,28 @@ void TDataSetModel::setDataSource(TDataSource* source) {
         // its caller.
         source_->addLink(this);
         connect(source_, &TDataSource::dataSetChanged, this, &TDataSetModel::resetAll);
-        connect(source_, &TDataSource::dataChanged, this, &TDataSetModel::resetAll);
+        connect(source_, &TDataSource::dataChanged, this, &TDataSetModel::recordsChanged);
+        // A row moved by itself keeps the others' state: a reset over a million rows would
+        // rebuild the row header each time a record is added.
+        connect(source_, &TDataSource::rowAboutToBeInserted, this, [this](int position) {
+            movingRows_ = true;
+            beginInsertRows({}, position, position);
+            if (indicatorRow_ >= position) ++indicatorRow_;
+        });
+        connect(source_, &TDataSource::rowInserted, this, [this] {
+            endInsertRows();
+            rowsMoved();
+        });
+        connect(source_, &TDataSource::rowAboutToBeRemoved, this, [this](int position) {
+            movingRows_ = true;
+            beginRemoveRows({}, position, position);
+            if (indicatorRow_ == position) indicatorRow_ = -1;
+            else if (indicatorRow_ > position) --indicatorRow_;
+        });
+        connect(source_, &TDataSource::rowRemoved, this, [this] {
+            endRemoveRows();
+            rowsMoved();
+        });
         connect(source_, &TDataSource::recordsAppended, this, &TDataSetModel::resetAll);
         connect(source_, &TDataSource::scrolled, this, &TDataSetModel::currentMoved);
         connect(source_, &TDataSource::recordChanged, this, &TDataSetModel::fieldChanged);
@@ -107,12 +128,28 @@ void TDataSetModel::setReadOnly(bool readOnly) {
 }
 
 void TDataSetModel::resetAll() {
+    rowsMoved_ = false;
     beginResetModel();
     pending_.clear();
     rebind();
     TDataSet* ds = dataSet();
     indicatorRow_ = ds && ds->Active() ? ds->bufferIndex() : -1;
     endResetModel();
+}
+
+void TDataSetModel::rowsMoved() {
+    movingRows_ = false;
+    rowsMoved_ = true;
+    pending_.clear();
+}
+
+void TDataSetModel::recordsChanged() {
+    if (!rowsMoved_) {
+        resetAll();
+        return;
+    }
+    rowsMoved_ = false;
+    currentMoved();
 }
 
 void TDataSetModel::rebind() {
@@ -314,7 +351,10 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
         applyLayout();
         followDataSet();
     });
-    connect(model_, &QAbstractItemModel::dataChanged, this, &TDBGrid::fitColumnsToText);
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                fitRowsToText(topLeft.row(), bottomRight.row());
+            });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TDBGrid::fitColumnsToText);
     // A drag may widen a column but not cut the texts in view.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
@@ -403,27 +443,57 @@ void TDBGrid::applyLayout() {
     fitColumnsToText();
 }
 
-int TDBGrid::cellTextWidth(int row, int column) const {
-    const QString text = cellText(row, column);
-    return text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + 10;
+int TDBGrid::textWidth(const QString& text) const {
+    if (text.isEmpty()) return 0;
+    if (const auto it = textWidths_.constFind(text); it != textWidths_.constEnd()) return *it;
+    constexpr qsizetype kRememberedTexts = 20000;
+    if (textWidths_.size() >= kRememberedTexts) textWidths_.clear();
+    return *textWidths_.insert(text, fontMetrics().horizontalAdvance(text) + 10);
 }
 
-void TDBGrid::fitColumnsToText() {
-    if (layingOut_) return;
-    const QScopedValueRollback guard(layingOut_, true);
+int TDBGrid::cellTextWidth(int row, int column) const { return textWidth(cellText(row, column)); }
+
+std::pair<int, int> TDBGrid::rowsInView() const {
     const int rows = model_->rowCount();
     // Before the grid is laid out no row is in view; the first rows stand in for them.
     constexpr int kRowsBeforeLayout = 40;
     const int first = std::max(rowAt(0), 0);
     int last = rowAt(viewport()->height() - 1);
     if (last < 0) last = std::min(rows, first + kRowsBeforeLayout) - 1;
+    return {first, last};
+}
+
+void TDBGrid::fitColumnsToText() {
+    if (layingOut_) return;
+    const QScopedValueRollback guard(layingOut_, true);
     const QFontMetrics headerMetrics = horizontalHeader()->fontMetrics();
     for (int c = 0; c < model_->columnCount(); ++c) {
         const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        int needed = headerMetrics.horizontalAdvance(title) + 12;
+        const int needed = headerMetrics.horizontalAdvance(title) + 12;
+        if (needed > columnWidth(c)) setColumnWidth(c, needed);
+    }
+    const auto [first, last] = rowsInView();
+    widenForRows(first, last);
+}
+
+void TDBGrid::fitRowsToText(int first, int last) {
+    if (layingOut_) return;
+    const QScopedValueRollback guard(layingOut_, true);
+    const auto [firstInView, lastInView] = rowsInView();
+    widenForRows(std::max(first, firstInView), std::min(last, lastInView));
+}
+
+void TDBGrid::widenForRows(int first, int last) {
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int needed = 0;
         for (int r = first; r <= last; ++r) needed = std::max(needed, cellTextWidth(r, c));
         if (needed > columnWidth(c)) setColumnWidth(c, needed);
     }
+}
+
+void TDBGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) textWidths_.clear();
+    QTableView::changeEvent(event);
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
@@ -476,7 +546,9 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     const int failures = model_->failureCount();
     // Commits and closes a cell editor left open on the previous cell.
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid()) return;
+    // A row being added or removed moves the view's current row; the dataset has placed
+    // its own and is followed once it has.
+    if (syncing_ || model_->isMovingRows() || !current.isValid()) return;
     TDataSet* ds = model_->dataSet();
     if (!ds || !ds->Active() || current.row() == ds->bufferIndex()) return;
     // The cell just left refused its text: it was reported, and the row is kept.

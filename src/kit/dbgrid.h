@@ -58,6 +58,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     bool hasPendingText() const { return !pending_.isEmpty(); }
+    // Between the dataset's announcement of an added or removed row and its completion.
+    bool isMovingRows() const { return movingRows_; }
     // Counts the refused writes, so the grid can tell that a commit has just failed.
     int failureCount() const { return failures_; }
 
@@ -68,6 +70,9 @@ public:
 
 private:
     void resetAll();
+    // The records changed: rebuilt, unless the change was one row already moved.
+    void recordsChanged();
+    void rowsMoved();
     void rebind();
     void currentMoved();
     void fieldChanged(TField* field);
@@ -84,6 +89,8 @@ private:
     int failures_ = 0;
     bool readOnly_ = false;
     bool collecting_ = false;
+    bool rowsMoved_ = false;  // a row was inserted or removed; its dataChanged needs no reset
+    bool movingRows_ = false;
 };
 
 // A grid over a data source. Its current row is the dataset's current record both ways;
@@ -125,6 +132,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void followDataSet();
@@ -132,13 +140,21 @@ private:
     // Widens the columns whose texts in the rows in view (the first rows before the grid
     // is laid out) need more than their width.
     void fitColumnsToText();
+    // The same for the rows from first to last that are in view: a change to one record
+    // measures that record alone.
+    void fitRowsToText(int first, int last);
+    void widenForRows(int first, int last);
+    std::pair<int, int> rowsInView() const;
     int cellTextWidth(int row, int column) const;
+    int textWidth(const QString& text) const;
     void closeOpenEditor();
     void stateChanged();
 
     TDataSetModel* model_;
     QPointer<TDataSource> source_;
     QHash<QString, int> userWidths_;  // field name -> width the user dragged it to
+    // Shaping a text is what measuring costs; dates, names and items repeat from row to row.
+    mutable QHash<QString, int> textWidths_;
     bool syncing_ = false;
     bool layingOut_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QTest>
 #include <QHeaderView>
 #include <QApplication>
@@ -112,6 +113,7 @@ private slots:
     void gridOpenEditorCollectedByPost();
     void gridPickListEditor();
     void gridAppendShowsRowCancelRemovesIt();
+    void gridMovesOneRowWithoutRebuilding();
     void gridFollowsLargeDataSet();
     void gridShowsAmountsWhole_data();
     void gridShowsAmountsWhole();
@@ -646,6 +648,41 @@ void TstDbControls::gridAppendShowsRowCancelRemovesIt() {
     dm->Tbl_family_option->Cancel();
     QCOMPARE(grid.model()->rowCount(), 1);
     QCOMPARE(grid.currentIndex().row(), 0);
+}
+
+// Adding or removing one record moves that row alone: a rebuilt model would lay out every
+// row of a large ledger again, on each record typed.
+void TstDbControls::gridMovesOneRowWithoutRebuilding() {
+    TestDatabase db;
+    for (const char* name : {"张三", "李四", "王五"}) db.addFamily(QString::fromUtf8(name));
+    TdataFm* dm = db.openDataModule();
+    TDBGrid grid;
+    grid.setDataSource(dm->Ds_family_option);
+    showGrid(grid);
+    TTable* table = dm->Tbl_family_option;
+    table->moveToBufferIndex(1);
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+
+    table->Insert();
+    QCOMPARE(grid.model()->rowCount(), 4);
+    QCOMPARE(grid.currentIndex().row(), 1);
+    QCOMPARE(grid.cellText(1, 0), QString());
+    QCOMPARE(grid.cellText(2, 0), QString("李四"));
+    QCOMPARE(grid.model()->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QString("*"));
+    QCOMPARE(grid.model()->headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), QString());
+
+    table->Cancel();
+    QCOMPARE(grid.model()->rowCount(), 3);
+    QCOMPARE(grid.cellText(1, 0), QString("李四"));
+    QCOMPARE(table->bufferCount(), 3);
+
+    table->moveToBufferIndex(1);
+    table->Delete();
+    QCOMPARE(grid.model()->rowCount(), 2);
+    QCOMPARE(db.scalar("select count(*) from family_Option").toInt(), 2);
+    QCOMPARE(grid.cellText(1, 0), QString("王五"));
+    QCOMPARE(grid.currentIndex().row(), table->bufferIndex());
+    QCOMPARE(resets.count(), 0);
 }
 
 void TstDbControls::gridFollowsLargeDataSet() {
