@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <random>
 #include <cstdio>
@@ -88,6 +89,27 @@ inline void generateLedger(const QString& path, const LedgerShape& shape) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// A generated ledger where the program keeps one, Data/Kestrava.db in a folder of its own
+// (so that backups land in Data/Backups beside it), removed when the object goes.
+struct GeneratedLedger {
+    QTemporaryDir dir;
+    QString database;
+
+    explicit GeneratedLedger(const LedgerShape& shape) : database(dir.filePath(QStringLiteral("Data/Kestrava.db"))) {
+        QDir().mkpath(dir.filePath(QStringLiteral("Data")));
+        generateLedger(database, shape);
+    }
+    GeneratedLedger(const GeneratedLedger&) = delete;
+    GeneratedLedger& operator=(const GeneratedLedger&) = delete;
+};
+
+// One ledger for the whole run, since generating a large one takes longer than what is
+// measured on it: built at the first call, and the same one given at every later call.
+inline GeneratedLedger& generatedOnce(const LedgerShape& shape) {
+    static GeneratedLedger ledger(shape);
+    return ledger;
 }
 
 // Peak resident memory of this process so far, in MB.
