@@ -92,14 +92,21 @@ inline void generateLedger(const QString& path, const LedgerShape& shape) {
 }
 
 // A generated ledger where the program keeps one, Data/Kestrava.db in a folder of its own
-// (so that backups land in Data/Backups beside it), removed when the object goes.
+// (so that backups land in Data/Backups beside it), removed when the object goes. On a busy
+// machine generating a million records (with their search index) takes many minutes:
+// KESTRAVA_BENCH_LEDGER names a ledger generated before, which is copied instead, whatever
+// its shape.
 struct GeneratedLedger {
     QTemporaryDir dir;
     QString database;
 
     explicit GeneratedLedger(const LedgerShape& shape) : database(dir.filePath(QStringLiteral("Data/Kestrava.db"))) {
         QDir().mkpath(dir.filePath(QStringLiteral("Data")));
-        generateLedger(database, shape);
+        const QString generatedBefore = qEnvironmentVariable("KESTRAVA_BENCH_LEDGER");
+        if (generatedBefore.isEmpty())
+            generateLedger(database, shape);
+        else if (!QFile::copy(generatedBefore, database))
+            qFatal("cannot copy %s", qPrintable(generatedBefore));
     }
     GeneratedLedger(const GeneratedLedger&) = delete;
     GeneratedLedger& operator=(const GeneratedLedger&) = delete;

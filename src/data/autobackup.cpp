@@ -7,9 +7,6 @@
 #include <QSet>
 #include <QSettings>
 #include <algorithm>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "data/connection.h"
 #include "data/errors.h"
@@ -97,12 +94,6 @@ Outcome damagedCopy(const QString& database, const QString& reason) {
     return failed(reason);
 }
 
-// Where the backup's thread and the GUI thread both want the processor, the GUI thread goes
-// first: on Linux a thread has a scheduling priority of its own.
-void givePrecedenceToTheProgram() {
-    constexpr int kNiceness = 10;
-    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kNiceness);
-}
 
 }  // namespace
 
@@ -234,7 +225,6 @@ bool TBackupRunner::start(const QString& database, const QString& folder, const 
     progress_ = 0;
     const QDateTime now = QDateTime::currentDateTime();
     thread_ = std::thread([this, database, folder, retention, now] {
-        givePrecedenceToTheProgram();
         const Outcome outcome = Take(database, folder, now, retention, [this](int percent) { progress_ = percent; });
         running_ = false;
         QMetaObject::invokeMethod(this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);

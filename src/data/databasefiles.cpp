@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -26,8 +27,9 @@ namespace {
 constexpr int kPagesPerStep = 512;
 // Pages per step of a backup taken while the program works. Each step holds the engine's
 // read lock on the database, and a save that commits meanwhile waits for the step's end:
-// 256 KiB take well under a millisecond, so a save hardly notices.
-constexpr int kPagesPerStepWhileInUse = 64;
+// 1 MiB takes a millisecond or two. Smaller steps would make the whole copy slower, and
+// with it more likely to be started again by a save.
+constexpr int kPagesPerStepWhileInUse = 256;
 // Engine instructions between two progress calls during a long statement.
 constexpr int kInstructionsPerCall = 20000;
 constexpr int kBusyTimeoutMs = 10000;
@@ -171,14 +173,30 @@ qint64 dataVersion(const EngineHandle& handle) {
     return version;
 }
 
-qint64 countOf(const EngineHandle& handle, const char* sql) {
+// The records of a table, counted a slice at a time: each statement holds the engine's read
+// lock on the database only while it reads its slice, so that a save meanwhile waits little
+// (a million records counted at once hold it for about a tenth of a second).
+qint64 countInSlices(const EngineHandle& handle, const char* table) {
+    constexpr int kRecordsPerSlice = 50000;
+    const QByteArray sql = QByteArray("SELECT count(*), max(rowid) FROM (SELECT rowid FROM ") + table +
+                           " WHERE rowid > ? ORDER BY rowid LIMIT ?)";
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) handle.fail();
-    const int rc = sqlite3_step(statement);
-    const qint64 count = sqlite3_column_int64(statement, 0);
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) handle.fail();
+    qint64 total = 0, after = std::numeric_limits<qint64>::min(), slice = 0;
+    do {
+        sqlite3_bind_int64(statement, 1, after);
+        sqlite3_bind_int(statement, 2, kRecordsPerSlice);
+        if (sqlite3_step(statement) != SQLITE_ROW) {
+            sqlite3_finalize(statement);
+            handle.fail();
+        }
+        slice = sqlite3_column_int64(statement, 0);
+        after = sqlite3_column_int64(statement, 1);
+        total += slice;
+        sqlite3_reset(statement);
+    } while (slice == kRecordsPerSlice);
     sqlite3_finalize(statement);
-    if (rc != SQLITE_ROW) handle.fail();
-    return count;
+    return total;
 }
 
 // The copy that a backup takes while the program goes on saving: small steps, each holding
@@ -214,13 +232,8 @@ std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QSt
             throw EDatabaseError(message);
         }
         // The version read before the last step is the moment the copy holds: were it still
-        // the version after the counts, every count read that same moment.
-        LedgerCounts counts;
-        for (auto [count, sql] : {std::pair{&counts.income, "SELECT count(*) FROM income"},
-                                  std::pair{&counts.payout, "SELECT count(*) FROM payout"},
-                                  std::pair{&counts.bank, "SELECT count(*) FROM bank"}}) {
-            *count = countOf(in, sql);
-        }
+        // the version after the counts, every slice was read at that same moment.
+        const LedgerCounts counts{countInSlices(in, "income"), countInSlices(in, "payout"), countInSlices(in, "bank")};
         if (dataVersion(in) == beforeStep) counted = counts;
     }
     StepReached("work file written");

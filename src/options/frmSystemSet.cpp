@@ -611,7 +611,9 @@ void TSystemSetFm::showBackupSettings() {
     // Shown, not changed: no control tells of a change while it is set from the .ini.
     const QSignalBlocker blockers[] = {QSignalBlocker(ui->Spn_KeepDaily), QSignalBlocker(ui->Spn_KeepWeekly),
                                        QSignalBlocker(ui->Spn_KeepMonthly), QSignalBlocker(ui->Chk_KeepAll)};
+    // A long path shows its end in the box, whole in the tip.
     ui->Edt_BackupFolder->setText(QDir::toNativeSeparators(backupFolder()));
+    ui->Edt_BackupFolder->setToolTip(ui->Edt_BackupFolder->text());
     ui->Spn_KeepDaily->setValue(settings.retention.daily);
     ui->Spn_KeepWeekly->setValue(settings.retention.weekly);
     ui->Spn_KeepMonthly->setValue(settings.retention.monthly);

@@ -5,29 +5,17 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
-#include <atomic>
 
 #include "app/autobackups.h"
 #include "data/autobackup.h"
-#include "data/steppoints.h"
+#include "support/heldbackup.h"
 #include "support/testdatabase.h"
 
 namespace {
 
 const QString kExitProgressText = QStringLiteral("正在自动备份数据库，请稍候...");
-
-// Holds the backup's thread a while once its copy is written, so that the test meets the
-// backup running; the GUI thread passes through.
-QThread* guiThread = nullptr;
-std::atomic<bool> backupHeld{false};
-void holdBackupThread(const char* step) {
-    if (QThread::currentThread() == guiThread || qstrcmp(step, "work file written") != 0) return;
-    backupHeld = true;
-    QThread::msleep(400);
-}
 
 void addRecords(const TestDatabase& db, int n) {
     db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -48,10 +36,8 @@ class TestAutoBackups : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { guiThread = QThread::currentThread(); }
     void cleanup() {
-        setStepObserver(nullptr);
-        backupHeld = false;
+        HeldBackup::stop();
         for (QMessageBox* box : visibleBoxes()) box->close();
     }
 
@@ -62,10 +48,10 @@ private slots:
         addRecords(db, 2000);
         const QString ini = db.folder() + "/kestrava.ini";
         TAutoBackups backups(db.path(), ini);
-        setStepObserver(holdBackupThread);
+        HeldBackup::start();
         backups.atStart();
         QVERIFY(backups.runner().running());
-        QTRY_VERIFY(backupHeld);
+        QTRY_VERIFY(HeldBackup::reached());
 
         bool progressShown = false;
         QTimer look;

@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
-#include <atomic>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -23,6 +21,7 @@
 #include "options/frmSystemSet.h"
 #include "support/crashharness.h"
 #include "support/scripteddialogs.h"
+#include "support/heldbackup.h"
 #include "support/testdatabase.h"
 
 using CrashHarness::contentDigest;
@@ -44,16 +43,6 @@ TStatusPane* statusPane = nullptr;
 
 // Run at each named step besides the recording, when a test sets it.
 std::function<void()> duringStep;
-
-// Holds a backup's thread a while once its copy is written, so that a command meets the
-// backup running; the GUI thread passes through.
-QThread* guiThread = nullptr;
-std::atomic<bool> backupHeld{false};
-void holdBackupThread(const char* step) {
-    if (QThread::currentThread() == guiThread || qstrcmp(step, "work file written") != 0) return;
-    backupHeld = true;
-    QThread::msleep(400);
-}
 
 void recordStep(const char*) {
     if (seenAtSteps) seenAtSteps->append({BusyCursor::showing(), statusPane->Caption()});
@@ -129,10 +118,9 @@ class TestMaintenance : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { guiThread = QThread::currentThread(); }
     void cleanup() {
         TSystemSetFm::setAutomaticBackups({}, nullptr);
-        backupHeld = false;
+        HeldBackup::stop();
     }
     void backUp() {
         Fixture f;
@@ -351,12 +339,12 @@ private slots:
         Fixture f;
         f.click("RzBitBtn3");
         f.dialogs.clear();
-        setStepObserver(holdBackupThread);
+        HeldBackup::start();
         AutoBackup::TBackupRunner runner;
         TSystemSetFm::setAutomaticBackups(f.db.folder() + "/kestrava.ini", &runner);
         const QString folder = AutoBackup::DefaultFolder(f.db.path());
         QVERIFY(runner.start(f.db.path(), folder, {}));
-        QTRY_VERIFY(backupHeld);
+        QTRY_VERIFY(HeldBackup::reached());
 
         f.dialogs.answerNext(Answer::Yes);
         f.dialogs.openFileAnswer(f.backup());
