@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "stats/ledgerstats.h"
+#include "data/ledgerstats.h"
 
 class TConnection;
 
