@@ -8,6 +8,7 @@
 #include "data/errors.h"
 #include "data/exactsum.h"
 #include "data/numbers.h"
+#include "data/trash.h"
 
 namespace {
 
@@ -422,17 +423,20 @@ UndoOutcome BillImporter::undo(qint64 importId) {
     UndoOutcome outcome;
     QList<QVariantList> rows;
     {
-        QSqlQuery query = execute(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no "
+        QSqlQuery query = execute(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no, merchant_no "
                                                               "FROM import_row WHERE import_id = ? ORDER BY rowid"),
                                   {importId});
         while (query.next()) {
             QVariantList values;
-            for (int i = 0; i < 9; ++i) values << query.value(i);
+            for (int i = 0; i < 10; ++i) values << query.value(i);
             rows << values;
         }
     }
+    // Every record the undo removes goes to the trash as one deletion, to come back as one.
+    const TDeletion deletion = Trash::beginDeletion(connection_);
     for (const QVariantList& row : rows) {
-        const QString table = ledgerFromCode(row.at(0).toString()) == ImportLedger::Income ? QStringLiteral("income") : QStringLiteral("payout");
+        const bool income = ledgerFromCode(row.at(0).toString()) == ImportLedger::Income;
+        const QString table = income ? QStringLiteral("income") : QStringLiteral("payout");
         QSqlQuery now = execute(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
                                 {row.at(1)});
         bool forget = true;
@@ -441,7 +445,10 @@ UndoOutcome BillImporter::undo(qint64 importId) {
         } else if (now.value(0) == row.at(2) && now.value(1) == row.at(3) && now.value(2) == row.at(4) &&
                    cents(now.value(3).toDouble()) == cents(row.at(5).toDouble()) && now.value(3).isNull() == row.at(5).isNull() &&
                    now.value(4) == row.at(6)) {
-            execute(connection_, QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(table), {row.at(1)});
+            now.finish();
+            const qint64 id = row.at(1).toLongLong();
+            Trash::moveRecord(connection_, income ? TLedgerKind::Income : TLedgerKind::Payout, id, QStringLiteral("Id = ?"),
+                              {id}, deletion, {importId, row.at(7), row.at(8), row.at(9)});
             ++outcome.removed;
         } else {
             // Changed since: the user's work stays, and the row stays known as imported.
