@@ -24,15 +24,6 @@ ImportLedger ledgerFromCode(const QString& code) {
                                               : ImportLedger::None;
 }
 
-// Runs one statement on the connection with its values bound in order.
-QSqlQuery execute(TConnection* connection, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query(connection->database());
-    if (!query.prepare(sql)) throw connection->engineError(query.lastError());
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw connection->engineError(query.lastError());
-    return query;
-}
-
 // A prepared statement run many times with new values.
 class Statement {
 public:
@@ -195,7 +186,7 @@ QString ItemChooser::byCategory(const QString& category, ImportLedger ledger) co
 BillImporter::BillImporter(TConnection* connection) : connection_(connection) {}
 
 QStringList BillImporter::familyMembers() const {
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT xm FROM family_Option ORDER BY rowid"));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT xm FROM family_Option ORDER BY rowid"));
     QStringList names;
     while (query.next()) names << query.value(0).toString();
     return names;
@@ -203,7 +194,7 @@ QStringList BillImporter::familyMembers() const {
 
 QStringList BillImporter::items(ImportLedger ledger) const {
     const QString table = ledger == ImportLedger::Income ? QStringLiteral("Income_Option") : QStringLiteral("Payout_Option");
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT xiangmu FROM %1 WHERE display = 1 ORDER BY rowid").arg(table));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu FROM %1 WHERE display = 1 ORDER BY rowid").arg(table));
     QStringList names;
     while (query.next())
         if (!names.contains(query.value(0).toString())) names << query.value(0).toString();
@@ -212,7 +203,7 @@ QStringList BillImporter::items(ImportLedger ledger) const {
 
 ItemChooser BillImporter::chooser() const {
     QHash<QString, QString> last;
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT ledger, counterpart, xiangmu FROM import_choice"));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, counterpart, xiangmu FROM import_choice"));
     while (query.next())
         last.insert(ItemChooser::choiceKey(ledgerFromCode(query.value(0).toString()), query.value(1).toString()),
                     query.value(2).toString());
@@ -315,9 +306,9 @@ void BillImporter::settleRefunds(ImportPlan& plan) const {
 void BillImporter::settleRefundOfEarlierImport(PlannedRow& refund, const QString& source) const {
     const BillRow& bill = refund.bill;
     QSqlQuery query = !bill.refundOf.isEmpty()
-                          ? execute(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND order_no = ? AND ledger = 'payout'"),
+                          ? ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND order_no = ? AND ledger = 'payout'"),
                                     {source, bill.refundOf})
-                          : execute(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND merchant_no = ? AND ledger = 'payout' "
+                          : ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND merchant_no = ? AND ledger = 'payout' "
                                                                 "AND jine > 0 ORDER BY riqi DESC LIMIT 1"),
                                     {source, bill.merchantOrderNo.isEmpty() ? QVariant() : QVariant(bill.merchantOrderNo)});
     if (query.next()) {
@@ -359,7 +350,7 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
     }
     if (!first.isValid()) return;
     const QString& table = ledgerTable(ledger);
-    QSqlQuery query = execute(connection_,
+    QSqlQuery query = ExecuteStatement(connection_,
                               QStringLiteral("SELECT riqi, jine FROM %1 t WHERE riqi BETWEEN ? AND ? AND jine IS NOT NULL "
                                              "AND NOT EXISTS (SELECT 1 FROM import_row r WHERE r.ledger = ? AND r.record_id = t.Id)")
                                   .arg(table),
@@ -389,7 +380,7 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
 qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
     TTransaction transaction(connection_);
     const QString source = billSource(plan.format);
-    QSqlQuery log = execute(connection_,
+    QSqlQuery log = ExecuteStatement(connection_,
                             QStringLiteral("INSERT INTO import_log (file, format, renyuan, imported_at, rows_read, rows_stored) "
                                            "VALUES (?, ?, ?, ?, ?, 0)"),
                             {plan.file, billFormatName(plan.format), renyuan, nowText(), int(plan.rows.size())});
@@ -413,7 +404,7 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
             choice.run({ledgerTable(row.ledger), row.bill.counterpart, row.xiangmu});
         ++stored;
     }
-    execute(connection_, QStringLiteral("UPDATE import_log SET rows_stored = ? WHERE Id = ?"), {stored, importId});
+    ExecuteStatement(connection_, QStringLiteral("UPDATE import_log SET rows_stored = ? WHERE Id = ?"), {stored, importId});
     transaction.commit();
     return importId;
 }
@@ -423,7 +414,7 @@ UndoOutcome BillImporter::undo(qint64 importId) {
     UndoOutcome outcome;
     QList<QVariantList> rows;
     {
-        QSqlQuery query = execute(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no, merchant_no "
+        QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no, merchant_no "
                                                               "FROM import_row WHERE import_id = ? ORDER BY rowid"),
                                   {importId});
         while (query.next()) {
@@ -437,7 +428,7 @@ UndoOutcome BillImporter::undo(qint64 importId) {
     for (const QVariantList& row : rows) {
         const bool income = ledgerFromCode(row.at(0).toString()) == ImportLedger::Income;
         const QString table = income ? QStringLiteral("income") : QStringLiteral("payout");
-        QSqlQuery now = execute(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
+        QSqlQuery now = ExecuteStatement(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
                                 {row.at(1)});
         bool forget = true;
         if (!now.next()) {
@@ -457,16 +448,16 @@ UndoOutcome BillImporter::undo(qint64 importId) {
             forget = false;
         }
         if (forget)
-            execute(connection_, QStringLiteral("DELETE FROM import_row WHERE source = ? AND order_no = ?"), {row.at(7), row.at(8)});
+            ExecuteStatement(connection_, QStringLiteral("DELETE FROM import_row WHERE source = ? AND order_no = ?"), {row.at(7), row.at(8)});
     }
-    execute(connection_, QStringLiteral("UPDATE import_log SET undone_at = ? WHERE Id = ?"), {nowText(), importId});
+    ExecuteStatement(connection_, QStringLiteral("UPDATE import_log SET undone_at = ? WHERE Id = ?"), {nowText(), importId});
     transaction.commit();
     return outcome;
 }
 
 QList<ImportLogEntry> BillImporter::imports() const {
     QList<ImportLogEntry> list;
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT Id, file, format, renyuan, imported_at, rows_read, rows_stored, undone_at "
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT Id, file, format, renyuan, imported_at, rows_read, rows_stored, undone_at "
                                                           "FROM import_log ORDER BY Id DESC"));
     while (query.next())
         list.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
@@ -488,7 +479,7 @@ const QStringList& fieldCodes() {
 
 QList<ItemRule> BillImporter::rules() const {
     QList<ItemRule> list;
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT priority, field, keyword, ledger, xiangmu FROM import_rule ORDER BY priority, Id"));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT priority, field, keyword, ledger, xiangmu FROM import_rule ORDER BY priority, Id"));
     while (query.next()) {
         ItemRule rule;
         rule.priority = query.value(0).toInt();
@@ -503,28 +494,28 @@ QList<ItemRule> BillImporter::rules() const {
 
 void BillImporter::saveRules(const QList<ItemRule>& rules) {
     TTransaction transaction(connection_);
-    execute(connection_, QStringLiteral("DELETE FROM import_rule"));
+    ExecuteStatement(connection_, QStringLiteral("DELETE FROM import_rule"));
     for (const ItemRule& rule : rules)
-        execute(connection_, QStringLiteral("INSERT INTO import_rule (priority, field, keyword, ledger, xiangmu) VALUES (?, ?, ?, ?, ?)"),
+        ExecuteStatement(connection_, QStringLiteral("INSERT INTO import_rule (priority, field, keyword, ledger, xiangmu) VALUES (?, ?, ?, ?, ?)"),
                 {rule.priority, fieldCodes().at(int(rule.field)), rule.keyword, ledgerTable(rule.ledger), rule.xiangmu});
     transaction.commit();
 }
 
 QStringList BillImporter::profileNames() const {
     QStringList names;
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT name FROM import_profile ORDER BY name"));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT name FROM import_profile ORDER BY name"));
     while (query.next()) names << query.value(0).toString();
     return names;
 }
 
 ColumnProfile BillImporter::profile(const QString& name) const {
-    QSqlQuery query = execute(connection_, QStringLiteral("SELECT settings FROM import_profile WHERE name = ?"), {name});
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT settings FROM import_profile WHERE name = ?"), {name});
     return ColumnProfile::fromJson(name, query.next() ? query.value(0).toString() : QString());
 }
 
 void BillImporter::saveProfile(const ColumnProfile& profile) {
     TTransaction transaction(connection_);
-    execute(connection_, QStringLiteral("INSERT OR REPLACE INTO import_profile (name, settings) VALUES (?, ?)"),
+    ExecuteStatement(connection_, QStringLiteral("INSERT OR REPLACE INTO import_profile (name, settings) VALUES (?, ?)"),
             {profile.name, profile.toJson()});
     transaction.commit();
 }

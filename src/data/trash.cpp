@@ -10,15 +10,14 @@ namespace {
 
 int keptDays = 30;
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-QSqlQuery execute(TConnection* connection, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query(connection->database());
-    if (!query.prepare(sql)) throw connection->engineError(query.lastError());
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw connection->engineError(query.lastError());
-    return query;
+std::function<QDateTime()>& testClock() {
+    static std::function<QDateTime()> clock;
+    return clock;
 }
+
+QDateTime clockNow() { return testClock() ? testClock()() : QDateTime::currentDateTime(); }
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // Runs work inside the caller's transaction where one is open, else in one of its own.
 template <class Work>
@@ -70,10 +69,10 @@ QString describe(const TTrashEntry& entry) {
 // Why an entry cannot go back, or empty when it can.
 QString obstacle(TConnection* connection, const TTrashEntry& entry, const TImportOrigin& origin) {
     const QString table = LedgerTableName(entry.ledger);
-    if (execute(connection, QStringLiteral("SELECT 1 FROM %1 WHERE Id = ?").arg(table), {entry.recordId}).next())
+    if (ExecuteStatement(connection, QStringLiteral("SELECT 1 FROM %1 WHERE Id = ?").arg(table), {entry.recordId}).next())
         return QStringLiteral("账本中已有另一条记录使用它的编号 %1").arg(entry.recordId);
     if (origin.importId != 0 &&
-        execute(connection, QStringLiteral("SELECT 1 FROM import_row WHERE source = ? AND order_no = ?"),
+        ExecuteStatement(connection, QStringLiteral("SELECT 1 FROM import_row WHERE source = ? AND order_no = ?"),
                 {origin.source, origin.orderNo})
             .next())
         return QStringLiteral("这笔账单记录后来又导入过一次");
@@ -87,19 +86,19 @@ void putBack(TConnection* connection, const TTrashEntry& entry, const TImportOri
     if (entry.ledger == TLedgerKind::Bank) values << entry.kahao;
     values << entry.xiangmu << entry.jine << entry.beizhu;
     const QString marks = QStringLiteral("?, ").repeated(values.size() - 1) + QLatin1Char('?');
-    execute(connection, QStringLiteral("INSERT INTO %1 (Id, riqi, renyuan, %2xiangmu, jine, beizhu) VALUES (%3)")
+    ExecuteStatement(connection, QStringLiteral("INSERT INTO %1 (Id, riqi, renyuan, %2xiangmu, jine, beizhu) VALUES (%3)")
                             .arg(table, card, marks),
             values);
     if (origin.importId != 0) {
         // Known as imported again, and its import can be undone again.
-        execute(connection,
+        ExecuteStatement(connection,
                 QStringLiteral("INSERT INTO import_row (source, order_no, merchant_no, import_id, ledger, record_id, "
                                "riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {origin.source, origin.orderNo, origin.merchantNo, origin.importId, table, entry.recordId, entry.riqi,
                  entry.renyuan, entry.xiangmu, entry.jine, entry.beizhu});
-        execute(connection, QStringLiteral("UPDATE import_log SET undone_at = NULL WHERE Id = ?"), {origin.importId});
+        ExecuteStatement(connection, QStringLiteral("UPDATE import_log SET undone_at = NULL WHERE Id = ?"), {origin.importId});
     }
-    execute(connection, QStringLiteral("DELETE FROM trash WHERE Id = ?"), {entry.id});
+    ExecuteStatement(connection, QStringLiteral("DELETE FROM trash WHERE Id = ?"), {entry.id});
 }
 
 // Inside the caller's transaction.
@@ -107,7 +106,7 @@ TRestoreOutcome restoreEntries(TConnection* connection, const QList<qint64>& ent
     TRestoreOutcome outcome;
     for (qint64 entryId : entryIds) {
         QSqlQuery query =
-            execute(connection, QStringLiteral("SELECT %1 FROM trash WHERE Id = ?").arg(kEntryColumns), {entryId});
+            ExecuteStatement(connection, QStringLiteral("SELECT %1 FROM trash WHERE Id = ?").arg(kEntryColumns), {entryId});
         if (!query.next()) {
             ++outcome.gone;
             continue;
@@ -142,10 +141,12 @@ QString ledgerText(TLedgerKind ledger) {
     return {};
 }
 
+void setClock(std::function<QDateTime()> clock) { testClock() = std::move(clock); }
+
 TDeletion beginDeletion(TConnection* connection) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = clockNow();
     removeExpired(connection, now);
-    QSqlQuery query = execute(connection, QStringLiteral("SELECT ifnull(max(deletion), 0) + 1 FROM trash"));
+    QSqlQuery query = ExecuteStatement(connection, QStringLiteral("SELECT ifnull(max(deletion), 0) + 1 FROM trash"));
     query.next();
     return {query.value(0).toLongLong(), now.toString(kTimeFormat)};
 }
@@ -160,7 +161,7 @@ bool moveRecord(TConnection* connection, TLedgerKind ledger, qint64 id, const QS
         bound << QVariant() << QVariant() << QVariant() << QVariant();
     bound << values;
     // The table's and the column's names are the program's own constants.
-    QSqlQuery copy = execute(
+    QSqlQuery copy = ExecuteStatement(
         connection,
         QStringLiteral("INSERT INTO trash (deletion, ledger, record_id, riqi, renyuan, kahao, xiangmu, jine, beizhu, "
                        "deleted_at, import_id, import_source, import_order_no, import_merchant_no) "
@@ -168,19 +169,19 @@ bool moveRecord(TConnection* connection, TLedgerKind ledger, qint64 id, const QS
             .arg(cardColumn(ledger), table, condition),
         bound);
     if (copy.numRowsAffected() != 1) return false;
-    execute(connection, QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(table), {id});
+    ExecuteStatement(connection, QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(table), {id});
     return true;
 }
 
 QList<TTrashEntry> entries(TConnection* connection) {
     QList<TTrashEntry> list;
-    QSqlQuery query = execute(connection, QStringLiteral("SELECT %1 FROM trash ORDER BY deletion DESC, Id").arg(kEntryColumns));
+    QSqlQuery query = ExecuteStatement(connection, QStringLiteral("SELECT %1 FROM trash ORDER BY deletion DESC, Id").arg(kEntryColumns));
     while (query.next()) list << entryOf(query);
     return list;
 }
 
 int count(TConnection* connection) {
-    QSqlQuery query = execute(connection, QStringLiteral("SELECT count(*) FROM trash"));
+    QSqlQuery query = ExecuteStatement(connection, QStringLiteral("SELECT count(*) FROM trash"));
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -192,7 +193,7 @@ TRestoreOutcome restoreLastDeletion(TConnection* connection) {
     return inTransaction(connection, [&] {
         removeExpired(connection);
         QList<qint64> ids;
-        QSqlQuery query = execute(connection, QStringLiteral("SELECT Id FROM trash WHERE deletion = "
+        QSqlQuery query = ExecuteStatement(connection, QStringLiteral("SELECT Id FROM trash WHERE deletion = "
                                                              "(SELECT max(deletion) FROM trash) ORDER BY Id"));
         while (query.next()) ids << query.value(0).toLongLong();
         return restoreEntries(connection, ids);
@@ -200,14 +201,16 @@ TRestoreOutcome restoreLastDeletion(TConnection* connection) {
 }
 
 int empty(TConnection* connection) {
-    return inTransaction(connection, [&] { return execute(connection, QStringLiteral("DELETE FROM trash")).numRowsAffected(); });
+    return inTransaction(connection, [&] { return ExecuteStatement(connection, QStringLiteral("DELETE FROM trash")).numRowsAffected(); });
 }
+
+int removeExpired(TConnection* connection) { return removeExpired(connection, clockNow()); }
 
 int removeExpired(TConnection* connection, const QDateTime& now) {
     if (keptDays == 0) return 0;
     const QString cutoff = now.addDays(-keptDays).toString(kTimeFormat);
     return inTransaction(connection, [&] {
-        return execute(connection, QStringLiteral("DELETE FROM trash WHERE deleted_at < ?"), {cutoff}).numRowsAffected();
+        return ExecuteStatement(connection, QStringLiteral("DELETE FROM trash WHERE deleted_at < ?"), {cutoff}).numRowsAffected();
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "data/search.h"
 
@@ -76,7 +77,13 @@ TRestoreOutcome restoreLastDeletion(TConnection* connection);
 // Destroys every entry for good; returns how many there were.
 int empty(TConnection* connection);
 // Destroys the entries deleted before `now` less the days kept; returns how many.
-int removeExpired(TConnection* connection, const QDateTime& now = QDateTime::currentDateTime());
+int removeExpired(TConnection* connection, const QDateTime& now);
+// The same, measured from the trash's clock.
+int removeExpired(TConnection* connection);
+
+// The clock that stamps deletions and measures their age: the system's unless a test sets
+// one (null gives the system's back).
+void setClock(std::function<QDateTime()> clock);
 
 // The ledger's name as the trash lists it: 收入, 支出, 银行.
 QString ledgerText(TLedgerKind ledger);

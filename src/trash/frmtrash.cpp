@@ -68,7 +68,7 @@ void TTrashFm::showSummary(const QString& lastAction) {
                        : QStringLiteral("回收站中有 %1 条删除的记录。").arg(ui->Lst_Trash->topLevelItemCount());
     text += days > 0 ? QStringLiteral("删除满 %1 天的记录会被永久清除。").arg(days)
                      : QStringLiteral("记录一直保留，直到清空回收站。");
-    if (!lastAction.isEmpty()) text = lastAction + QLatin1Char(' ') + text;
+    if (!lastAction.isEmpty()) text = lastAction + text;
     ui->Lbl_Summary->setText(text);
 }
 

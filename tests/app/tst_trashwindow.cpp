@@ -2,6 +2,7 @@
 // Ctrl+Z (编辑 → 撤销删除) brings the last deletion back whole, and the 回收站 window lists,
 // restores and empties.
 #include "app/frmmain.h"
+#include "common/hostedview.h"
 #include "data/billimport.h"
 #include "data/frmdata.h"
 #include "data/table.h"
@@ -41,6 +42,15 @@ struct Session : LedgerSession {
     Session(TestDatabase& db, Editor editor) : LedgerSession(db, editor), db(db) {
         MainFm->show();
         if (!QTest::qWaitForWindowActive(MainFm)) qFatal("the main window does not become active");
+        // The shown window opens the home page; the editor is opened again in its place.
+        if (!QTest::qWaitFor([] { return MainFm->FormShowDone(); })) qFatal("the main window is not ready");
+        switch (editor) {
+        case Editor::Income: MainFm->Tl_Btn_IncomeClick(); break;
+        case Editor::Payout: MainFm->Tl_Btn_PayoutClick(); break;
+        case Editor::Bank: MainFm->Tl_Btn_bankClick(); break;
+        }
+        if (view()->panChild()->parentWidget() != MainFm->PanWorkArea) qFatal("the editor is not shown");
+        dialogs.clear();
     }
     TestDatabase& db;
 
@@ -101,6 +111,7 @@ void TstTrashWindow::deleteGoesToTheTrashAndCtrlZBringsItBack() {
     QCOMPARE(s.stored(), 1);
     QCOMPARE(s.trashed(), 1);
     QCOMPARE(s.grid()->dataModel()->rowCount(), 1);
+    QCOMPARE(MainFm->RzStatusPane1->Caption(), QStringLiteral("已移到回收站；编辑 → 撤销删除 (Ctrl+Z) 可以还原"));
 
     // The key reaches the window from the list, as a user would press it there.
     s.grid()->setFocus();
