@@ -244,9 +244,11 @@ void upgradeTo4(const QSqlDatabase& db) {
     RebuildSearchIndex(db);
 }
 
-// Version 6 adds the trash, empty: what was deleted before it is gone.
+// Version 6 adds the trash, empty: what was deleted before it is gone. A file that a tool
+// took back to an earlier version may hold it already.
 void upgradeTo6(const QSqlDatabase& db) {
-    for (const QString& statement : TrashStatements()) run(db, statement);
+    static const QRegularExpression create(QStringLiteral("^CREATE (TABLE|INDEX) "));
+    for (QString statement : TrashStatements()) run(db, statement.replace(create, QStringLiteral("CREATE \\1 IF NOT EXISTS ")));
 }
 
 // The schema version that brought a table in: a file of an earlier version is checked

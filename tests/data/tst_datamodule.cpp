@@ -39,9 +39,10 @@ void writeVersionOneFile(const QString& path) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
         db.setDatabaseName(path);
         QVERIFY(db.open());
-        // Version 1 had no search index, nor the bill import's tables and indexes (version 3).
+        // Version 1 had no search index, nor the bill import's tables and indexes (version 3),
+        // nor the trash.
         QStringList statements = SchemaStatements();
-        for (const QString& statement : SearchIndexStatements()) statements.removeOne(statement);
+        for (const QString& statement : SearchIndexStatements() + TrashStatements()) statements.removeOne(statement);
         for (QString statement : statements) {
             if (statement.contains(" import_") || statement.contains("income_riqi")) continue;
             statement.replace(QStringLiteral("user_version = %1").arg(KestravaSchemaVersion), "user_version = 1");
