@@ -409,6 +409,8 @@ private slots:
             f.db.exec("INSERT INTO schedule (ledger, renyuan, xiangmu, jine, every, day, start) "
                       "VALUES ('payout', '张三', '餐饮', 5, 'month', 1, '2020-01-01')");
             f.db.exec("INSERT INTO schedule_mark (schedule_id, due, state) VALUES (1, '2020-01-01', 'skipped')");
+            f.db.exec("INSERT INTO trash (deletion, ledger, record_id, riqi, jine, deleted_at) "
+                      "VALUES (1, 'payout', 9, '2020-03-02', 7, datetime('now', 'localtime'))");
         } else {
             f.db.exec("DELETE FROM income");
             f.db.exec("DELETE FROM family_Option");
@@ -417,14 +419,15 @@ private slots:
         f.dialogs.answerNext(answer);
         f.click("RzBitBtn2");
         QCOMPARE(f.dialogs.count(), 1);
-        QCOMPARE(f.dialogs.last().text, QString("确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，并清空选项中的五个列表"
-                                                "（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备份。"));
+        QCOMPARE(f.dialogs.last().text, QString("确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，清空回收站（其中的记录"
+                                                "不能再还原），并清空选项中的五个列表（收入项目、支出项目、家庭成员、银行账户和"
+                                                "借贷记录）以及全部定期收支。操作前请先备份。"));
         QCOMPARE(f.dialogs.last().caption, QString("提示"));
         QCOMPARE(f.dialogs.last().buttons, Dialogs::Buttons::YesNo);
         QCOMPARE(f.dialogs.last().defaultAnswer, Answer::No);
         const bool kept = answer == Answer::No;
         for (const char* table : {"income", "payout", "bank", "Income_Option", "Payout_Option", "family_Option",
-                                  "Bank_Option", "Debt_Option", "schedule", "schedule_mark"})
+                                  "Bank_Option", "Debt_Option", "schedule", "schedule_mark", "trash"})
             QCOMPARE(f.db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt() > 0, kept && filled);
         QCOMPARE(f.dm->Tbl_Debt_Option->RecordCount(), kept && filled ? 1 : 0);
         QVERIFY(!QApplication::overrideCursor());
