@@ -5,7 +5,7 @@
 #include "data/schema.h"
 #include "data/search.h"
 #include "data/trash.h"
-#include "stats/ledgerstats.h"
+#include "data/ledgerstats.h"
 #include "support/testdatabase.h"
 
 Q_DECLARE_METATYPE(TLedgerKind)
