@@ -256,7 +256,8 @@ void TestTrash::clearingTheDatabaseEmptiesTheTrash() {
 
 void TestTrash::versionFourFileGetsAnEmptyTrash() {
     dm->closeconnect();
-    db->exec("DROP TABLE trash");
+    // As version 4 left it: without the recurring entries (version 5) and the trash.
+    for (const char* table : {"trash", "schedule_mark", "schedule"}) db->exec(QStringLiteral("DROP TABLE ") + QLatin1String(table));
     db->exec("PRAGMA user_version = 4");
     dm->openconnect();
     QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
