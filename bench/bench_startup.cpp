@@ -110,6 +110,11 @@ int runChild(const QString& databasePath, double spawnedAtMs) {
     std::printf("start_in_main_ms %.1f\n", startedAtMs - mainAtMs);
     std::printf("start_peak_MB %.1f\n", startPeakMB);
 
+    // The user looks at the home page a moment before opening an editor.
+    QElapsedTimer reading;
+    reading.start();
+    while (reading.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
     const auto timed = [&](const char* figure, auto action) {
         const double before = nowMs();
         action();

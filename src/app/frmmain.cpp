@@ -322,7 +322,23 @@ void TMainFm::runFormShowOnceVisible(int triesLeft) {
         guardedCall([this] { FormShow(); });
         formShowDone_ = true;
         startDatabaseCheck();
+        prepareEditorListsWhileIdle();
     });
+}
+
+void TMainFm::prepareEditorListsWhileIdle() {
+    // The editors made at start-up list their records while the user reads the home page,
+    // one editor per timer event, so that input is served in between. The first opening of
+    // each editor then takes that list over instead of listing a large ledger while the user
+    // waits. The editor asked is whichever instance is current by then.
+    const auto prepare = [](TLedgerEditor* editor) {
+        if (editor && dataFm && dataFm->Connect_Data->Connected())
+            guardedCall([editor] { editor->prepareList(); });
+    };
+    // Started a moment later than the home page, so as not to hold up its first painting.
+    QTimer::singleShot(100, this, [prepare] { prepare(IncomeFm); });
+    QTimer::singleShot(150, this, [prepare] { prepare(PayoutFm); });
+    QTimer::singleShot(200, this, [prepare] { prepare(BankFm); });
 }
 
 void TMainFm::startDatabaseCheck() {

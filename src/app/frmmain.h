@@ -158,6 +158,7 @@ private:
     void restorePlacement();
     void savePlacement();
     void startDatabaseCheck();
+    void prepareEditorListsWhileIdle();
 
     std::unique_ptr<Ui::TMainFm> ui;
     QList<QPointer<THostedView>> retired_;

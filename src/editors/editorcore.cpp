@@ -248,6 +248,10 @@ void TLedgerEditor::setLedgerData(TTable* table, TDataSource* tableSource, TQuer
     c_.filterSource = filterSource;
 }
 
+void TLedgerEditor::prepareList() {
+    if (!c_.table) bindData();
+}
+
 void TLedgerEditor::FirstRun() {
     if (!c_.table) bindData();
     setProgress(10);

@@ -106,6 +106,9 @@ public:
     // editor's own steps, then 100 and Timer1. A record left pending by an earlier view of
     // the editor is taken up: the view opens in append or modify with that record.
     void FirstRun() override;
+    // Binds an editor built before the data module to its data, so that its list is there
+    // for the editor's next instance to take over (an editor already bound is left alone).
+    void prepareList();
     // Hands the view back; a pending record keeps what the inputs hold and stays pending.
     void cmdCloseClick() override;
     // The list's title, and while it is filtered the filter's texts: 支出列表-2026-12.

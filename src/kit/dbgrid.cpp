@@ -18,8 +18,7 @@ namespace {
 // Pick-list columns are edited with a fixed list; choosing an item commits it at once.
 class TDBGridDelegate : public QStyledItemDelegate {
 public:
-    explicit TDBGridDelegate(TDataSetModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model) {}
+    using QStyledItemDelegate::QStyledItemDelegate;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -52,12 +51,13 @@ public:
     }
 
 private:
-    QStringList pickList(const QModelIndex& index) const {
-        const auto& columns = model_->columns();
+    // The grid's model can change hands (see TDBGrid::takeOverHiddenList); the index names it.
+    static QStringList pickList(const QModelIndex& index) {
+        const auto* model = qobject_cast<const TDataSetModel*>(index.model());
+        if (!model) return {};
+        const auto& columns = model->columns();
         return index.column() < columns.size() ? columns[index.column()].pickList : QStringList();
     }
-
-    TDataSetModel* model_;
 };
 
 } // namespace
@@ -331,21 +331,48 @@ void TDataSetModel::updateRecord() {
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Every grid in existence, for a new grid to find the hidden one whose list it can take.
+QList<TDBGrid*>& allGrids() {
+    static QList<TDBGrid*> grids;
+    return grids;
+}
+
+}  // namespace
+
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel(this)) {
     setModel(model_);
-    setItemDelegate(new TDBGridDelegate(model_, this));
+    setItemDelegate(new TDBGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setReadOnly(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setHighlightSections(false);
+    configureRowHeader(verticalHeader());
+    connectModel();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TDBGrid::fitColumnsToText);
+    // A drag may widen a column but not cut the texts in view.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (layingOut_ || section >= model_->columns().size()) return;
+        userWidths_[model_->columns()[section].fieldName.toLower()] = size;
+        fitColumnsToText();
+    });
+    allGrids().append(this);
+}
+
+TDBGrid::~TDBGrid() { allGrids().removeOne(this); }
+
+void TDBGrid::configureRowHeader(QHeaderView* header) {
     // Fixed row heights and no per-row sizing: a large dataset must not be measured.
     const int rowHeight = fontMetrics().height() + 6;
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(rowHeight);
-    verticalHeader()->setMinimumSectionSize(rowHeight);
-    verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("▶")) + 12);
-    verticalHeader()->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setDefaultSectionSize(rowHeight);
+    header->setMinimumSectionSize(rowHeight);
+    header->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("▶")) + 12);
+    header->setHighlightSections(false);
+}
 
+void TDBGrid::connectModel() {
     model_->beforeUpdateRecord = [this] { commitOpenEditor(); };
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         applyLayout();
@@ -355,13 +382,60 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetModel
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 fitRowsToText(topLeft.row(), bottomRight.row());
             });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TDBGrid::fitColumnsToText);
-    // A drag may widen a column but not cut the texts in view.
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (layingOut_ || section >= model_->columns().size()) return;
-        userWidths_[model_->columns()[section].fieldName.toLower()] = size;
-        fitColumnsToText();
-    });
+}
+
+// The row header keeps an entry per row, and making those entries for a million records is
+// most of what opening such a list costs. Each opening of an editor makes a new grid over
+// the same data source while the grid of the editor's previous instance, no longer shown,
+// still lists those rows: the new grid takes its model and row header over, entries and all.
+bool TDBGrid::takeOverHiddenList(TDataSource* source) {
+    const auto donor = std::find_if(allGrids().cbegin(), allGrids().cend(),
+                                    [&](const TDBGrid* grid) { return grid->canHandOverListTo(this, source); });
+    if (donor == allGrids().cend()) return false;
+    TDataSetModel* taken = (*donor)->model_;
+    QHeaderView* rowHeader = (*donor)->verticalHeader();
+    (*donor)->releaseList();
+
+    TDataSetModel* own = model_;
+    disconnect(own, nullptr, this, nullptr);
+    model_ = taken;
+    taken->setParent(this);
+    // The header is bound to the taken model already, so neither call below lists the
+    // rows again; the grid's own empty header goes.
+    setVerticalHeader(rowHeader);
+    setModel(taken);
+    delete own;
+    connectModel();
+    applyLayout();
+    return true;
+}
+
+bool TDBGrid::canHandOverListTo(const TDBGrid* other, TDataSource* source) const {
+    return other != this && source && !isVisible() && model_->dataSource() == source &&
+           model_->configuredColumns() == other->model_->configuredColumns() &&
+           model_->isReadOnly() == other->model_->isReadOnly() && !model_->hasPendingText() &&
+           state() != QAbstractItemView::EditingState;
+}
+
+void TDBGrid::releaseList() {
+    if (source_) disconnect(source_, nullptr, this, nullptr);
+    source_ = nullptr;
+    disconnect(model_, nullptr, this, nullptr);
+    QHeaderView* handedOver = verticalHeader();
+    disconnect(handedOver, nullptr, this, nullptr);
+    handedOver->setParent(nullptr);
+
+    auto* fresh = new TDataSetModel(this);
+    fresh->setColumns(model_->configuredColumns());
+    fresh->setReadOnly(model_->isReadOnly());
+    auto* rowHeader = new QHeaderView(Qt::Vertical, this);
+    configureRowHeader(rowHeader);
+    // Bound before it is set, so that the view does not bind it to the handed-over rows.
+    rowHeader->setModel(fresh);
+    setVerticalHeader(rowHeader);
+    model_ = fresh;
+    setModel(fresh);
+    connectModel();
 }
 
 void TDBGrid::setDataSource(TDataSource* source) {
@@ -369,7 +443,7 @@ void TDBGrid::setDataSource(TDataSource* source) {
     if (source_) disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     closeOpenEditor();
-    model_->setDataSource(source);
+    if (!takeOverHiddenList(source)) model_->setDataSource(source);
     if (source_) {
         // Connected after the model's own handlers, so the rows are already up to date.
         connect(source_, &TDataSource::scrolled, this, &TDBGrid::followDataSet);
@@ -459,8 +533,12 @@ std::pair<int, int> TDBGrid::rowsInView() const {
     constexpr int kRowsBeforeLayout = 40;
     const int first = std::max(rowAt(0), 0);
     int last = rowAt(viewport()->height() - 1);
-    if (last < 0) last = std::min(rows, first + kRowsBeforeLayout) - 1;
-    return {first, last};
+    if (last < 0) last = rows - 1;
+    // Never more rows than the grid's height holds: a grid never shown, scrolled to the end
+    // of a large list, finds rows all the way down to its first one.
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int fitting = std::max(viewport()->height() / rowHeight + 1, kRowsBeforeLayout);
+    return {first, std::min(last, first + fitting - 1)};
 }
 
 void TDBGrid::fitColumnsToText() {

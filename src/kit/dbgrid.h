@@ -23,6 +23,8 @@ struct TDBGridColumn {
     QStringList pickList;          // non-empty: the cell is edited by picking one of these
     Qt::Alignment alignment = {};  // empty: the field's own alignment
     QColor foreground;             // invalid: the grid's text colour
+
+    bool operator==(const TDBGridColumn&) const = default;
 };
 
 // The records of a data source's dataset as table rows: one row per buffered record (a
@@ -100,10 +102,13 @@ private:
 // further (a dialog's default button is not pressed).
 // No text in view is shown cut: a column is shown at its configured width, or wider while
 // a text in its shown rows needs more; columns() keeps the configured width either way.
+// A grid bound to a data source that a hidden grid already lists with the same columns
+// takes that grid's rows over instead of listing them again (see takeOverHiddenList).
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
     explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
 
     TDataSource* dataSource() const { return model_->dataSource(); }
     void setDataSource(TDataSource* source);
@@ -135,6 +140,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void configureRowHeader(QHeaderView* header);
+    void connectModel();
+    bool takeOverHiddenList(TDataSource* source);
+    bool canHandOverListTo(const TDBGrid* other, TDataSource* source) const;
+    // Leaves this grid with an empty list of its own; its model and row header go to another.
+    void releaseList();
     void followDataSet();
     void applyLayout();
     // Widens the columns whose texts in the rows in view (the first rows before the grid

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 // The five inputs of a ledger editor, bound to one source.
@@ -114,6 +116,7 @@ private slots:
     void gridPickListEditor();
     void gridAppendShowsRowCancelRemovesIt();
     void gridMovesOneRowWithoutRebuilding();
+    void gridTakesOverListOfHiddenGrid();
     void gridFollowsLargeDataSet();
     void gridShowsAmountsWhole_data();
     void gridShowsAmountsWhole();
@@ -683,6 +686,54 @@ void TstDbControls::gridMovesOneRowWithoutRebuilding() {
     QCOMPARE(grid.cellText(1, 0), QString("王五"));
     QCOMPARE(grid.currentIndex().row(), table->bufferIndex());
     QCOMPARE(resets.count(), 0);
+}
+
+void TstDbControls::gridTakesOverListOfHiddenGrid() {
+    TestDatabase db;
+    for (const char* name : {"张三", "李四", "王五"}) db.addFamily(QString::fromUtf8(name));
+    TdataFm* dm = db.openDataModule();
+    TTable* table = dm->Tbl_family_option;
+    auto hidden = std::make_unique<TDBGrid>();
+    hidden->setDataSource(dm->Ds_family_option);
+    QAbstractItemModel* listed = hidden->model();
+    QHeaderView* rowHeader = hidden->verticalHeader();
+    QSignalSpy rowCountChanges(rowHeader, &QHeaderView::sectionCountChanged);
+    QSignalSpy resets(listed, &QAbstractItemModel::modelReset);
+
+    // Taken over whole: the rows are not listed again.
+    TDBGrid shown;
+    shown.setDataSource(dm->Ds_family_option);
+    QCOMPARE(shown.model(), listed);
+    QCOMPARE(shown.verticalHeader(), rowHeader);
+    QCOMPARE(rowCountChanges.count(), 0);
+    QCOMPARE(resets.count(), 0);
+    QVERIFY(hidden->model() != listed);
+    QCOMPARE(hidden->model()->rowCount(), 0);
+
+    // The grid that gave its list up may go; the list works on in the new one.
+    hidden.reset();
+    showGrid(shown);
+    QCOMPARE(shown.cellText(0, 0), QString("张三"));
+    table->moveToBufferIndex(2);
+    QCOMPARE(shown.currentIndex().row(), 2);
+    table->Append();
+    table->FieldByName("xm")->setAsString("赵六");
+    table->Post();
+    QCOMPARE(shown.model()->rowCount(), 4);
+    QCOMPARE(shown.verticalHeader()->count(), 4);
+    QCOMPARE(shown.currentIndex().row(), table->bufferIndex());
+
+    // A shown grid keeps its list; other columns list the rows afresh.
+    TDBGrid second;
+    second.setDataSource(dm->Ds_family_option);
+    QVERIFY(second.model() != shown.model());
+    QCOMPARE(second.model()->rowCount(), 4);
+    TDBGrid otherColumns;
+    otherColumns.addColumn("xm", "姓名");
+    otherColumns.setDataSource(dm->Ds_family_option);
+    QVERIFY(otherColumns.model() != second.model());
+    QCOMPARE(otherColumns.model()->rowCount(), 4);
+    QCOMPARE(otherColumns.cellText(3, 0), QString("赵六"));
 }
 
 void TstDbControls::gridFollowsLargeDataSet() {
