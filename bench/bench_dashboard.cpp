@@ -1,6 +1,10 @@
 // The dashboard's four tables (FirstRun) against the per-cell algorithm, on one ledger per
 // size: N incomes, N payouts and N / 5 bank movements; 5 members, 30 payout items, 10 accounts.
+// Beside them, on the same ledger, what else reads a year's or a month's records: the payout
+// editor's per-day table and a month listed in the payout editor.
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
@@ -9,6 +13,7 @@
 #include <memory>
 
 #include "data/frmdata.h"
+#include "editors/frmPayout.h"
 #include "kit/stringgrid.h"
 #include "kit/spinedit.h"
 #include "ledgergenerator.h"
@@ -88,6 +93,32 @@ void BM_Table(benchmark::State& state, void (THomepageFm::*table)()) {
     for (auto _ : state) (view.*table)();
 }
 
+// The payout editor's 每日 table of a month of the generated years.
+void BM_PerDayTable(benchmark::State& state) {
+    ledgerOf(int(state.range(0)));
+    TPayoutFm view;
+    view.FirstRun();
+    view.findChild<TSpinEdit*>("SpEdit_Year_lst")->setText(QStringLiteral("2023"));
+    view.findChild<QComboBox*>("CmbBx_Month_lst")->setCurrentText(QStringLiteral("05"));
+    for (auto _ : state) view.Payout_stat();
+}
+
+// The payout editor's list filtered to a month, the user choosing another month in turn.
+void BM_MonthListed(benchmark::State& state) {
+    ledgerOf(int(state.range(0)));
+    TPayoutFm view;
+    view.FirstRun();
+    view.findChild<QRadioButton*>("Radio_Btn_Month")->click();
+    view.findChild<TSpinEdit*>("SpEdit_Year")->setText(QStringLiteral("2023"));
+    auto* month = view.findChild<QComboBox*>("CmbBx_Month");
+    int index = 4;
+    for (auto _ : state) {
+        month->setCurrentIndex(index);
+        emit month->activated(index);
+        index = index == 4 ? 5 : 4;
+    }
+}
+
 void BM_PerCell(benchmark::State& state) {
     const int records = int(state.range(0));
     ledgerOf(records);
@@ -130,6 +161,14 @@ int main(int argc, char** argv) {
                 ->Arg(size.records)
                 ->Iterations(size.dashboardIterations)
                 ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PerDayTable", BM_PerDayTable)
+            ->Arg(size.records)
+            ->Iterations(size.dashboardIterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_MonthListed", BM_MonthListed)
+            ->Arg(size.records)
+            ->Iterations(size.dashboardIterations)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PerCell", BM_PerCell)
             ->Arg(size.records)
             ->Iterations(size.perCellIterations)

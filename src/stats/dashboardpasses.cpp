@@ -1,5 +1,8 @@
 #include "stats/dashboardpasses.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <future>
 
 #include "data/connection.h"
@@ -8,6 +11,8 @@
 namespace DashboardPasses {
 
 namespace {
+
+using KeptBooks = std::shared_ptr<const LedgerStats::YearBook>;
 
 Figures oneAfterAnother(TConnection* connection, const Request& request) {
     Figures figures;
@@ -27,15 +32,17 @@ auto onThread(const TReadHandle::Target& target, Pass pass) {
     });
 }
 
-Figures onThreads(TConnection* connection, const Request& request) {
+// Every ledger read whole, side by side: both year books and the bank balances.
+template <class Books>
+Books bookOnThreads(TConnection* connection, const Request& request) {
     const TReadHandle::Target target = TReadHandle::targetOf(connection);
     // A future of std::async waits for its thread when destroyed, so no pass outlives this
     // call, also when a launch or a take raises.
     auto income = onThread(target, [&request](const TScanSource& source) {
-        return LedgerStats::scanLedger(source, LedgerStats::Ledger::Income, request.members, request.yearText);
+        return LedgerStats::bookLedger(source, LedgerStats::Ledger::Income, request.members);
     });
     auto payout = onThread(target, [&request](const TScanSource& source) {
-        return LedgerStats::scanLedger(source, LedgerStats::Ledger::Payout, request.items, request.yearText);
+        return LedgerStats::bookLedger(source, LedgerStats::Ledger::Payout, request.items);
     });
     auto bank = onThread(target, [&request](const TScanSource& source) {
         return LedgerStats::sumsByAccount(source, request.accounts);
@@ -45,18 +52,73 @@ Figures onThreads(TConnection* connection, const Request& request) {
     bank.wait();
     // A pass's failure is raised here, on the calling thread, and worded for the user by
     // readRecoveringJournal.
-    Figures figures;
-    figures.income = income.get();
-    figures.payout = payout.get();
-    figures.accounts = bank.get();
-    return figures;
+    Books books;
+    books.income = income.get();
+    books.payout = payout.get();
+    books.accounts = bank.get();
+    return books;
+}
+
+// The year's figures from a book; where the book cannot tell them (irregular dates, a year
+// text of other than four digits), from a pass of their own.
+LedgerStats::LedgerScan yearFrom(const KeptBooks& book, TConnection* connection, LedgerStats::Ledger ledger,
+                                 const QStringList& names, const QString& yearText) {
+    if (std::optional<LedgerStats::LedgerScan> scan = book->scanOf(yearText)) return std::move(*scan);
+    return LedgerStats::scanLedger(connection, ledger, names, yearText);
+}
+
+// Taken before the passes read: a commit in between changes the stamp the next run sees, so
+// figures newer than their stamp are at worst read again, never kept past a change.
+std::optional<DataStamp> dataStampOf(TConnection* connection) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(connection->DatabasePath()).constData(), &info) != 0) return std::nullopt;
+    TRowScan version(connection, "PRAGMA data_version");
+    if (!version.next()) return std::nullopt;
+    return DataStamp{quint64(info.st_dev), quint64(info.st_ino), version.integer(0)};
 }
 
 }  // namespace
 
-Figures run(TConnection* connection, const Request& request) {
+void KeptFigures::forget() {
+    stamp_.reset();
+    books_ = {};
+}
+
+bool KeptFigures::holdsFor(const TConnection* connection, const DataStamp& stamp, const Request& request) const {
+    return stamp_ && connection_ == connection && *stamp_ == stamp && lists_.members == request.members &&
+           lists_.items == request.items && lists_.accounts == request.accounts;
+}
+
+void KeptFigures::keep(TConnection* connection, const DataStamp& stamp, const Request& request, const Books& books) {
+    // The data version counts on the read-only handle, which the connection opens anew with
+    // each open and each replaced file: a new handle's count says nothing of the old one's.
+    watch_ = std::make_unique<QObject>();
+    QObject::connect(connection, &TConnection::connectedChanged, watch_.get(), [this] { forget(); });
+    QObject::connect(connection, &TConnection::fileReplaced, watch_.get(), [this] { forget(); });
+    connection_ = connection;
+    stamp_ = stamp;
+    lists_ = request;
+    lists_.yearText.clear();
+    books_ = books;
+}
+
+Figures run(TConnection* connection, const Request& request, KeptFigures* kept) {
     if (connection->InTransaction()) return oneAfterAnother(connection, request);
-    return connection->readRecoveringJournal([&] { return onThreads(connection, request); });
+    return connection->readRecoveringJournal([&] {
+        const std::optional<DataStamp> stamp = kept ? dataStampOf(connection) : std::nullopt;
+        KeptFigures::Books books;
+        if (stamp && kept->holdsFor(connection, *stamp, request)) {
+            books = kept->books_;
+        } else {
+            books = bookOnThreads<KeptFigures::Books>(connection, request);
+            if (stamp) kept->keep(connection, *stamp, request, books);
+        }
+        Figures figures;
+        figures.income = yearFrom(books.income, connection, LedgerStats::Ledger::Income, request.members, request.yearText);
+        figures.payout = yearFrom(books.payout, connection, LedgerStats::Ledger::Payout, request.items, request.yearText);
+        figures.accounts = books.accounts;
+        return figures;
+    });
 }
 
 }  // namespace DashboardPasses

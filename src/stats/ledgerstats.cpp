@@ -1,6 +1,7 @@
 #include "stats/ledgerstats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -9,6 +10,14 @@
 namespace LedgerStats {
 
 namespace {
+
+template <class Sums>
+std::vector<Sums> copiesPerName(const std::vector<int>& slotOfName, const std::vector<Sums>& sums) {
+    std::vector<Sums> result;
+    result.reserve(slotOfName.size());
+    for (const int slot : slotOfName) result.push_back(sums[size_t(slot)]);
+    return result;
+}
 
 // The slot of each distinct name by its UTF-8 bytes, which is how SQL's = compares texts;
 // looked up once for most records of a pass, so it is an open-addressed table with a cheap
@@ -55,11 +64,10 @@ public:
     // One copy of its slot's sums per name, duplicates included, in the order of the names.
     template <class Sums>
     std::vector<Sums> perName(const std::vector<Sums>& sums) const {
-        std::vector<Sums> result;
-        result.reserve(slotOfName_.size());
-        for (const int slot : slotOfName_) result.push_back(sums[size_t(slot)]);
-        return result;
+        return copiesPerName(slotOfName_, sums);
     }
+
+    const std::vector<int>& slotOfName() const { return slotOfName_; }
 
 private:
     // Every byte counts, eight at a time.
@@ -111,6 +119,27 @@ bool allDigits(const QString& text) {
 // A stored date's form yyyy-MM-dd, told by its length and dashes alone.
 bool isDateForm(std::string_view date) { return date.size() == 10 && date[4] == '-' && date[7] == '-'; }
 
+// The month of a date of the stored form as the bit 1 << month; 0 where its month is no
+// number from 1 to 12.
+unsigned formMonth(std::string_view date) {
+    const char tens = date[5];
+    const char ones = date[6];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
+    const int month = (tens - '0') * 10 + (ones - '0');
+    return month >= 1 && month <= 12 ? 1u << month : 0;
+}
+
+// The number of the four digits at the start of a date, or -1.
+int leadingYear(std::string_view date) {
+    int year = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = date[size_t(i)];
+        if (c < '0' || c > '9') return -1;
+        year = year * 10 + (c - '0');
+    }
+    return year;
+}
+
 // The year test of a pass: whether a date text contains the year text, and the months whose
 // "<year>-<MM>" it contains. For a four-digit year and a date of the stored form, four digits
 // in a row occur only at the start, so both are read off in place; any other text is searched.
@@ -126,13 +155,7 @@ public:
 
     // For a date that contains the year.
     unsigned months(std::string_view date) const {
-        if (fourDigits_ && isDateForm(date)) {
-            const char tens = date[5];
-            const char ones = date[6];
-            if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
-            const int month = (tens - '0') * 10 + (ones - '0');
-            return month >= 1 && month <= 12 ? 1u << month : 0;
-        }
+        if (fourDigits_ && isDateForm(date)) return formMonth(date);
         return monthsMatched(date, std::string_view(yearDash_.constData(), size_t(yearDash_.size())));
     }
 
@@ -180,6 +203,57 @@ LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringLis
     }
     scan.columns = nameSlots.perName(sums);
     return scan;
+}
+
+std::optional<LedgerScan> YearBook::scanOf(const QString& yearText) const {
+    if (irregular_ || yearText.size() != 4 || !allDigits(yearText)) return std::nullopt;
+    LedgerScan scan;
+    scan.totals.all = all_;
+    const YearSums* year = years_[size_t(yearText.toInt())].get();
+    if (!year) {
+        scan.columns.assign(slotOfName_.size(), MonthSums{});
+        return scan;
+    }
+    scan.totals.year = year->total;
+    scan.columns = copiesPerName(slotOfName_, year->columns);
+    return scan;
+}
+
+std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger ledger, const QStringList& names) {
+    const NameSlots nameSlots(names);
+    auto book = std::make_shared<YearBook>();
+    book->years_.resize(10000);
+    book->slotOfName_ = nameSlots.slotOfName();
+    book->slotCount_ = nameSlots.size();
+    TRowScan rows(source, ledger == Ledger::Income ? "select jine, riqi, renyuan from income"
+                                                   : "select jine, riqi, xiangmu from payout");
+    while (rows.next()) {
+        const TExactSum::Amount amount(rows.real(0));
+        book->all_.add(amount);
+        const std::string_view date = rows.text(1);
+        if (!date.data()) continue;
+        if (!isDateForm(date)) {
+            // Such a text may hold a year anywhere; only a pass of its own can tell.
+            book->irregular_ = true;
+            continue;
+        }
+        const int yearNumber = leadingYear(date);
+        if (yearNumber < 0) continue;
+        std::unique_ptr<YearBook::YearSums>& year = book->years_[size_t(yearNumber)];
+        if (!year) {
+            year = std::make_unique<YearBook::YearSums>();
+            year->columns.assign(book->slotCount_, MonthSums{});
+        }
+        year->total.add(amount);
+        if (nameSlots.empty()) continue;
+        const std::string_view name = rows.text(2);
+        if (!name.data()) continue;
+        const int slot = nameSlots.find(name);
+        if (slot < 0) continue;
+        const unsigned month = formMonth(date);
+        if (month) year->columns[size_t(slot)][std::countr_zero(month) - 1].add(amount);
+    }
+    return book;
 }
 
 std::vector<DaySums> scanPayoutDays(const TScanSource& source, const QStringList& items,

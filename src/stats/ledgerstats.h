@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +43,37 @@ struct LedgerScan {
 // that holds its handle.
 LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringList& names,
                       const QString& yearText);
+
+// Every year's figures of a ledger, from one pass over all its records, so that any year's
+// matrix is at hand without reading again. A book holds the figures of the years written
+// as four digits at the start of a stored yyyy-MM-dd date; for such a year text and such
+// dates "contains the year" is "begins with it", so they are the figures scanLedger gives.
+// A ledger with any other date text (the schema admits none) is booked as irregular, and
+// its years are left to scanLedger.
+class YearBook {
+public:
+    // What scanLedger(names, yearText) gives, totals.all included; nothing for a year text
+    // of other than four digits or an irregular ledger.
+    std::optional<LedgerScan> scanOf(const QString& yearText) const;
+
+private:
+    friend std::shared_ptr<const YearBook> bookLedger(const TScanSource&, Ledger, const QStringList&);
+    struct YearSums {
+        TExactSum total;
+        // Per distinct name.
+        std::vector<MonthSums> columns;
+    };
+    // The years 0000 to 9999 by their number; null for a year without records.
+    std::vector<std::unique_ptr<YearSums>> years_;
+    // The slot of each name, duplicates included, and the number of distinct names.
+    std::vector<int> slotOfName_;
+    size_t slotCount_ = 0;
+    TExactSum all_;
+    bool irregular_ = false;
+};
+
+// One pass over every record of the ledger, with the names of scanLedger.
+std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger ledger, const QStringList& names);
 
 struct AccountSums {
     TExactSum deposits;
