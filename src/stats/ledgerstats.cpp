@@ -119,6 +119,11 @@ bool allDigits(const QString& text) {
 // A stored date's form yyyy-MM-dd, told by its length and dashes alone.
 bool isDateForm(std::string_view date) { return date.size() == 10 && date[4] == '-' && date[7] == '-'; }
 
+// The amount, the date and the name of every record of a ledger.
+const char* everyRecord(Ledger ledger) {
+    return ledger == Ledger::Income ? "select jine, riqi, renyuan from income" : "select jine, riqi, xiangmu from payout";
+}
+
 // The month of a date of the stored form as the bit 1 << month; 0 where its month is no
 // number from 1 to 12.
 unsigned formMonth(std::string_view date) {
@@ -184,8 +189,7 @@ LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringLis
     const YearText year(yearText);
 
     LedgerScan scan;
-    TRowScan rows(source, ledger == Ledger::Income ? "select jine, riqi, renyuan from income"
-                                                   : "select jine, riqi, xiangmu from payout");
+    TRowScan rows(source, everyRecord(ledger));
     while (rows.next()) {
         const TExactSum::Amount amount(rows.real(0));
         scan.totals.all.add(amount);
@@ -225,8 +229,7 @@ std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger led
     book->years_.resize(10000);
     book->slotOfName_ = nameSlots.slotOfName();
     book->slotCount_ = nameSlots.size();
-    TRowScan rows(source, ledger == Ledger::Income ? "select jine, riqi, renyuan from income"
-                                                   : "select jine, riqi, xiangmu from payout");
+    TRowScan rows(source, everyRecord(ledger));
     while (rows.next()) {
         const TExactSum::Amount amount(rows.real(0));
         book->all_.add(amount);
