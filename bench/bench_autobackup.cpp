@@ -14,23 +14,11 @@
 
 namespace {
 
-struct Ledger {
-    QTemporaryDir dir;
-    QString database;
-
-    static Ledger& instance(int records) {
-        static Ledger ledger(records);
-        return ledger;
-    }
-
-private:
-    explicit Ledger(int records) : database(dir.filePath("Data/Kestrava.db")) {
-        LedgerShape shape;
-        shape.incomes = shape.payouts = records / 2;
-        QDir().mkpath(dir.filePath("Data"));
-        generateLedger(database, shape);
-    }
-};
+LedgerShape shapeOf(int records) {
+    LedgerShape shape;
+    shape.incomes = shape.payouts = records / 2;
+    return shape;
+}
 
 // Between two saves: about as often as a quick typist stores a payout.
 constexpr int kSaveEveryMs = 500;
@@ -48,7 +36,7 @@ void savePayout(TdataFm& dm, int n) {
 }  // namespace
 
 static void BM_AutoBackupWhileSaving(benchmark::State& state) {
-    Ledger& ledger = Ledger::instance(int(state.range(0)));
+    GeneratedLedger& ledger = generatedOnce(shapeOf(int(state.range(0))));
     TdataFm dm(ledger.database, {});
     dm.DataModuleCreate();
     dm.Connect_Data->requireIntactFile();  // the start-up check, done before the clock
@@ -86,7 +74,7 @@ static void BM_AutoBackupWhileSaving(benchmark::State& state) {
 BENCHMARK(BM_AutoBackupWhileSaving)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_ExitWaitsForOneBackup(benchmark::State& state) {
-    Ledger& ledger = Ledger::instance(int(state.range(0)));
+    GeneratedLedger& ledger = generatedOnce(shapeOf(int(state.range(0))));
     const QString folder = ledger.dir.filePath("Data/Backups");
     double alone = 0, waited = 0;
     for (auto _ : state) {

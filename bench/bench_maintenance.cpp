@@ -13,25 +13,12 @@
 
 namespace {
 
-// One ledger for the whole run: generating it takes longer than everything measured.
-struct Ledger {
-    QTemporaryDir dir;
-    QString database;
-
-    static Ledger& instance(int records) {
-        static Ledger ledger(records);
-        return ledger;
-    }
-
-private:
-    explicit Ledger(int records) : database(dir.filePath("Data/Kestrava.db")) {
-        LedgerShape shape;
-        shape.incomes = shape.payouts = records;
-        shape.bankMovements = 0;
-        QDir().mkpath(dir.filePath("Data"));
-        generateLedger(database, shape);
-    }
-};
+LedgerShape shapeOf(int records) {
+    LedgerShape shape;
+    shape.incomes = shape.payouts = records;
+    shape.bankMovements = 0;
+    return shape;
+}
 
 double secondsOf(const std::function<void()>& work) {
     QElapsedTimer clock;
@@ -68,7 +55,7 @@ CopyTimes timeCopy(const QString& from) {
 }
 
 void runAgainstCopy(benchmark::State& state, const std::function<void(const QString& database)>& command) {
-    Ledger& ledger = Ledger::instance(int(state.range(0)));
+    GeneratedLedger& ledger = generatedOnce(shapeOf(int(state.range(0))));
     double commandSeconds = 0, copySeconds = 0, syncedCopySeconds = 0;
     for (auto _ : state) {
         const CopyTimes copy = timeCopy(ledger.database);

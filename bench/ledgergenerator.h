@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <random>
 #include <cstdio>
@@ -96,6 +97,34 @@ inline void generateLedger(const QString& path, const LedgerShape& shape) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// A generated ledger where the program keeps one, Data/Kestrava.db in a folder of its own
+// (so that backups land in Data/Backups beside it), removed when the object goes. On a busy
+// machine generating a million records (with their search index) takes many minutes:
+// KESTRAVA_BENCH_LEDGER names a ledger generated before, which is copied instead, whatever
+// its shape.
+struct GeneratedLedger {
+    QTemporaryDir dir;
+    QString database;
+
+    explicit GeneratedLedger(const LedgerShape& shape) : database(dir.filePath(QStringLiteral("Data/Kestrava.db"))) {
+        QDir().mkpath(dir.filePath(QStringLiteral("Data")));
+        const QString generatedBefore = qEnvironmentVariable("KESTRAVA_BENCH_LEDGER");
+        if (generatedBefore.isEmpty())
+            generateLedger(database, shape);
+        else if (!QFile::copy(generatedBefore, database))
+            qFatal("cannot copy %s", qPrintable(generatedBefore));
+    }
+    GeneratedLedger(const GeneratedLedger&) = delete;
+    GeneratedLedger& operator=(const GeneratedLedger&) = delete;
+};
+
+// One ledger for the whole run, since generating a large one takes longer than what is
+// measured on it: built at the first call, and the same one given at every later call.
+inline GeneratedLedger& generatedOnce(const LedgerShape& shape) {
+    static GeneratedLedger ledger(shape);
+    return ledger;
 }
 
 // Peak resident memory of this process so far, in MB.

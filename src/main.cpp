@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     StartKestrava(database);
     instance.serve([] { BringWindowToFront(MainFm); });
     TAutoBackups backups(database, TMainFm::placementFile());
-    TSystemSetFm::setBackupFolder(backups.folder());
+    TSystemSetFm::setAutomaticBackups(TMainFm::placementFile(), &backups.runner());
     backups.atStart();
     const int result = QApplication::exec();
     backups.atExit();

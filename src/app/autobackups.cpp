@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QSettings>
 #include <QTimer>
 
 #include "kit/dialogs.h"
@@ -17,24 +16,18 @@ constexpr int kProgressLookMs = 50;
 }  // namespace
 
 TAutoBackups::TAutoBackups(const QString& database, const QString& settingsFile, QObject* parent)
-    : QObject(parent), database_(database), sessionStart_(QDateTime::currentDateTime()) {
-    QSettings ini(settingsFile, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("AutoBackup"));
-    folder_ = ini.value(QStringLiteral("Folder"), AutoBackup::DefaultFolder(database)).toString();
-    retention_.daily = ini.value(QStringLiteral("Daily"), retention_.daily).toInt();
-    retention_.weekly = ini.value(QStringLiteral("Weekly"), retention_.weekly).toInt();
-    retention_.monthly = ini.value(QStringLiteral("Monthly"), retention_.monthly).toInt();
-    retention_.keepAll = ini.value(QStringLiteral("KeepAll"), false).toBool();
+    : QObject(parent), database_(database), settingsFile_(settingsFile), sessionStart_(QDateTime::currentDateTime()) {
     connect(&runner_, &AutoBackup::TBackupRunner::finished, this, &TAutoBackups::tell);
 }
 
 void TAutoBackups::atStart() {
     // What a backup that died with the last run left behind; no backup runs yet.
-    AutoBackup::RemoveLeftovers(folder_);
+    AutoBackup::RemoveLeftovers(settings().folderFor(database_));
     startIfDue(AutoBackup::Occasion::Start);
 }
 
 void TAutoBackups::atExit() {
+    exiting_ = true;
     waitShowingProgress();
     startIfDue(AutoBackup::Occasion::Exit);
     waitShowingProgress();
@@ -48,8 +41,10 @@ bool TAutoBackups::ledgerChangedThisSession() const {
 void TAutoBackups::startIfDue(AutoBackup::Occasion occasion) {
     if (!QFileInfo(database_).isFile()) return;
     const QDateTime now = QDateTime::currentDateTime();
-    if (AutoBackup::Due(occasion, now, AutoBackup::LastBackup(folder_), ledgerChangedThisSession()))
-        runner_.start(database_, folder_, retention_);
+    const AutoBackup::Settings current = settings();
+    const QString folder = current.folderFor(database_);
+    if (AutoBackup::Due(occasion, now, AutoBackup::LastBackup(folder), ledgerChangedThisSession()))
+        runner_.start(database_, folder, current.retention);
 }
 
 void TAutoBackups::tell(const AutoBackup::Outcome& outcome) {
@@ -60,7 +55,10 @@ void TAutoBackups::tell(const AutoBackup::Outcome& outcome) {
     // Told once: the same failure at the next occasion is not told again.
     if (outcome.message == lastTold_) return;
     lastTold_ = outcome.message;
-    Dialogs::reportError(outcome.message);
+    if (exiting_)
+        Dialogs::reportError(outcome.message);
+    else
+        Dialogs::reportErrorWithoutWaiting(outcome.message);
 }
 
 void TAutoBackups::waitShowingProgress() {

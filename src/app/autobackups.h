@@ -9,10 +9,10 @@
 // The program's automatic backups (AutoBackup): one at the first start of a day when the
 // last is older than a day, one at exit after a session that changed the ledger. They run
 // off the GUI thread; exit waits for a running one with its progress shown. A failure is
-// told once, in Chinese, and the next occasion tries again.
+// told once, in Chinese, without waiting for the user, and the next occasion tries again.
 //
-// Settings, in the program's .ini, group AutoBackup: Folder (default Data/Backups), Daily,
-// Weekly, Monthly (7, 4, 12) and KeepAll (false).
+// The settings (AutoBackup::ReadSettings: folder, how many are kept) are read afresh at each
+// occasion, so what the options window changes holds from the next backup on.
 class TAutoBackups : public QObject {
     Q_OBJECT
 public:
@@ -22,8 +22,7 @@ public:
     // Blocks until the backups are done, a progress window up meanwhile.
     void atExit();
 
-    QString folder() const { return folder_; }
-    const AutoBackup::Retention& retention() const { return retention_; }
+    AutoBackup::Settings settings() const { return AutoBackup::ReadSettings(settingsFile_); }
     AutoBackup::TBackupRunner& runner() { return runner_; }
 
 private:
@@ -33,9 +32,10 @@ private:
     bool ledgerChangedThisSession() const;
 
     QString database_;
-    QString folder_;
-    AutoBackup::Retention retention_;
+    QString settingsFile_;
     QDateTime sessionStart_;
+    // At exit nobody works any more: a failure is told in a box that waits, so that it is seen.
+    bool exiting_ = false;
     QString lastTold_;
     AutoBackup::TBackupRunner runner_;
 };

@@ -32,6 +32,7 @@
 #include "common/hostedview.h"
 #include "data/datalocation.h"
 #include "data/frmdata.h"
+#include "data/trash.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
 #include "editors/frmPayout.h"
@@ -44,6 +45,7 @@
 #include "kit/statusbar.h"
 #include "options/frmSystemSet.h"
 #include "stats/frmhomepage.h"
+#include "trash/frmtrash.h"
 #include "ui_frmmain.h"
 
 TMainFm* MainFm = nullptr;
@@ -206,6 +208,8 @@ void TMainFm::createMenu() {
     N_Find->setIcon(findIcon(16));
     A1->addAction(N_Find);
     connect(N_Find, &QAction::triggered, this, guarded([this] { Tl_Btn_FindClick(); }));
+    createTrashMenu();
+    readTrashSettings();
 
     // Pictures by index into ImgLst_16; 18, 20 and 22 lie beyond it, so the edit items
     // show none, and N7 has none at all.
@@ -228,6 +232,28 @@ void TMainFm::createMenu() {
     connect(ImportBills1, &QAction::triggered, this, guarded([this] { ImportBills1Click(); }));
     connect(N3, &QAction::triggered, this, guarded([this] { Tl_Btn_AboutClick(); }));
     connect(N9, &QAction::triggered, this, guarded([this] { N9Click(); }));
+}
+
+void TMainFm::createTrashMenu() {
+    Edit1->addSeparator();
+    N_UndoDelete = Edit1->addAction(QStringLiteral("撤销删除"));
+    N_UndoDelete->setObjectName(QStringLiteral("N_UndoDelete"));
+    // A text input with the focus keeps Ctrl+Z for its own typing; everywhere else in the
+    // window it brings the last deletion back.
+    N_UndoDelete->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    N_Trash = Edit1->addAction(QStringLiteral("回收站"));
+    N_Trash->setObjectName(QStringLiteral("N_Trash"));
+    connect(N_UndoDelete, &QAction::triggered, this, guarded([this] { N_UndoDeleteClick(); }));
+    connect(N_Trash, &QAction::triggered, this, guarded([this] { N_TrashClick(); }));
+}
+
+void TMainFm::readTrashSettings() {
+    // [Trash] KeepDays in the program's .ini: 0 keeps deleted records until the trash is
+    // emptied; a missing or unreadable value keeps them 30 days.
+    QSettings ini(placementFile(), QSettings::IniFormat);
+    bool valid = false;
+    const int days = ini.value(QStringLiteral("Trash/KeepDays"), 30).toInt(&valid);
+    Trash::setKeepDays(valid && days >= 0 ? days : 30);
 }
 
 void TMainFm::createStatusBar() {
@@ -507,7 +533,42 @@ void TMainFm::ImportBills1Click(const QString& file) {
     TImportFm window(dataFm->Connect_Data, this);
     if (!file.isEmpty()) window.openFile(file);
     window.exec();
-    if (window.ledgersChanged()) dataFm->RefreshTable();
+    if (window.ledgersChanged()) showLedgersAgain();
+}
+
+void TMainFm::N_UndoDeleteClick() {
+    if (!dataFm) return;
+    TRestoreOutcome outcome;
+    {
+        BusyCursor busy;
+        outcome = Trash::restoreLastDeletion(dataFm->Connect_Data);
+    }
+    if (outcome.restored > 0) showLedgersAgain();
+    if (!outcome.refused.isEmpty() || outcome.gone > 0) {
+        Dialogs::information(QStringLiteral("撤销删除"), TTrashFm::outcomeText(outcome));
+        return;
+    }
+    RzStatusPane1->setCaption(outcome.restored > 0 ? QStringLiteral("已还原 %1 条删除的记录").arg(outcome.restored)
+                                                   : QStringLiteral("回收站是空的，没有可撤销的删除"));
+}
+
+void TMainFm::N_TrashClick() {
+    if (!dataFm) return;
+    // What the trash keeps no longer is gone before the list is shown.
+    Trash::removeExpired(dataFm->Connect_Data);
+    TTrashFm window(dataFm->Connect_Data, this);
+    window.exec();
+    if (window.ledgersChanged()) showLedgersAgain();
+}
+
+void TMainFm::showLedgersAgain() {
+    dataFm->RefreshTable();
+    const auto shown = [this](const THostedView* view) {
+        return view && view->panChild() && view->panChild()->parentWidget() == PanWorkArea;
+    };
+    for (TLedgerEditor* editor : std::initializer_list<TLedgerEditor*>{IncomeFm, PayoutFm, BankFm})
+        if (shown(editor)) editor->readListAgain();
+    if (shown(HomepageFm)) Tl_Btn_homepageClick();
 }
 
 namespace {

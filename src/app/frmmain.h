@@ -74,6 +74,9 @@ public:
     QAction* N9 = nullptr;
     // 应用 > 查找, Ctrl+F from anywhere in the window.
     QAction* N_Find = nullptr;
+    // 编辑 > 撤销删除 (Ctrl+Z where no text input takes the key) and 编辑 > 回收站.
+    QAction* N_UndoDelete = nullptr;
+    QAction* N_Trash = nullptr;
 
     // 16 x 16 pictures for the menu, 32 x 32 for the toolbar; an index beyond the list
     // gives no picture.
@@ -103,6 +106,10 @@ public:
     void Cut1Click();
     void Copy1Click();
     void Paste1Click();
+    // Brings back the last deletion at once: every record one user action deleted.
+    void N_UndoDeleteClick();
+    // The trash window, modal; the tables are read again when it restored records.
+    void N_TrashClick();
     void Label1Click();
     void Label2Click();
     void Label3Click();
@@ -142,6 +149,11 @@ private:
     QToolButton* addToolButton(const char* name, const QString& caption, int width, int picture);
     void openGuideLink(const QString& control);
     void sendToFocusedField(const char* command);
+    void createTrashMenu();
+    void readTrashSettings();
+    // After records came back or went by other means than an editor: the tables are read
+    // again, and the shown editor's list or the home page's figures with them.
+    void showLedgersAgain();
 
     void restorePlacement();
     void savePlacement();

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
 #include <algorithm>
 
 #include "data/connection.h"
@@ -78,9 +79,61 @@ void thinOut(const QString& folder, const QString& newest, const Retention& rete
             QFile::remove(files[i].absoluteFilePath());
 }
 
+Outcome failed(const QString& reason) {
+    return {Outcome::Kind::Failed, {}, QStringLiteral("自动备份失败，原有的备份均未改变：%1").arg(reason)};
+}
+
+// The copy is the database page for page, so damage found in it is the database's, unless
+// the copy was hurt on its way to the disk: the database's own check, made only then (it
+// holds a read lock on the database for its whole pass), tells which.
+Outcome damagedCopy(const QString& database, const QString& reason) {
+    IntegrityCheck check(database, kBusyTimeoutMs, {});
+    const IntegrityCheck::Verdict verdict = check.wait();
+    if (verdict.outcome == IntegrityCheck::Outcome::Damaged)
+        return {Outcome::Kind::SourceDamaged, {}, DamagedSourceMessage() + QStringLiteral("\n\n") + verdict.text};
+    return failed(reason);
+}
+
+
 }  // namespace
 
 QString DefaultFolder(const QString& database) { return QFileInfo(database).absoluteDir().filePath(QStringLiteral("Backups")); }
+
+QString Settings::folderFor(const QString& database) const {
+    return folder.isEmpty() ? DefaultFolder(database) : folder;
+}
+
+Settings ReadSettings(const QString& settingsFile) {
+    QSettings ini(settingsFile, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("AutoBackup"));
+    Settings settings;
+    settings.folder = ini.value(QStringLiteral("Folder")).toString();
+    // A count written by hand that is no number, or none, keeps at least the newest backup.
+    const auto count = [&](const QString& key, int fallback) {
+        return std::clamp(ini.value(key, fallback).toInt(), 1, kMostKeptPerPeriod);
+    };
+    settings.retention.daily = count(QStringLiteral("Daily"), settings.retention.daily);
+    settings.retention.weekly = count(QStringLiteral("Weekly"), settings.retention.weekly);
+    settings.retention.monthly = count(QStringLiteral("Monthly"), settings.retention.monthly);
+    settings.retention.keepAll = ini.value(QStringLiteral("KeepAll"), false).toBool();
+    return settings;
+}
+
+void WriteSettings(const QString& settingsFile, const Settings& settings) {
+    QSettings ini(settingsFile, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("AutoBackup"));
+    if (settings.folder.isEmpty())
+        ini.remove(QStringLiteral("Folder"));
+    else
+        ini.setValue(QStringLiteral("Folder"), settings.folder);
+    ini.setValue(QStringLiteral("Daily"), settings.retention.daily);
+    ini.setValue(QStringLiteral("Weekly"), settings.retention.weekly);
+    ini.setValue(QStringLiteral("Monthly"), settings.retention.monthly);
+    ini.setValue(QStringLiteral("KeepAll"), settings.retention.keepAll);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        throw EDatabaseError(QStringLiteral("Cannot write the settings to '%1'").arg(QDir::toNativeSeparators(settingsFile)));
+}
 
 QString FileNameFor(const QDateTime& taken) { return taken.toString(kNameFormat); }
 
@@ -146,13 +199,6 @@ QString DamagedSourceMessage() {
 
 Outcome Take(const QString& database, const QString& folder, const QDateTime& now, const Retention& retention,
              const DatabaseFiles::Progress& progress) {
-    // A copy of a damaged file would pass for a backup: the source is checked first.
-    IntegrityCheck check(database, kBusyTimeoutMs, {});
-    const IntegrityCheck::Verdict verdict = check.wait();
-    if (verdict.outcome == IntegrityCheck::Outcome::Damaged)
-        return {Outcome::Kind::SourceDamaged, {}, DamagedSourceMessage() + QStringLiteral("\n\n") + verdict.text};
-    if (verdict.outcome != IntegrityCheck::Outcome::Passed)
-        return {Outcome::Kind::Failed, {}, QStringLiteral("自动备份失败：%1").arg(verdict.text)};
     try {
         if (!QDir().mkpath(folder))
             throw EDatabaseError(QStringLiteral("Cannot create the folder '%1'").arg(QDir::toNativeSeparators(folder)));
@@ -161,8 +207,10 @@ Outcome Take(const QString& database, const QString& folder, const QDateTime& no
         DatabaseFiles::BackupWhileInUse(database, target, progress);
         thinOut(folder, target, retention);
         return {Outcome::Kind::Made, target, {}};
+    } catch (const EDatabaseDamaged& e) {
+        return damagedCopy(database, e.message());
     } catch (const Exception& e) {
-        return {Outcome::Kind::Failed, {}, QStringLiteral("自动备份失败，原有的备份均未改变：%1").arg(e.message())};
+        return failed(e.message());
     }
 }
 

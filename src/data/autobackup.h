@@ -34,6 +34,19 @@ struct Retention {
     int monthly = 12;
     bool keepAll = false;
 };
+// The settings of automatic backups, kept in the program's .ini, group AutoBackup: Folder
+// (absent: the default beside the database), Daily, Weekly, Monthly and KeepAll.
+struct Settings {
+    QString folder;  // empty: DefaultFolder
+    Retention retention;
+
+    QString folderFor(const QString& database) const;
+};
+// The most backups kept per period that the settings take.
+constexpr int kMostKeptPerPeriod = 999;
+Settings ReadSettings(const QString& settingsFile);
+void WriteSettings(const QString& settingsFile, const Settings& settings);
+
 // Of backups taken at these times, those that are kept (by index into taken).
 QList<int> Kept(const QList<QDateTime>& taken, const Retention& retention);
 

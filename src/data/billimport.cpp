@@ -4,11 +4,11 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "data/boundstatement.h"
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/exactsum.h"
 #include "data/numbers.h"
+#include "data/trash.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ QString ItemChooser::byCategory(const QString& category, ImportLedger ledger) co
 BillImporter::BillImporter(TConnection* connection) : connection_(connection) {}
 
 QStringList BillImporter::familyMembers() const {
-    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT xm FROM family_Option ORDER BY rowid"));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT xm FROM family_Option ORDER BY rowid"));
     QStringList names;
     while (query.next()) names << query.value(0).toString();
     return names;
@@ -194,7 +194,7 @@ QStringList BillImporter::familyMembers() const {
 
 QStringList BillImporter::items(ImportLedger ledger) const {
     const QString table = ledger == ImportLedger::Income ? QStringLiteral("Income_Option") : QStringLiteral("Payout_Option");
-    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT xiangmu FROM %1 WHERE display = 1 ORDER BY rowid").arg(table));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu FROM %1 WHERE display = 1 ORDER BY rowid").arg(table));
     QStringList names;
     while (query.next())
         if (!names.contains(query.value(0).toString())) names << query.value(0).toString();
@@ -203,7 +203,7 @@ QStringList BillImporter::items(ImportLedger ledger) const {
 
 ItemChooser BillImporter::chooser() const {
     QHash<QString, QString> last;
-    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT ledger, counterpart, xiangmu FROM import_choice"));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, counterpart, xiangmu FROM import_choice"));
     while (query.next())
         last.insert(ItemChooser::choiceKey(ledgerFromCode(query.value(0).toString()), query.value(1).toString()),
                     query.value(2).toString());
@@ -306,9 +306,9 @@ void BillImporter::settleRefunds(ImportPlan& plan) const {
 void BillImporter::settleRefundOfEarlierImport(PlannedRow& refund, const QString& source) const {
     const BillRow& bill = refund.bill;
     QSqlQuery query = !bill.refundOf.isEmpty()
-                          ? ExecuteBound(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND order_no = ? AND ledger = 'payout'"),
+                          ? ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND order_no = ? AND ledger = 'payout'"),
                                     {source, bill.refundOf})
-                          : ExecuteBound(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND merchant_no = ? AND ledger = 'payout' "
+                          : ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND merchant_no = ? AND ledger = 'payout' "
                                                                 "AND jine > 0 ORDER BY riqi DESC LIMIT 1"),
                                     {source, bill.merchantOrderNo.isEmpty() ? QVariant() : QVariant(bill.merchantOrderNo)});
     if (query.next()) {
@@ -350,7 +350,7 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
     }
     if (!first.isValid()) return;
     const QString& table = ledgerTable(ledger);
-    QSqlQuery query = ExecuteBound(connection_,
+    QSqlQuery query = ExecuteStatement(connection_,
                               QStringLiteral("SELECT riqi, jine FROM %1 t WHERE riqi BETWEEN ? AND ? AND jine IS NOT NULL "
                                              "AND NOT EXISTS (SELECT 1 FROM import_row r WHERE r.ledger = ? AND r.record_id = t.Id)")
                                   .arg(table),
@@ -380,7 +380,7 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
 qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
     TTransaction transaction(connection_);
     const QString source = billSource(plan.format);
-    QSqlQuery log = ExecuteBound(connection_,
+    QSqlQuery log = ExecuteStatement(connection_,
                             QStringLiteral("INSERT INTO import_log (file, format, renyuan, imported_at, rows_read, rows_stored) "
                                            "VALUES (?, ?, ?, ?, ?, 0)"),
                             {plan.file, billFormatName(plan.format), renyuan, nowText(), int(plan.rows.size())});
@@ -404,7 +404,7 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
             choice.run({ledgerTable(row.ledger), row.bill.counterpart, row.xiangmu});
         ++stored;
     }
-    ExecuteBound(connection_, QStringLiteral("UPDATE import_log SET rows_stored = ? WHERE Id = ?"), {stored, importId});
+    ExecuteStatement(connection_, QStringLiteral("UPDATE import_log SET rows_stored = ? WHERE Id = ?"), {stored, importId});
     transaction.commit();
     return importId;
 }
@@ -414,18 +414,21 @@ UndoOutcome BillImporter::undo(qint64 importId) {
     UndoOutcome outcome;
     QList<QVariantList> rows;
     {
-        QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no "
+        QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no, merchant_no "
                                                               "FROM import_row WHERE import_id = ? ORDER BY rowid"),
                                   {importId});
         while (query.next()) {
             QVariantList values;
-            for (int i = 0; i < 9; ++i) values << query.value(i);
+            for (int i = 0; i < 10; ++i) values << query.value(i);
             rows << values;
         }
     }
+    // Every record the undo removes goes to the trash as one deletion, to come back as one.
+    const TDeletion deletion = Trash::beginDeletion(connection_);
     for (const QVariantList& row : rows) {
-        const QString table = ledgerFromCode(row.at(0).toString()) == ImportLedger::Income ? QStringLiteral("income") : QStringLiteral("payout");
-        QSqlQuery now = ExecuteBound(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
+        const bool income = ledgerFromCode(row.at(0).toString()) == ImportLedger::Income;
+        const QString table = income ? QStringLiteral("income") : QStringLiteral("payout");
+        QSqlQuery now = ExecuteStatement(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
                                 {row.at(1)});
         bool forget = true;
         if (!now.next()) {
@@ -433,7 +436,10 @@ UndoOutcome BillImporter::undo(qint64 importId) {
         } else if (now.value(0) == row.at(2) && now.value(1) == row.at(3) && now.value(2) == row.at(4) &&
                    cents(now.value(3).toDouble()) == cents(row.at(5).toDouble()) && now.value(3).isNull() == row.at(5).isNull() &&
                    now.value(4) == row.at(6)) {
-            ExecuteBound(connection_, QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(table), {row.at(1)});
+            now.finish();
+            const qint64 id = row.at(1).toLongLong();
+            Trash::moveRecord(connection_, income ? TLedgerKind::Income : TLedgerKind::Payout, id, QStringLiteral("Id = ?"),
+                              {id}, deletion, {importId, row.at(7), row.at(8), row.at(9)});
             ++outcome.removed;
         } else {
             // Changed since: the user's work stays, and the row stays known as imported.
@@ -442,16 +448,16 @@ UndoOutcome BillImporter::undo(qint64 importId) {
             forget = false;
         }
         if (forget)
-            ExecuteBound(connection_, QStringLiteral("DELETE FROM import_row WHERE source = ? AND order_no = ?"), {row.at(7), row.at(8)});
+            ExecuteStatement(connection_, QStringLiteral("DELETE FROM import_row WHERE source = ? AND order_no = ?"), {row.at(7), row.at(8)});
     }
-    ExecuteBound(connection_, QStringLiteral("UPDATE import_log SET undone_at = ? WHERE Id = ?"), {nowText(), importId});
+    ExecuteStatement(connection_, QStringLiteral("UPDATE import_log SET undone_at = ? WHERE Id = ?"), {nowText(), importId});
     transaction.commit();
     return outcome;
 }
 
 QList<ImportLogEntry> BillImporter::imports() const {
     QList<ImportLogEntry> list;
-    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT Id, file, format, renyuan, imported_at, rows_read, rows_stored, undone_at "
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT Id, file, format, renyuan, imported_at, rows_read, rows_stored, undone_at "
                                                           "FROM import_log ORDER BY Id DESC"));
     while (query.next())
         list.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
@@ -473,7 +479,7 @@ const QStringList& fieldCodes() {
 
 QList<ItemRule> BillImporter::rules() const {
     QList<ItemRule> list;
-    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT priority, field, keyword, ledger, xiangmu FROM import_rule ORDER BY priority, Id"));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT priority, field, keyword, ledger, xiangmu FROM import_rule ORDER BY priority, Id"));
     while (query.next()) {
         ItemRule rule;
         rule.priority = query.value(0).toInt();
@@ -488,28 +494,28 @@ QList<ItemRule> BillImporter::rules() const {
 
 void BillImporter::saveRules(const QList<ItemRule>& rules) {
     TTransaction transaction(connection_);
-    ExecuteBound(connection_, QStringLiteral("DELETE FROM import_rule"));
+    ExecuteStatement(connection_, QStringLiteral("DELETE FROM import_rule"));
     for (const ItemRule& rule : rules)
-        ExecuteBound(connection_, QStringLiteral("INSERT INTO import_rule (priority, field, keyword, ledger, xiangmu) VALUES (?, ?, ?, ?, ?)"),
+        ExecuteStatement(connection_, QStringLiteral("INSERT INTO import_rule (priority, field, keyword, ledger, xiangmu) VALUES (?, ?, ?, ?, ?)"),
                 {rule.priority, fieldCodes().at(int(rule.field)), rule.keyword, ledgerTable(rule.ledger), rule.xiangmu});
     transaction.commit();
 }
 
 QStringList BillImporter::profileNames() const {
     QStringList names;
-    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT name FROM import_profile ORDER BY name"));
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT name FROM import_profile ORDER BY name"));
     while (query.next()) names << query.value(0).toString();
     return names;
 }
 
 ColumnProfile BillImporter::profile(const QString& name) const {
-    QSqlQuery query = ExecuteBound(connection_, QStringLiteral("SELECT settings FROM import_profile WHERE name = ?"), {name});
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT settings FROM import_profile WHERE name = ?"), {name});
     return ColumnProfile::fromJson(name, query.next() ? query.value(0).toString() : QString());
 }
 
 void BillImporter::saveProfile(const ColumnProfile& profile) {
     TTransaction transaction(connection_);
-    ExecuteBound(connection_, QStringLiteral("INSERT OR REPLACE INTO import_profile (name, settings) VALUES (?, ?)"),
+    ExecuteStatement(connection_, QStringLiteral("INSERT OR REPLACE INTO import_profile (name, settings) VALUES (?, ?)"),
             {profile.name, profile.toJson()});
     transaction.commit();
 }

@@ -65,7 +65,7 @@ struct ImportLogEntry {
 };
 
 struct UndoOutcome {
-    int removed = 0;
+    int removed = 0;        // moved to the trash, as one deletion
     int missing = 0;        // deleted by hand since
     QStringList changed;    // kept: changed since the import, one line each
 };
@@ -110,6 +110,8 @@ public:
     // Stores every row that will be imported, all or nothing; returns the import's id.
     // Raises EDatabaseError on failure, having stored nothing.
     qint64 store(const ImportPlan& plan, const QString& renyuan);
+    // Moves the import's records that nobody changed since into the trash, as one deletion
+    // (Trash::restoreLastDeletion brings them back known as imported), in one transaction.
     UndoOutcome undo(qint64 importId);
     QList<ImportLogEntry> imports() const;
 

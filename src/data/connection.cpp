@@ -329,6 +329,14 @@ void TConnection::stopIntegrityCheck() {
     damage_.clear();
 }
 
+QSqlQuery ExecuteStatement(TConnection* connection, const QString& sql, const QVariantList& values) {
+    QSqlQuery query(connection->database());
+    if (!query.prepare(sql)) throw connection->engineError(query.lastError());
+    for (const QVariant& value : values) query.addBindValue(value);
+    if (!query.exec()) throw connection->engineError(query.lastError());
+    return query;
+}
+
 TTransaction::TTransaction(TConnection* connection) : connection_(connection) {
     connection_->requireIntactFile();
     QSqlDatabase db = connection_->database();

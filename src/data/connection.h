@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
 #include <QString>
 #include <memory>
 
@@ -173,6 +175,10 @@ class EFileReplaced : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
 };
+
+// Runs one statement on the connection with its values bound in order; raises the engine's
+// error worded for the user.
+QSqlQuery ExecuteStatement(TConnection* connection, const QString& sql, const QVariantList& values = {});
 
 // Groups writes: rolled back on destruction unless committed.
 class TTransaction {

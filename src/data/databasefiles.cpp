@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -24,6 +25,11 @@ namespace {
 
 // Pages copied per backup step (of 4 KiB each): small enough to report progress often.
 constexpr int kPagesPerStep = 512;
+// Pages per step of a backup taken while the program works. Each step holds the engine's
+// read lock on the database, and a save that commits meanwhile waits for the step's end:
+// 1 MiB takes a millisecond or two. Smaller steps would make the whole copy slower, and
+// with it more likely to be started again by a save.
+constexpr int kPagesPerStepWhileInUse = 256;
 // Engine instructions between two progress calls during a long statement.
 constexpr int kInstructionsPerCall = 20000;
 constexpr int kBusyTimeoutMs = 10000;
@@ -155,6 +161,87 @@ void copyPages(const QString& source, const QString& work, const Progress& progr
     StepReached("work file synced");
 }
 
+// The engine's mark of what another handle committed, as this handle last saw the file: it
+// changes with every commit of another handle, and only then.
+qint64 dataVersion(const EngineHandle& handle) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &statement, nullptr) != SQLITE_OK) handle.fail();
+    const int rc = sqlite3_step(statement);
+    const qint64 version = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW) handle.fail();
+    return version;
+}
+
+// The records of a table, counted a slice at a time: each statement holds the engine's read
+// lock on the database only while it reads its slice, so that a save meanwhile waits little
+// (a million records counted at once hold it for about a tenth of a second).
+qint64 countInSlices(const EngineHandle& handle, const char* table) {
+    constexpr int kRecordsPerSlice = 50000;
+    const QByteArray sql = QByteArray("SELECT count(*), max(rowid) FROM (SELECT rowid FROM ") + table +
+                           " WHERE rowid > ? ORDER BY rowid LIMIT ?)";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) handle.fail();
+    qint64 total = 0, after = std::numeric_limits<qint64>::min(), slice = 0;
+    do {
+        sqlite3_bind_int64(statement, 1, after);
+        sqlite3_bind_int(statement, 2, kRecordsPerSlice);
+        if (sqlite3_step(statement) != SQLITE_ROW) {
+            sqlite3_finalize(statement);
+            handle.fail();
+        }
+        slice = sqlite3_column_int64(statement, 0);
+        after = sqlite3_column_int64(statement, 1);
+        total += slice;
+        sqlite3_reset(statement);
+    } while (slice == kRecordsPerSlice);
+    sqlite3_finalize(statement);
+    return total;
+}
+
+// The copy that a backup takes while the program goes on saving: small steps, each holding
+// the engine's read lock only briefly, so that no save waits long. A write of another
+// handle between two steps makes the engine start the copy again, which it does by itself.
+// Gives the records of the database at the moment the copy was completed, counted on the
+// same handle, one ledger per statement; nothing where a write landed before the counts
+// were all taken, so that they might differ from the copy's for no fault of the copy.
+std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QString& work, const Progress& progress,
+                                                int from, int to) {
+    std::optional<LedgerCounts> counted;
+    {
+        const EngineHandle in(source, SQLITE_OPEN_READONLY);
+        const EngineHandle out(work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        out.exec("PRAGMA journal_mode = OFF");
+        sqlite3_backup* backup = sqlite3_backup_init(out, "main", in, "main");
+        if (!backup) out.fail();
+        qint64 beforeStep = 0;
+        int rc = SQLITE_OK;
+        do {
+            beforeStep = dataVersion(in);
+            rc = sqlite3_backup_step(backup, kPagesPerStepWhileInUse);
+            const int total = sqlite3_backup_pagecount(backup);
+            const int done = total - sqlite3_backup_remaining(backup);
+            report(progress, from + (total > 0 ? (to - from) * qint64(done) / total : 0));
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) {
+            sqlite3* failing = sqlite3_errcode(out) == rc ? static_cast<sqlite3*>(out) : static_cast<sqlite3*>(in);
+            const QString message = QString::fromUtf8(sqlite3_errcode(failing) == rc ? sqlite3_errmsg(failing)
+                                                                                     : sqlite3_errstr(rc));
+            if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) throw EDatabaseDamaged(message);
+            throw EDatabaseError(message);
+        }
+        // The version read before the last step is the moment the copy holds: were it still
+        // the version after the counts, every slice was read at that same moment.
+        const LedgerCounts counts{countInSlices(in, "income"), countInSlices(in, "payout"), countInSlices(in, "bank")};
+        if (dataVersion(in) == beforeStep) counted = counts;
+    }
+    StepReached("work file written");
+    syncFile(work);
+    StepReached("work file synced");
+    return counted;
+}
+
 // A compacted copy: the engine writes every table afresh, without free pages.
 void vacuumInto(const QString& source, const QString& work, const Progress& progress, int from, int to) {
     {
@@ -267,7 +354,7 @@ void CheckDatabaseFile(const QString& path, Depth depth, const Progress& progres
         sqlite3_finalize(statement);
         if (rc != SQLITE_ROW) file.fail();
         if (verdict != QLatin1String("ok"))
-            throw EDatabaseError(QStringLiteral("The database file is damaged: %1").arg(verdict));
+            throw EDatabaseDamaged(QStringLiteral("The database file is damaged: %1").arg(verdict));
     }
     // What the program checks of every file it opens: ours, not of a newer version, and all
     // eight tables with the fields the program reads. Its page-by-page check was done above.
@@ -310,30 +397,34 @@ LedgerCounts CountLedgerRecords(const QString& path) {
 }
 
 LedgerCounts BackupWhileInUse(const QString& database, const QString& backup, const Progress& progress) {
-    // A write between the copy's end and the count: the next copy has it too.
+    // A write that lands while the records are counted: the next copy has it too.
     constexpr int kTries = 3;
     const QString work = WorkFile(backup);
     try {
         for (int attempt = 1;; ++attempt) {
             report(progress, 0);
-            copyPages(database, work, progress, 0, 60);
-            const LedgerCounts source = CountLedgerRecords(database);
-            CheckDatabaseFile(work, Depth::Structure, [&](int) { report(progress, 60); });
-            const LedgerCounts copy = CountLedgerRecords(work);
-            StepReached("work file checked");
-            if (copy == source) {
-                report(progress, 95);
-                putInPlace(work, backup);
-                report(progress, 100);
-                return copy;
+            const std::optional<LedgerCounts> source = copyPagesWhileInUse(database, work, progress, 0, 60);
+            if (source) {
+                CheckDatabaseFile(work, Depth::Structure, [&](int) { report(progress, 60); });
+                const LedgerCounts copy = CountLedgerRecords(work);
+                StepReached("work file checked");
+                if (copy == *source) {
+                    report(progress, 95);
+                    putInPlace(work, backup);
+                    report(progress, 100);
+                    return copy;
+                }
             }
             removeFile(work);
             if (attempt == kTries)
-                throw EDatabaseError(QStringLiteral("the copy's records differ from the database's"));
+                throw EDatabaseError(source ? QStringLiteral("the copy's records differ from the database's")
+                                            : QStringLiteral("the database kept changing while it was copied"));
         }
     } catch (const Exception& e) {
         QFile::remove(work);
-        throw EDatabaseError(QStringLiteral("数据库备份失败，数据库和原有的备份均未改变：%1").arg(e.message()));
+        const QString message = QStringLiteral("数据库备份失败，数据库和原有的备份均未改变：%1").arg(e.message());
+        if (dynamic_cast<const EDatabaseDamaged*>(&e)) throw EDatabaseDamaged(message);
+        throw EDatabaseError(message);
     }
 }
 

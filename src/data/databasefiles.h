@@ -87,10 +87,12 @@ LedgerCounts CountLedgerRecords(const QString& path);
 
 // The backup that runs while the program works (automatic backups): as BackupDatabase, but
 // without the write lock, so that the program's own saves never wait for it. The engine's
-// backup API copies one moment of the file and starts again where a write lands in between;
-// the copy counts only once its ledgers hold as many records as the database's at that
-// moment (taken again, a few times, where a write slipped in after the copy). Returns the
-// records of the copy.
+// backup API copies one moment of the file in small steps, each holding a read lock only
+// briefly, and starts again where another handle's write lands in between. The copy counts
+// only once its ledgers hold as many records as the database held at the moment the copy
+// was completed (counted on the copying handle, and taken again, a few times, where a write
+// slipped in before the counts). A copy found damaged raises EDatabaseDamaged: the database
+// it was copied from may be. Returns the records of the copy.
 LedgerCounts BackupWhileInUse(const QString& database, const QString& backup, const Progress& progress = {});
 
 // Replaces the database by a compacted copy of itself.

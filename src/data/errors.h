@@ -22,6 +22,12 @@ public:
     using Exception::Exception;
 };
 
+// A database file whose pages or trees the engine found damaged.
+class EDatabaseDamaged : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // An update or delete that found its record changed or deleted by another copy of the
 // program since it was read: nothing was written, and the dataset has read its records again.
 class ERecordChanged : public EDatabaseError {

@@ -2,6 +2,7 @@
 
 #include "data/errors.h"
 #include "data/schedules.h"
+#include "data/trash.h"
 
 TdataFm* dataFm = nullptr;
 
@@ -24,6 +25,8 @@ TdataFm::TdataFm(const QString& databasePath, MessageHandler showMessage, QObjec
     defineLedgerFields(Tbl_Bank, true);
     // A ledger record is stored only by its editor's save, never as a side effect.
     for (TTable* ledger : {Tbl_Income, Tbl_Payout, Tbl_Bank}) ledger->setEditorOwned(true);
+    // What the user deletes waits in the trash, to be given back.
+    for (TTable* ledger : {Tbl_Income, Tbl_Payout, Tbl_Bank}) ledger->setDeletesToTrash(true);
 
     Tbl_Income_Option = createTable("Tbl_Income_Option", "Income_Option");
     Tbl_Income_Option->addPersistentField("Tbl_Income_Optionxiangmu", "xiangmu", TFieldType::ftString, 50);
@@ -156,7 +159,7 @@ void TdataFm::RefreshTable() {
 }
 
 void TdataFm::DeleteTableTable() {
-    // All eight tables are emptied in one transaction: all or nothing.
+    // All eight tables and the trash are emptied in one transaction: all or nothing.
     QList<TTable*> tables;
     for (int i = 0; i < Connect_Data->DataSetCount(); ++i)
         if (auto* table = qobject_cast<TTable*>(Connect_Data->DataSets(i)); table && table->Tag == kGroupTag)
@@ -169,6 +172,7 @@ void TdataFm::DeleteTableTable() {
     for (TTable* table : tables) table->EmptyTable();
     // The recurring entries are made of the lists' names and go with them.
     Schedules::TScheduleBook::emptyAll(Connect_Data);
+    Trash::empty(Connect_Data);
     transaction.commit();
     for (TTable* table : tables) table->Refresh();
 }

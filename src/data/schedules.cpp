@@ -4,7 +4,6 @@
 #include <QSet>
 #include <algorithm>
 
-#include "data/boundstatement.h"
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/frmdata.h"
@@ -173,14 +172,14 @@ TTable* TScheduleBook::ledgerTable(Ledger ledger) const {
 }
 
 QList<Schedule> TScheduleBook::all() const {
-    QSqlQuery query = ExecuteBound(data_->Connect_Data, QStringLiteral("SELECT %1 FROM schedule ORDER BY Id").arg(kColumns));
+    QSqlQuery query = ExecuteStatement(data_->Connect_Data, QStringLiteral("SELECT %1 FROM schedule ORDER BY Id").arg(kColumns));
     QList<Schedule> schedules;
     while (query.next()) schedules << scheduleOf(query);
     return schedules;
 }
 
 std::optional<Schedule> TScheduleBook::find(qint64 id) const {
-    QSqlQuery query = ExecuteBound(data_->Connect_Data, QStringLiteral("SELECT %1 FROM schedule WHERE Id = ?").arg(kColumns), {id});
+    QSqlQuery query = ExecuteStatement(data_->Connect_Data, QStringLiteral("SELECT %1 FROM schedule WHERE Id = ?").arg(kColumns), {id});
     if (!query.next()) return std::nullopt;
     return scheduleOf(query);
 }
@@ -210,7 +209,7 @@ void TScheduleBook::save(Schedule& s) const {
     TConnection* connection = data_->Connect_Data;
     TTransaction transaction(connection);
     if (s.id == 0) {
-        QSqlQuery query = ExecuteBound(connection,
+        QSqlQuery query = ExecuteStatement(connection,
                                   QStringLiteral("INSERT INTO schedule (ledger, renyuan, kahao, xiangmu, jine, beizhu, every, step, "
                                                  "day, month, start, until, paused, resumed) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                                   values);
@@ -218,7 +217,7 @@ void TScheduleBook::save(Schedule& s) const {
         s.id = query.lastInsertId().toLongLong();
         return;
     }
-    QSqlQuery query = ExecuteBound(connection,
+    QSqlQuery query = ExecuteStatement(connection,
                               QStringLiteral("UPDATE schedule SET ledger = ?, renyuan = ?, kahao = ?, xiangmu = ?, jine = ?, beizhu = ?, "
                                              "every = ?, step = ?, day = ?, month = ?, start = ?, until = ?, paused = ?, resumed = ? "
                                              "WHERE Id = ?"),
@@ -230,8 +229,8 @@ void TScheduleBook::save(Schedule& s) const {
 void TScheduleBook::remove(qint64 id) const {
     TConnection* connection = data_->Connect_Data;
     TTransaction transaction(connection);
-    ExecuteBound(connection, QStringLiteral("DELETE FROM schedule_mark WHERE schedule_id = ?"), {id});
-    ExecuteBound(connection, QStringLiteral("DELETE FROM schedule WHERE Id = ?"), {id});
+    ExecuteStatement(connection, QStringLiteral("DELETE FROM schedule_mark WHERE schedule_id = ?"), {id});
+    ExecuteStatement(connection, QStringLiteral("DELETE FROM schedule WHERE Id = ?"), {id});
     transaction.commit();
 }
 
@@ -239,9 +238,9 @@ void TScheduleBook::setPaused(qint64 id, bool paused, QDate today) const {
     TConnection* connection = data_->Connect_Data;
     TTransaction transaction(connection);
     if (paused)
-        ExecuteBound(connection, QStringLiteral("UPDATE schedule SET paused = 1 WHERE Id = ?"), {id});
+        ExecuteStatement(connection, QStringLiteral("UPDATE schedule SET paused = 1 WHERE Id = ?"), {id});
     else
-        ExecuteBound(connection, QStringLiteral("UPDATE schedule SET paused = 0, resumed = ? WHERE Id = ? AND paused = 1"),
+        ExecuteStatement(connection, QStringLiteral("UPDATE schedule SET paused = 0, resumed = ? WHERE Id = ? AND paused = 1"),
                 {dateText(today), id});
     transaction.commit();
 }
@@ -253,7 +252,7 @@ QList<Due> TScheduleBook::due(QDate today) const {
     };
     QHash<qint64, QHash<QDate, Mark>> marks;
     {
-        QSqlQuery query = ExecuteBound(data_->Connect_Data, QStringLiteral("SELECT schedule_id, due, state, moved_to FROM schedule_mark"));
+        QSqlQuery query = ExecuteStatement(data_->Connect_Data, QStringLiteral("SELECT schedule_id, due, state, moved_to FROM schedule_mark"));
         while (query.next())
             marks[query.value(0).toLongLong()].insert(dateOf(query.value(1)), {query.value(2).toString(), dateOf(query.value(3))});
     }
@@ -277,7 +276,7 @@ QList<Due> TScheduleBook::due(QDate today) const {
 
 bool TScheduleBook::mark(const Due& due, const QString& state, qint64 recordId, QDate movedTo) const {
     // A postponed date may be settled or postponed again; a settled one never changes.
-    QSqlQuery query = ExecuteBound(data_->Connect_Data,
+    QSqlQuery query = ExecuteStatement(data_->Connect_Data,
                               QStringLiteral("INSERT INTO schedule_mark (schedule_id, due, state, record_id, moved_to) "
                                              "VALUES (?, ?, ?, ?, ?) ON CONFLICT (schedule_id, due) DO UPDATE SET "
                                              "state = excluded.state, record_id = excluded.record_id, "
@@ -331,8 +330,8 @@ Outcome TScheduleBook::postpone(const Due& due, QDate to, QDate today) const {
 }
 
 void TScheduleBook::emptyAll(TConnection* connection) {
-    ExecuteBound(connection, QStringLiteral("DELETE FROM schedule_mark"));
-    ExecuteBound(connection, QStringLiteral("DELETE FROM schedule"));
+    ExecuteStatement(connection, QStringLiteral("DELETE FROM schedule_mark"));
+    ExecuteStatement(connection, QStringLiteral("DELETE FROM schedule"));
 }
 
 }  // namespace Schedules

@@ -50,6 +50,11 @@ QStringList SearchIndexStatements() {
     return statementsOf(QStringLiteral(":/data/search.sql"));
 }
 
+QStringList TrashStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/trash.sql"));
+}
+
 QStringList SearchIndexRemovalStatements() {
     static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
     QStringList statements;
@@ -67,7 +72,7 @@ QStringList ScheduleStatements() {
 
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
-    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements();
+    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -249,12 +254,20 @@ void upgradeTo5(const QSqlDatabase& db) {
     for (const QString& statement : ScheduleStatements()) run(db, statement);
 }
 
+// Version 6 adds the trash, empty: what was deleted before it is gone. A file that a tool
+// took back to an earlier version may hold it already.
+void upgradeTo6(const QSqlDatabase& db) {
+    static const QRegularExpression create(QStringLiteral("^CREATE (TABLE|INDEX) "));
+    for (QString statement : TrashStatements()) run(db, statement.replace(create, QStringLiteral("CREATE \\1 IF NOT EXISTS ")));
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
     if (importTables().contains(table)) return 3;
     if (table.startsWith(QLatin1String("search_"), Qt::CaseInsensitive)) return 4;
     if (table.startsWith(QLatin1String("schedule"), Qt::CaseInsensitive)) return 5;
+    if (table.compare(QLatin1String("trash"), Qt::CaseInsensitive) == 0) return 6;
     return 1;
 }
 
@@ -324,6 +337,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 3) upgradeTo3(db);
     if (version < 4) upgradeTo4(db);
     if (version < 5) upgradeTo5(db);
+    if (version < 6) upgradeTo6(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

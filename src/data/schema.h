@@ -7,7 +7,7 @@
 // The mark of a Kestrava database ("KSTV") and the version of its schema. A file of an
 // earlier version opens after UpgradeDatabase has brought it up to this one.
 inline constexpr qint32 KestravaApplicationId = 0x4B535456;
-inline constexpr int KestravaSchemaVersion = 5;
+inline constexpr int KestravaSchemaVersion = 6;
 inline constexpr int OldestUpgradableSchemaVersion = 1;
 
 // Writes a new, empty Kestrava database at path from the bundled schema. Used by the
@@ -22,6 +22,8 @@ QStringList SchemaStatements();
 QStringList SearchIndexStatements();
 // The statements that create the tables of recurring entries.
 QStringList ScheduleStatements();
+// The statements that create the trash.
+QStringList TrashStatements();
 
 // The statements that take a database back to schema version 2, the search index and its
 // triggers dropped: for building files of that version (tests, benchmarks).

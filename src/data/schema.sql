@@ -5,10 +5,10 @@
 -- A ledger record's Id is never given again once used, so that a copy of the program still
 -- showing a deleted record cannot mistake a newer one for it.
 -- user_version 1 lacked the amount limit, 2 the bill import tables, 3 the search index
--- (search.sql), 4 the recurring entries (schedules.sql); opening such a file upgrades it
--- (schema.cpp).
+-- (search.sql), 4 the recurring entries (schedules.sql), 5 the trash (trash.sql); opening
+-- such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 5;
+PRAGMA user_version = 6;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <limits>
+#include <optional>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +13,7 @@
 #include "data/pagedrecords.h"
 #include "data/rowscan.h"
 #include "data/steppoints.h"
+#include "data/trash.h"
 
 namespace {
 
@@ -235,9 +237,14 @@ QString TTable::asReadCondition() const {
     return terms.join(QLatin1String(" AND "));
 }
 
+QVariantList TTable::valuesAsRead(const Row& original) const {
+    QVariantList values{original.rowid};
+    for (int i = 0; i < FieldCount(); ++i) values << toStorage(*Fields(i), original.values.value(i));
+    return values;
+}
+
 void TTable::bindAsRead(QSqlQuery& query, const Row& original) const {
-    query.addBindValue(original.rowid);
-    for (int i = 0; i < FieldCount(); ++i) query.addBindValue(toStorage(*Fields(i), original.values.value(i)));
+    for (const QVariant& value : valuesAsRead(original)) query.addBindValue(value);
 }
 
 bool TTable::updateRow(const Row& original, const Row& changed) {
@@ -260,11 +267,26 @@ bool TTable::updateRow(const Row& original, const Row& changed) {
 
 bool TTable::deleteRow(const Row& row) {
     Connection()->requireIntactFile();
+    if (deletesToTrash_) return moveRowToTrash(row);
     QSqlQuery query(Connection()->database());
     query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedName(), asReadCondition()));
     bindAsRead(query, row);
     execOrThrow(query, Connection());
     return query.numRowsAffected() == 1;
+}
+
+// The record goes only as it was read: one changed by another copy since stays where it is,
+// with the change, and nothing is put in the trash.
+bool TTable::moveRowToTrash(const Row& row) {
+    const std::optional<TLedgerKind> ledger = LedgerFromName(tableName_.toLower());
+    if (!ledger) throw EDatabaseError(QStringLiteral("'%1' is no ledger: it has no trash").arg(tableName_));
+    std::optional<TTransaction> transaction;
+    if (!Connection()->InTransaction()) transaction.emplace(Connection());
+    if (!Trash::moveRecord(Connection(), *ledger, row.rowid, asReadCondition(), valuesAsRead(row),
+                           Trash::beginDeletion(Connection())))
+        return false;
+    if (transaction) transaction->commit();
+    return true;
 }
 
 TTable::Row TTable::rowOf(const QVariantHash& values) const {

@@ -45,6 +45,11 @@ public:
     // the next Refresh.
     void EmptyTable();
 
+    // A ledger's table moves a record that Delete removes into the trash (data/trash.h), in
+    // the same transaction, instead of destroying it.
+    bool DeletesToTrash() const { return deletesToTrash_; }
+    void setDeletesToTrash(bool toTrash) { deletesToTrash_ = toTrash; }
+
 protected:
     std::unique_ptr<TRecordList> openCursor(std::vector<std::unique_ptr<TField>>& fields) override;
     Row insertRow(const Row& row) override;
@@ -72,10 +77,13 @@ private:
     // "rowid = ? AND "f1" IS ? AND ...": the record as it was read, nulls included.
     QString asReadCondition() const;
     void bindAsRead(QSqlQuery& query, const Row& original) const;
+    QVariantList valuesAsRead(const Row& original) const;
+    bool moveRowToTrash(const Row& row);
 
     QString tableName_;
     QList<FieldDef> persistent_;
     QStringList fieldNames_;
     QVector<TFieldType> types_;
     int pageRows_;
+    bool deletesToTrash_ = false;
 };

@@ -394,6 +394,7 @@ void TLedgerEditor::Btn_DelClick() {
         // then, and the list must show the same.
         const auto listAfter = qScopeGuard([this] { guardedCall([this] { rereadList(); }); });
         c_.table->Delete();
+        setStatusText(QStringLiteral("已移到回收站；编辑 → 撤销删除 (Ctrl+Z) 可以还原"));
     } else {
         cancel();
     }
@@ -402,7 +403,7 @@ void TLedgerEditor::Btn_DelClick() {
 QString TLedgerEditor::deleteQuestion() const {
     QString question = QStringLiteral("真的删除吗?");
     if (c_.table->IsEmpty()) return question;
-    question += QLatin1Char('\n');
+    question += QStringLiteral("\n删除的记录移到回收站，可以从那里还原。\n");
     // What the list shows of the record, the note aside.
     for (const TDBGridColumn& column : c_.listGrid->dataModel()->configuredColumns()) {
         if (column.fieldName == QLatin1String("beizhu")) continue;

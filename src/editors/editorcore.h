@@ -191,7 +191,7 @@ private:
     void listRowChosen();
     // With nothing listed, 修改 and 删除 have no record to act on.
     void updateActingButtons();
-    // 删除's question, naming the record it deletes.
+    // 删除's question, naming the record it deletes and saying that it goes to the trash.
     QString deleteQuestion() const;
 
     // Fast entry from the keyboard.

@@ -12,7 +12,7 @@
 #include "kit/busycursor.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"
-#include "stats/ledgerstats.h"
+#include "data/ledgerstats.h"
 #include "schedules/frmschedule.h"
 #include "ui_frmPayout.h"
 

@@ -184,7 +184,7 @@ void TImportFm::Btn_UndoClick() {
         Dialogs::information(caption(), QStringLiteral("这次导入已经撤销过了。"));
         return;
     }
-    const QString question = QStringLiteral("撤销 %1 导入的“%2”？这次导入存入的记录将被删除，导入后改动过的记录会保留。")
+    const QString question = QStringLiteral("撤销 %1 导入的“%2”？这次导入存入的记录将被删除（移到回收站），导入后改动过的记录会保留。")
                                  .arg(ui->Grid_Imports->item(row, 0)->text(), ui->Grid_Imports->item(row, 1)->text());
     if (Dialogs::question(caption(), question, Dialogs::Answer::No) != Dialogs::Answer::Yes) return;
     UndoOutcome outcome;
@@ -196,6 +196,7 @@ void TImportFm::Btn_UndoClick() {
     showImports();
     if (read_.ok()) planRows();
     QString text = QStringLiteral("已删除 %1 条记录。").arg(outcome.removed);
+    if (outcome.removed > 0) text += QStringLiteral("它们在回收站中，编辑 → 撤销删除 (Ctrl+Z) 可以一次全部还原。");
     if (outcome.missing > 0) text += QStringLiteral("\n%1 条记录导入后已被删除。").arg(outcome.missing);
     if (!outcome.changed.isEmpty())
         text += QStringLiteral("\n以下 %1 条记录导入后被改动过，已保留：\n").arg(outcome.changed.size()) +

@@ -96,6 +96,18 @@ public:
     QString password(const Request& request) override {
         return QInputDialog::getText(QApplication::activeWindow(), request.caption, request.text, QLineEdit::Password);
     }
+
+    void notice(const Request& request) override {
+        auto* box = new QMessageBox(toQt(request.icon), request.caption, request.text, QMessageBox::Ok,
+                                    QApplication::activeWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    }
+
+    QString chooseFolder(const Request& request) override {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), request.caption, request.fileName);
+    }
 };
 
 QtProvider& qtProvider() {
@@ -223,6 +235,25 @@ QString password(const QString& caption, const QString& text) {
     request.caption = caption;
     request.text = text;
     return provider().password(request);
+}
+
+void reportErrorWithoutWaiting(const QString& text) {
+    Request request;
+    request.kind = Request::Kind::Notice;
+    request.caption = applicationTitle();
+    request.text = errorReportText(text);
+    request.icon = Icon::Error;
+    provider().notice(request);
+}
+
+QString chooseFolder(const QString& caption, const QString& initialFolder) {
+    Request request;
+    request.kind = Request::Kind::Folder;
+    request.caption = caption;
+    request.fileName = initialFolder;
+    request.defaultAnswer = Answer::Cancel;
+    const NormalCursorWhileAsking cursor;
+    return provider().chooseFolder(request);
 }
 
 } // namespace Dialogs

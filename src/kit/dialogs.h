@@ -15,7 +15,7 @@ enum class Buttons { Ok, OkCancel, YesNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct Request {
-    enum class Kind { Message, About, OpenFile, SaveFile, PrintPreview, Password };
+    enum class Kind { Message, About, OpenFile, SaveFile, PrintPreview, Password, Notice, Folder };
     Kind kind = Kind::Message;
     QString caption;
     QString text;
@@ -40,6 +40,11 @@ public:
     virtual void printPreview(const Request& request, const std::function<void(QPrinter*)>& paint) = 0;
     // A password typed without showing it; empty when the user cancels.
     virtual QString password(const Request& request) = 0;
+    // A message that does not wait for the user: the program goes on at once, the box stays
+    // until the user closes it.
+    virtual void notice(const Request& request) = 0;
+    // A folder; empty when the user cancels.
+    virtual QString chooseFolder(const Request& request) = 0;
 };
 
 // nullptr restores the Qt dialogs.
@@ -70,5 +75,9 @@ QString openFile(const QString& caption, const QString& initialFileName, const Q
 QString saveFile(const QString& caption, const QString& initialFileName, const QString& filter);
 void printPreview(const QString& caption, const std::function<void(QPrinter*)>& paint);
 QString password(const QString& caption, const QString& text);
+// The standard error report, shown without waiting for the user: for what happened
+// in the background, while the user works.
+void reportErrorWithoutWaiting(const QString& text);
+QString chooseFolder(const QString& caption, const QString& initialFolder);
 
 } // namespace Dialogs

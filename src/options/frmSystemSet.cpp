@@ -9,7 +9,7 @@
 #include "data/datalocation.h"
 #include "data/numbers.h"
 #include "data/rowscan.h"
-#include "stats/ledgerstats.h"
+#include "data/ledgerstats.h"
 #include "data/errors.h"
 #include "data/exactsum.h"
 #include "data/frmdata.h"
@@ -21,7 +21,11 @@
 #include "kit/pictures.h"
 #include "schedules/frmschedules.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QThread>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -359,6 +363,12 @@ void TSystemSetFm::connectHandlers() {
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, guarded([this] { RzBitBtn2Click(); }));
     connect(ui->Lst_Backups, &QTreeWidget::currentItemChanged, this, guarded([this] { Lst_BackupsSelect(); }));
     connect(ui->Btn_RestoreBackup, &QPushButton::clicked, this, guarded([this] { Btn_RestoreBackupClick(); }));
+    connect(ui->Btn_ChooseBackupFolder, &QPushButton::clicked, this, guarded([this] { Btn_ChooseBackupFolderClick(); }));
+    connect(ui->Btn_DefaultBackupFolder, &QPushButton::clicked, this,
+            guarded([this] { Btn_DefaultBackupFolderClick(); }));
+    for (QSpinBox* count : {ui->Spn_KeepDaily, ui->Spn_KeepWeekly, ui->Spn_KeepMonthly})
+        connect(count, &QSpinBox::valueChanged, this, guarded([this] { backupRetentionChanged(); }));
+    connect(ui->Chk_KeepAll, &QCheckBox::toggled, this, guarded([this] { backupRetentionChanged(); }));
     connect(ui->Btn_OK, &QPushButton::clicked, this, guarded([this] { accept(); }));
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
     // "帮助" has no help to show yet; it is there and does nothing.
@@ -426,6 +436,7 @@ bool TSystemSetFm::showPageOfPendingRecord() {
 
 void TSystemSetFm::showEvent(QShowEvent* event) {
     bindDataSources();
+    showBackupSettings();
     fillBackupList();
     if (!event->spontaneous()) centreOnParent();
     QDialog::showEvent(event);
@@ -449,12 +460,23 @@ void TSystemSetFm::centreOnParent() {
 namespace {
 
 const QString kNoticeCaption = QStringLiteral("提示");
-// Says what goes: the ledgers and the five lists alike.
+// Says what goes: the ledgers, the trash and the five lists alike.
 const QString kClearQuestion = QStringLiteral(
-    "确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，并清空选项中的五个列表（收入项目、支出项目、"
-    "家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备份。");
+    "确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的"
+    "五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备份。");
 
 QString backupPath() { return DatabaseFiles::ManualBackup(dataFm->DatabasePath()); }
+
+QString automaticBackupSettings;
+AutoBackup::TBackupRunner* automaticBackupRunner = nullptr;
+
+AutoBackup::Settings backupSettings() {
+    return automaticBackupSettings.isEmpty() ? AutoBackup::Settings{} : AutoBackup::ReadSettings(automaticBackupSettings);
+}
+
+QString backupFolder() {
+    return dataFm ? backupSettings().folderFor(dataFm->DatabasePath()) : QString();
+}
 
 // An editor's record that is being added or changed ends only by its own save or cancel; a
 // command that closes or empties the tables would drop it unasked, so it waits for that.
@@ -511,6 +533,21 @@ private:
     QElapsedTimer sinceRepaint_;
 };
 
+// A command that replaces the database starts only once a running automatic backup has
+// ended, so that the backup neither copies a file on its way out nor rotates out a good
+// backup for one of a database the user just replaced. Its progress shows meanwhile.
+void waitForAutomaticBackup(MaintenanceBusy& busy) {
+    if (!automaticBackupRunner || !automaticBackupRunner->running()) return;
+    constexpr int kLookEveryMs = 20;
+    THostedView::setStatusText(QStringLiteral("正在等待自动备份完成..."));
+    const DatabaseFiles::Progress progress = busy.progress();
+    while (automaticBackupRunner->running()) {
+        progress(automaticBackupRunner->progress());
+        QThread::msleep(kLookEveryMs);
+    }
+    automaticBackupRunner->wait();
+}
+
 }  // namespace
 
 void TSystemSetFm::prepareForMaintenance() {
@@ -554,6 +591,7 @@ void TSystemSetFm::restoreFrom(const std::function<QString()>& chooseSource) {
     {
         MaintenanceBusy busy(this, QStringLiteral("正在恢复数据库..."));
         const auto relist = qScopeGuard([this] { fillBackupList(); });
+        waitForAutomaticBackup(busy);
         DatabaseFiles::WithConnectionClosed(dataFm, [&] {
             const QString source = chooseSource();
             if (source.isEmpty() || !QFileInfo(source).isFile()) return;
@@ -574,41 +612,72 @@ void TSystemSetFm::Btn_RestoreBackupClick() {
 
 namespace {
 
-QString backupFolderSet;
 
-QString backupFolderOf(const QString& database) {
-    return backupFolderSet.isEmpty() ? AutoBackup::DefaultFolder(database) : backupFolderSet;
-}
-
-// The figures the home page shows for the whole ledger, read from a backup opened read-only,
-// added exactly as the home page adds them.
+// The figures the home page shows for the whole ledger, read from a backup opened read-only.
 QString figuresOf(const QString& path) {
     TReadHandle handle(TReadHandle::Target{QFile::encodeName(path), 2000});
-    const TScanSource source(handle);
-    const double income = LedgerStats::scanLedger(source, LedgerStats::Ledger::Income, {}, QString()).totals.all.value();
-    const double payout = LedgerStats::scanLedger(source, LedgerStats::Ledger::Payout, {}, QString()).totals.all.value();
-    QStringList accounts;
-    TRowScan rows(source, "SELECT yhmc, zh FROM Bank_Option ORDER BY rowid");
-    while (rows.next())
-        accounts << QString::fromUtf8(rows.text(0).data(), qsizetype(rows.text(0).size())) + QLatin1Char('-') +
-                        QString::fromUtf8(rows.text(1).data(), qsizetype(rows.text(1).size()));
-    const auto shown = [](double value) { return StrToFloat(FloatToStr(value)); };
-    TExactSum bank;
-    for (const LedgerStats::AccountSums& sums : LedgerStats::sumsByAccount(source, accounts))
-        bank.add(shown(ExactDifference(shown(sums.deposits.value()), shown(sums.others.value()))));
+    const LedgerStats::WholeLedgerFigures figures = LedgerStats::wholeLedgerFigures(handle);
     return QStringLiteral("所选备份：总收入 %1　总支出 %2　银行合计 %3")
-        .arg(FloatToStr(income), FloatToStr(payout), FloatToStr(bank.value()));
+        .arg(FloatToStr(figures.income), FloatToStr(figures.payout), FloatToStr(figures.bank));
 }
 
 }  // namespace
 
-void TSystemSetFm::setBackupFolder(const QString& folder) { backupFolderSet = folder; }
+void TSystemSetFm::setAutomaticBackups(const QString& settingsFile, AutoBackup::TBackupRunner* runner) {
+    automaticBackupSettings = settingsFile;
+    automaticBackupRunner = runner;
+}
+
+void TSystemSetFm::showBackupSettings() {
+    ui->Grp_AutoBackup->setEnabled(!automaticBackupSettings.isEmpty());
+    const AutoBackup::Settings settings = backupSettings();
+    // Shown, not changed: no control tells of a change while it is set from the .ini.
+    const QSignalBlocker blockers[] = {QSignalBlocker(ui->Spn_KeepDaily), QSignalBlocker(ui->Spn_KeepWeekly),
+                                       QSignalBlocker(ui->Spn_KeepMonthly), QSignalBlocker(ui->Chk_KeepAll)};
+    // A long path shows its end in the box, whole in the tip.
+    ui->Edt_BackupFolder->setText(QDir::toNativeSeparators(backupFolder()));
+    ui->Edt_BackupFolder->setToolTip(ui->Edt_BackupFolder->text());
+    ui->Spn_KeepDaily->setValue(settings.retention.daily);
+    ui->Spn_KeepWeekly->setValue(settings.retention.weekly);
+    ui->Spn_KeepMonthly->setValue(settings.retention.monthly);
+    ui->Chk_KeepAll->setChecked(settings.retention.keepAll);
+    for (QSpinBox* count : {ui->Spn_KeepDaily, ui->Spn_KeepWeekly, ui->Spn_KeepMonthly})
+        count->setEnabled(!settings.retention.keepAll);
+}
+
+void TSystemSetFm::changeBackupSettings(const std::function<void(AutoBackup::Settings&)>& change) {
+    AutoBackup::Settings settings = backupSettings();
+    change(settings);
+    AutoBackup::WriteSettings(automaticBackupSettings, settings);
+    showBackupSettings();
+}
+
+void TSystemSetFm::Btn_ChooseBackupFolderClick() {
+    const QString chosen = Dialogs::chooseFolder(QStringLiteral("选择备份文件夹"), backupFolder());
+    if (chosen.isEmpty()) return;
+    changeBackupSettings([&](AutoBackup::Settings& settings) { settings.folder = QDir::cleanPath(chosen); });
+    fillBackupList();
+}
+
+void TSystemSetFm::Btn_DefaultBackupFolderClick() {
+    changeBackupSettings([](AutoBackup::Settings& settings) { settings.folder.clear(); });
+    fillBackupList();
+}
+
+void TSystemSetFm::backupRetentionChanged() {
+    changeBackupSettings([this](AutoBackup::Settings& settings) {
+        settings.retention.daily = ui->Spn_KeepDaily->value();
+        settings.retention.weekly = ui->Spn_KeepWeekly->value();
+        settings.retention.monthly = ui->Spn_KeepMonthly->value();
+        settings.retention.keepAll = ui->Chk_KeepAll->isChecked();
+    });
+}
 
 void TSystemSetFm::fillBackupList() {
     ui->Lst_Backups->clear();
     ui->Lbl_BackupFigures->clear();
     if (!dataFm) return;
-    const QString folder = backupFolderOf(dataFm->DatabasePath());
+    const QString folder = backupFolder();
     const QDateTime last = AutoBackup::LastBackup(folder);
     ui->Lbl_LastBackup->setText(last.isValid()
                                     ? QStringLiteral("上次成功的自动备份：%1").arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
@@ -644,6 +713,7 @@ void TSystemSetFm::RzBitBtn5Click() {
     prepareForMaintenance();
     {
         MaintenanceBusy busy(this, QStringLiteral("正在压缩数据库..."));
+        waitForAutomaticBackup(busy);
         compactProgress_ = busy.progress();
         const auto forget = qScopeGuard([this] { compactProgress_ = nullptr; });
         DatabaseFiles::WithConnectionClosed(dataFm, [&] { CompactAccess(dataFm->DatabasePath(), QStringLiteral("4.0")); });

@@ -9,6 +9,10 @@
 #include <memory>
 
 class TdataFm;
+namespace AutoBackup {
+class TBackupRunner;
+struct Settings;
+}
 class TDBGrid;
 class TDBNavigator;
 
@@ -44,10 +48,21 @@ public:
     void RzBitBtn2Click();  // clear
     void CompactAccess(const QString& dbName, const QString& JetId);
 
+    // The program's automatic backups: the .ini their settings are kept in, and the runner
+    // whose backup 恢复 and 压缩 wait for. Without them the page shows the defaults, which
+    // cannot be changed.
+    static void setAutomaticBackups(const QString& settingsFile, AutoBackup::TBackupRunner* runner);
+
+    // The automatic backups' settings: the folder and how many are kept, written to the
+    // .ini as soon as they are changed.
+    void showBackupSettings();
+    void Btn_ChooseBackupFolderClick();
+    void Btn_DefaultBackupFolderClick();
+    void backupRetentionChanged();
+
     // The backup list of the database page: the automatic backups of the folder set here
     // (the default is Backups beside the database) and the manual one, read afresh each
     // time the window is shown and after each command.
-    static void setBackupFolder(const QString& folder);
     void fillBackupList();
     // Shows the home page's figures of the selected backup, read from that file.
     void Lst_BackupsSelect();
@@ -83,6 +98,7 @@ private:
     void centreOnParent();
     // The restore command; chooseSource runs with the connection closed and gives the file.
     void restoreFrom(const std::function<QString()>& chooseSource);
+    void changeBackupSettings(const std::function<void(AutoBackup::Settings&)>& change);
 
     std::unique_ptr<Ui::TSystemSetFm> ui;
     QList<TDBGrid*> grids_;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "stats/ledgerstats.h"
+#include "data/ledgerstats.h"
 
 class TConnection;
 

@@ -20,8 +20,8 @@
 #include "kit/printreport.h"
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
+#include "data/ledgerstats.h"
 #include "schedules/frmduelist.h"
-#include "stats/ledgerstats.h"
 #include "ui_frmhomepage.h"
 
 THomepageFm* HomepageFm = nullptr;
@@ -82,9 +82,7 @@ void fillMonthMatrix(TStringGrid* grid, const QStringList& names,
     FillGridTotals(grid);
 }
 
-// A sum as the grids show it, read back as a number: differences are taken between the
-// shown amounts, not between the raw sums.
-double shown(const TExactSum& sum) { return StrToFloat(FloatToStr(sum.value())); }
+using LedgerStats::shown;
 
 // A table cell as a chart value; a cell without a number counts 0.
 double cellNumber(const TStringGrid* grid, int col, int row) {
@@ -370,7 +368,7 @@ void THomepageFm::bank_stat() {
     grid->setRowCount(n + 2);
     for (int k = 1; k <= n; ++k) {
         grid->setCells(0, k, accounts.at(k - 1));
-        grid->setCells(1, k, FloatToStr(ExactDifference(shown(sums[k - 1].deposits), shown(sums[k - 1].others))));
+        grid->setCells(1, k, FloatToStr(LedgerStats::balanceShown(sums[k - 1])));
     }
     grid->setCells(0, n + 1, kTotal);
     TExactSum total;

@@ -6,7 +6,7 @@
 
 #include "common/hostedview.h"
 #include "stats/dashboardpasses.h"
-#include "stats/ledgerstats.h"
+#include "data/ledgerstats.h"
 
 class TDueListPanel;
 class TPrintReport;

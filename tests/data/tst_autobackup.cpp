@@ -1,8 +1,11 @@
 // Automatic backups: when one is due, which are kept as they age, that a backup counts only
 // once read back with the database's records, that a damaged database or a folder that
-// fails gives no backup and harms none, and that a backup killed partway leaves the
-// database and every earlier backup whole, its work file removed before the next one.
+// fails or fills gives no backup and harms none, that a backup killed partway leaves the
+// database and every earlier backup whole, its work file removed before the next one, and
+// that the settings read back as written.
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "data/autobackup.h"
 #include "data/databasefiles.h"
@@ -32,6 +35,27 @@ void fakeBackups(const QString& database, const QString& folder, const QList<QDa
     QDir().mkpath(folder);
     for (const QDateTime& taken : times) QFile::copy(database, QDir(folder).filePath(AutoBackup::FileNameFor(taken)));
 }
+
+// While it lives, this process may write no file beyond a size, as on a disk that is full:
+// a write past it fails (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous_;
+        limited.rlim_cur = rlim_t(bytes);
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
 
 QStringList namesIn(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files);
@@ -189,6 +213,52 @@ private slots:
         QVERIFY2(failed.message.startsWith("自动备份失败"), qPrintable(failed.message));
         QVERIFY(QFile::remove(db.folder() + "/usb"));
         QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow.addSecs(120), {}).kind), int(Outcome::Kind::Made));
+    }
+
+    // A destination that fills up partway: no backup and no work file, the earlier backup
+    // as it was; the next occasion, with room again, makes one.
+    void folderThatFillsIsReportedAndTriedAgain() {
+        TestDatabase db;
+        addRecords(db, 3000);
+        const QString folder = AutoBackup::DefaultFolder(db.path());
+        fakeBackups(db.path(), folder, {kNow.addDays(-1)});
+        const QString earlier = QDir(folder).filePath(AutoBackup::FileNameFor(kNow.addDays(-1)));
+        const QByteArray earlierBytes = CrashHarness::fileDigest(earlier);
+        Outcome failed;
+        {
+            const FileSizeLimit full(QFileInfo(db.path()).size() / 2);
+            failed = AutoBackup::Take(db.path(), folder, kNow, {});
+        }
+        QCOMPARE(int(failed.kind), int(Outcome::Kind::Failed));
+        QVERIFY2(failed.message.startsWith("自动备份失败"), qPrintable(failed.message));
+        QCOMPARE(namesIn(folder), QStringList{AutoBackup::FileNameFor(kNow.addDays(-1))});
+        QCOMPARE(CrashHarness::fileDigest(earlier), earlierBytes);
+        QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow.addSecs(120), {}).kind), int(Outcome::Kind::Made));
+    }
+
+    // The settings as the options window writes them and the program reads them; counts
+    // written by hand that no backup could keep by keep at least the newest.
+    void settingsReadBackAsWritten() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("kestrava.ini");
+        const AutoBackup::Settings none = AutoBackup::ReadSettings(ini);
+        QVERIFY(none.folder.isEmpty());
+        QCOMPARE(none.folderFor(dir.filePath("Data/Kestrava.db")), dir.filePath("Data/Backups"));
+        QCOMPARE(QList<int>({none.retention.daily, none.retention.weekly, none.retention.monthly}), QList<int>({7, 4, 12}));
+        QVERIFY(!none.retention.keepAll);
+
+        AutoBackup::WriteSettings(ini, {"/media/usb/备份", {.daily = 3, .weekly = 2, .monthly = 24, .keepAll = true}});
+        const AutoBackup::Settings read = AutoBackup::ReadSettings(ini);
+        QCOMPARE(read.folderFor(dir.filePath("Data/Kestrava.db")), QString("/media/usb/备份"));
+        QCOMPARE(QList<int>({read.retention.daily, read.retention.weekly, read.retention.monthly}), QList<int>({3, 2, 24}));
+        QVERIFY(read.retention.keepAll);
+
+        QSettings byHand(ini, QSettings::IniFormat);
+        byHand.setValue("AutoBackup/Daily", "七");
+        byHand.setValue("AutoBackup/Weekly", -2);
+        byHand.sync();
+        QCOMPARE(AutoBackup::ReadSettings(ini).retention.daily, 1);
+        QCOMPARE(AutoBackup::ReadSettings(ini).retention.weekly, 1);
     }
 
     // Killed at each step: the database and the earlier backup stay whole, and the work

@@ -3,6 +3,7 @@
 #include "data/billimport.h"
 #include "data/connection.h"
 #include "data/schema.h"
+#include "data/trash.h"
 #include "support/billfiles.h"
 #include "support/testdatabase.h"
 
@@ -41,6 +42,8 @@ private slots:
     void handTypedRecordMakesASuspect_data();
     void handTypedRecordMakesASuspect();
     void undoRemovesExactlyTheUnchangedRecords();
+    void undoneImportComesBackFromTheTrash_data();
+    void undoneImportComesBackFromTheTrash();
     void storingIsAllOrNothing();
     void itemsComeFromRulesThenChoicesThenCategories_data();
     void itemsComeFromRulesThenChoicesThenCategories();
@@ -196,6 +199,45 @@ void TestBillImport::undoRemovesExactlyTheUnchangedRecords() {
     QVERIFY(!importer->imports().first().undoneAt.isEmpty());
     // The changed record is still known as imported; everything else can come in again.
     QCOMPARE(decisions(plan("alipay-2024.csv")), QStringLiteral("I--II---ID"));
+}
+
+void TestBillImport::undoneImportComesBackFromTheTrash_data() {
+    QTest::addColumn<bool>("importedAgain");
+    QTest::newRow("as it was") << false;
+    QTest::newRow("the bill imported again meanwhile") << true;
+}
+
+void TestBillImport::undoneImportComesBackFromTheTrash() {
+    QFETCH(bool, importedAgain);
+    const qint64 id = importer->store(plan("alipay-2024.csv"), QStringLiteral("李小满"));
+    const auto ledgers = [this] {
+        return db->scalar("SELECT group_concat(line, ',') FROM (SELECT 'p' || Id || ' ' || jine AS line FROM payout "
+                          "UNION ALL SELECT 'i' || Id || ' ' || jine FROM income)").toString();
+    };
+    const QString imported = ledgers();
+    const int rows = count("import_row");
+    QCOMPARE(importer->undo(id).removed, rows);
+    QCOMPARE(db->scalar("SELECT count(DISTINCT deletion) FROM trash").toInt(), 1);
+    if (importedAgain) importer->store(plan("alipay-2024.csv"), QStringLiteral("李小满"));
+    const QString before = ledgers();
+
+    const TRestoreOutcome outcome = Trash::restoreLastDeletion(connection.get());
+    if (importedAgain) {
+        // Each would be there twice: every one stays in the trash, the ledgers as they were.
+        QCOMPARE(outcome.restored, 0);
+        QCOMPARE(outcome.refused.size(), rows);
+        QVERIFY(outcome.refused.first().endsWith(QStringLiteral("这笔账单记录后来又导入过一次")));
+        QCOMPARE(ledgers(), before);
+        QCOMPARE(count("trash"), rows);
+        return;
+    }
+    QCOMPARE(outcome.restored, rows);
+    QCOMPARE(ledgers(), imported);
+    QCOMPARE(count("trash"), 0);
+    // Known as imported again: nothing comes in twice, and the import can be undone again.
+    QVERIFY(importer->imports().first().undoneAt.isEmpty());
+    QCOMPARE(decisions(plan("alipay-2024.csv")), QStringLiteral("D--DD---DD"));
+    QCOMPARE(importer->undo(id).removed, rows);
 }
 
 void TestBillImport::storingIsAllOrNothing() {

@@ -2,13 +2,15 @@
 // afterwards the database opens as the program opens it, passes its integrity check and
 // holds wholly the old or wholly the new content. The same holds for the backup file. A new
 // record and a batch of them are also killed before each change the engine makes to its
-// files (journal and database), which are too quick for moments alone to land among.
+// files (journal and database), which are too quick for moments alone to land among; so are
+// a deletion into the trash and the restore of a deletion of 30 records.
 #include <QtTest>
 #include <optional>
 
 #include "data/databasefiles.h"
 #include "data/frmdata.h"
 #include "data/schedules.h"
+#include "data/trash.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
 
@@ -317,6 +319,48 @@ private slots:
                 dm->Tbl_Payout->AppendRecords(batch);
             },
             {"Data/Kestrava.db"}, {.atFileOperations = true, .repeatable = false});
+        dm.reset();
+    }
+
+    // 删除 of one income, as the editor deletes it: the record is in its ledger or in the
+    // trash, never in both or neither.
+    void deleteToTrash() {
+        static std::unique_ptr<TdataFm> dm;
+        killEverywhere(
+            "delete to trash", {},
+            [](const QString& folder) { makeLedger(folder, "张三", 3000); },
+            [](const QString& folder) {
+                // Every run stamps the deletion alike, so that one finished run's file is the new state.
+                Trash::setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(20, 15)); });
+                openWatched(dm, folder);
+                dm->Tbl_Income->LocateRowid(1500);
+                restartFileOperationCount();
+            },
+            [](const QString&) { dm->Tbl_Income->Delete(); },
+            {"Data/Kestrava.db"}, {.atFileOperations = true, .repeatable = false});
+        dm.reset();
+        Trash::setClock(nullptr);
+    }
+
+    // 撤销删除 of 30 payouts deleted together: all come back, or none.
+    void restoreDeletion() {
+        static std::unique_ptr<TdataFm> dm;
+        killEverywhere(
+            "restore a deletion", {},
+            [](const QString& folder) {
+                makeLedger(folder, "张三", 3000);
+                const QString path = folder + "/Data/Kestrava.db";
+                TestDatabase::execOn(path, "INSERT INTO trash (deletion, ledger, record_id, riqi, renyuan, xiangmu, jine, "
+                                           "beizhu, deleted_at) SELECT 1, 'payout', Id, riqi, renyuan, xiangmu, jine, beizhu, "
+                                           "datetime('now', 'localtime') FROM payout WHERE Id % 100 = 0");
+                TestDatabase::execOn(path, "DELETE FROM payout WHERE Id % 100 = 0");
+            },
+            [](const QString& folder) {
+                openWatched(dm, folder);
+                restartFileOperationCount();
+            },
+            [](const QString&) { Trash::restoreLastDeletion(dm->Connect_Data); },
+            {"Data/Kestrava.db"}, {.atFileOperations = true});
         dm.reset();
     }
 };

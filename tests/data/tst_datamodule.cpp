@@ -40,9 +40,10 @@ void writeVersionOneFile(const QString& path) {
         db.setDatabaseName(path);
         QVERIFY(db.open());
         // Version 1 had no search index, nor the bill import's tables and indexes (version 3),
-        // nor the recurring entries (version 5).
+        // nor the recurring entries (version 5), nor the trash (version 6).
         QStringList statements = SchemaStatements();
-        for (const QString& statement : SearchIndexStatements() + ScheduleStatements()) statements.removeOne(statement);
+        for (const QString& statement : SearchIndexStatements() + ScheduleStatements() + TrashStatements())
+            statements.removeOne(statement);
         for (QString statement : statements) {
             if (statement.contains(" import_") || statement.contains("income_riqi")) continue;
             statement.replace(QStringLiteral("user_version = %1").arg(KestravaSchemaVersion), "user_version = 1");

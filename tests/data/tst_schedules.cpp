@@ -313,8 +313,9 @@ private slots:
     void aVersionFourFileIsUpgraded() {
         TestDatabase db;
         db.addPayout("2026-01-31", "张三", "房租", 2500);
-        db.exec("DROP TABLE schedule_mark");
-        db.exec("DROP TABLE schedule");
+        // As version 4 left it: without the recurring entries and the trash (version 6).
+        for (const char* table : {"trash", "schedule_mark", "schedule"})
+            db.exec(QStringLiteral("DROP TABLE ") + QLatin1String(table));
         db.exec("PRAGMA user_version = 4");
         TdataFm* dm = db.openDataModule();
         QCOMPARE(db.scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);

@@ -444,7 +444,7 @@ void TstIncome::deleteAsks() {
     const Dialogs::Request& asked = e.dialogs.last();
     QCOMPARE(asked.caption, QStringLiteral("确认"));
     // The question names the record it deletes.
-    QCOMPARE(asked.text, QStringLiteral("真的删除吗?\n\n日期：2026-12-02\n人员：李四\n项目：奖金\n金额：20"));
+    QCOMPARE(asked.text, QStringLiteral("真的删除吗?\n删除的记录移到回收站，可以从那里还原。\n\n日期：2026-12-02\n人员：李四\n项目：奖金\n金额：20"));
     QCOMPARE(asked.icon, Dialogs::Icon::Question);
     QCOMPARE(asked.buttons, Dialogs::Buttons::YesNo);
     QCOMPARE(asked.defaultAnswer, Dialogs::Answer::Yes);

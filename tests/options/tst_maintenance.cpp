@@ -3,8 +3,11 @@
 // reported as one, with the database as it was.
 #include <QApplication>
 #include <functional>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -18,6 +21,7 @@
 #include "options/frmSystemSet.h"
 #include "support/crashharness.h"
 #include "support/scripteddialogs.h"
+#include "support/heldbackup.h"
 #include "support/testdatabase.h"
 
 using CrashHarness::contentDigest;
@@ -114,6 +118,10 @@ class TestMaintenance : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() {
+        TSystemSetFm::setAutomaticBackups({}, nullptr);
+        HeldBackup::stop();
+    }
     void backUp() {
         Fixture f;
         f.openQuery();
@@ -258,6 +266,97 @@ private slots:
         f.verifyReopened(1);
     }
 
+    // The automatic backups' settings on the database page: shown from the .ini, each change
+    // written at once under the keys the program reads, shown again as the .ini holds them at
+    // the next showing; the list and the last backup's time follow the folder chosen.
+    void backupSettingsRoundTrip() {
+        Fixture f;
+        const QString ini = f.db.folder() + "/kestrava.ini";
+        TSystemSetFm::setAutomaticBackups(ini, nullptr);
+        f.fm.hide();
+        f.fm.show();
+        auto* folder = f.fm.findChild<QLineEdit*>("Edt_BackupFolder");
+        auto* daily = f.fm.findChild<QSpinBox*>("Spn_KeepDaily");
+        auto* weekly = f.fm.findChild<QSpinBox*>("Spn_KeepWeekly");
+        auto* monthly = f.fm.findChild<QSpinBox*>("Spn_KeepMonthly");
+        auto* keepAll = f.fm.findChild<QCheckBox*>("Chk_KeepAll");
+        QCOMPARE(folder->text(), QDir::toNativeSeparators(AutoBackup::DefaultFolder(f.db.path())));
+        QCOMPARE((QList<int>{daily->value(), weekly->value(), monthly->value()}), (QList<int>{7, 4, 12}));
+        QVERIFY(!keepAll->isChecked());
+
+        const QString usb = f.db.folder() + "/usb";
+        const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+        QCOMPARE(int(AutoBackup::Take(f.db.path(), usb, yesterday, {}).kind), int(AutoBackup::Outcome::Kind::Made));
+        f.dialogs.folderAnswer(usb);
+        f.click("Btn_ChooseBackupFolder");
+        QCOMPARE(folder->text(), QDir::toNativeSeparators(usb));
+        QCOMPARE(f.fm.findChild<QTreeWidget*>("Lst_Backups")->topLevelItemCount(), 1);
+        QCOMPARE(f.fm.findChild<QLabel*>("Lbl_LastBackup")->text(),
+                 "上次成功的自动备份：" + yesterday.toString("yyyy-MM-dd HH:mm"));
+        daily->setValue(3);
+        weekly->setValue(2);
+        monthly->setValue(24);
+        keepAll->setChecked(true);
+        QVERIFY(!daily->isEnabled() && !weekly->isEnabled() && !monthly->isEnabled());
+        {
+            QSettings written(ini, QSettings::IniFormat);
+            QCOMPARE(written.value("AutoBackup/Folder").toString(), usb);
+            QCOMPARE((QList<int>{written.value("AutoBackup/Daily").toInt(), written.value("AutoBackup/Weekly").toInt(),
+                                 written.value("AutoBackup/Monthly").toInt()}),
+                     (QList<int>{3, 2, 24}));
+            QCOMPARE(written.value("AutoBackup/KeepAll").toBool(), true);
+        }
+
+        f.fm.hide();
+        {
+            QSettings byHand(ini, QSettings::IniFormat);
+            byHand.setValue("AutoBackup/Weekly", 5);
+            byHand.setValue("AutoBackup/KeepAll", false);
+        }
+        f.fm.show();
+        QCOMPARE((QList<int>{daily->value(), weekly->value(), monthly->value()}), (QList<int>{3, 5, 24}));
+        QVERIFY(!keepAll->isChecked() && daily->isEnabled());
+
+        f.click("Btn_DefaultBackupFolder");
+        QVERIFY(!QSettings(ini, QSettings::IniFormat).contains("AutoBackup/Folder"));
+        QCOMPARE(folder->text(), QDir::toNativeSeparators(AutoBackup::DefaultFolder(f.db.path())));
+        QCOMPARE(f.fm.findChild<QTreeWidget*>("Lst_Backups")->topLevelItemCount(), 0);
+        QCOMPARE(f.dialogs.count(), 1);
+        QCOMPARE(int(f.dialogs.last().kind), int(Dialogs::Request::Kind::Folder));
+    }
+
+    // 恢复 and 压缩 replace the database: a running automatic backup ends first, made and
+    // verified, and only then does the command work.
+    void restoreAndCompactWaitForARunningBackup_data() {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("压缩") << QByteArray("RzBitBtn5") << "数据库压缩成功!";
+        QTest::newRow("恢复") << QByteArray("RzBitBtn1") << "数据库恢复成功!";
+    }
+    void restoreAndCompactWaitForARunningBackup() {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, done);
+        Fixture f;
+        f.click("RzBitBtn3");
+        f.dialogs.clear();
+        HeldBackup::start();
+        AutoBackup::TBackupRunner runner;
+        TSystemSetFm::setAutomaticBackups(f.db.folder() + "/kestrava.ini", &runner);
+        const QString folder = AutoBackup::DefaultFolder(f.db.path());
+        QVERIFY(runner.start(f.db.path(), folder, {}));
+        QTRY_VERIFY(HeldBackup::reached());
+
+        f.dialogs.answerNext(Answer::Yes);
+        f.dialogs.openFileAnswer(f.backup());
+        f.click(button.constData());
+        QVERIFY(!runner.running());
+        QCOMPARE(f.dialogs.texts().last(), done);
+        const QList<AutoBackup::Entry> automatic = AutoBackup::List(folder, QString());
+        QCOMPARE(automatic.size(), 1);
+        QVERIFY(automatic.first().verified);
+        f.verifyReopened(1);
+    }
+
     void compact() {
         Fixture f;
         f.openQuery();
@@ -310,6 +409,8 @@ private slots:
             f.db.exec("INSERT INTO schedule (ledger, renyuan, xiangmu, jine, every, day, start) "
                       "VALUES ('payout', '张三', '餐饮', 5, 'month', 1, '2020-01-01')");
             f.db.exec("INSERT INTO schedule_mark (schedule_id, due, state) VALUES (1, '2020-01-01', 'skipped')");
+            f.db.exec("INSERT INTO trash (deletion, ledger, record_id, riqi, jine, deleted_at) "
+                      "VALUES (1, 'payout', 9, '2020-03-02', 7, datetime('now', 'localtime'))");
         } else {
             f.db.exec("DELETE FROM income");
             f.db.exec("DELETE FROM family_Option");
@@ -318,14 +419,15 @@ private slots:
         f.dialogs.answerNext(answer);
         f.click("RzBitBtn2");
         QCOMPARE(f.dialogs.count(), 1);
-        QCOMPARE(f.dialogs.last().text, QString("确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，并清空选项中的五个列表"
-                                                "（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备份。"));
+        QCOMPARE(f.dialogs.last().text, QString("确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，清空回收站（其中的记录"
+                                                "不能再还原），并清空选项中的五个列表（收入项目、支出项目、家庭成员、银行账户和"
+                                                "借贷记录）以及全部定期收支。操作前请先备份。"));
         QCOMPARE(f.dialogs.last().caption, QString("提示"));
         QCOMPARE(f.dialogs.last().buttons, Dialogs::Buttons::YesNo);
         QCOMPARE(f.dialogs.last().defaultAnswer, Answer::No);
         const bool kept = answer == Answer::No;
         for (const char* table : {"income", "payout", "bank", "Income_Option", "Payout_Option", "family_Option",
-                                  "Bank_Option", "Debt_Option", "schedule", "schedule_mark"})
+                                  "Bank_Option", "Debt_Option", "schedule", "schedule_mark", "trash"})
             QCOMPARE(f.db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt() > 0, kept && filled);
         QCOMPARE(f.dm->Tbl_Debt_Option->RecordCount(), kept && filled ? 1 : 0);
         QVERIFY(!QApplication::overrideCursor());

@@ -65,3 +65,10 @@ QString ScriptedDialogs::password(const Dialogs::Request& request) {
     calls.append(request);
     return passwords_.isEmpty() ? QString() : passwords_.dequeue();
 }
+
+void ScriptedDialogs::notice(const Dialogs::Request& request) { record(request); }
+
+QString ScriptedDialogs::chooseFolder(const Dialogs::Request& request) {
+    record(request);
+    return folders_.isEmpty() ? QString() : folders_.dequeue();
+}

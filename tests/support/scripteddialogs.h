@@ -22,6 +22,8 @@ public:
     void saveFileAnswer(const QString& fileName) { saveFiles_.enqueue(fileName); }
     // The password the next password dialog returns; none queued stands for Cancel.
     void passwordAnswer(const QString& password) { passwords_.enqueue(password); }
+    // The folder the next folder dialog returns; none queued stands for Cancel.
+    void folderAnswer(const QString& folder) { folders_.enqueue(folder); }
     // Where the next print previews put their pages, as a PDF; empty: nowhere.
     void previewInto(const QString& pdfFileName) { previewFile_ = pdfFileName; }
 
@@ -42,6 +44,8 @@ public:
     void printPreview(const Dialogs::Request& request,
                       const std::function<void(QPrinter*)>& paint) override;
     QString password(const Dialogs::Request& request) override;
+    void notice(const Dialogs::Request& request) override;
+    QString chooseFolder(const Dialogs::Request& request) override;
 
 private:
     void record(const Dialogs::Request& request);
@@ -50,6 +54,7 @@ private:
     QQueue<QString> files_;
     QQueue<QString> saveFiles_;
     QQueue<QString> passwords_;
+    QQueue<QString> folders_;
     QString previewFile_;
     Dialogs::Provider* previous_ = nullptr;
 };

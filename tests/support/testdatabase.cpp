@@ -135,7 +135,7 @@ TdataFm* TestDatabase::openDataModule() {
 void TestDatabase::makeVersionTwo(const QString& path) {
     for (const char* table : {"schedule_mark", "schedule"})
         execOn(path, QStringLiteral("DROP TABLE ") + QLatin1String(table));
-    for (const char* table : {"import_log", "import_row", "import_rule", "import_choice", "import_profile"})
+    for (const char* table : {"import_log", "import_row", "import_rule", "import_choice", "import_profile", "trash"})
         execOn(path, QStringLiteral("DROP TABLE ") + QLatin1String(table));
     execOn(path, QStringLiteral("DROP INDEX income_riqi"));
     for (const QString& statement : SearchIndexRemovalStatements()) execOn(path, statement);

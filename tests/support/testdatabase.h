@@ -25,7 +25,8 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
     static QVariant scalarOn(const QString& path, const QString& sql, const QVariantList& values = {});
     // Takes a database of this schema back to version 2, as a file of that release holds it:
-    // without the bill import's tables, the search index and the recurring entries, records kept.
+    // without the bill import's tables, the search index, the recurring entries and the trash,
+    // records kept.
     static void makeVersionTwo(const QString& path);
 
     void addIncome(const QString& riqi, const QString& renyuan, const QString& xiangmu, double jine,

@@ -84,6 +84,23 @@ struct AccountSums {
 // other non-null kind), over all dates.
 std::vector<AccountSums> sumsByAccount(const TScanSource& source, const QStringList& accounts);
 
+// A sum as the home page's grids show it, read back as a number: differences and totals
+// are taken between the shown amounts, not between the raw sums.
+double shown(const TExactSum& sum);
+// An account's balance as the home page shows it: its shown deposits less its shown other
+// movements.
+double balanceShown(const AccountSums& sums);
+
+// The home page's figures for the whole ledger: 总收入, 总支出 and the total of the bank
+// table's balances (its accounts as the bank list names them, "<bank>-<account number>").
+// Read through any source, e.g. a backup opened read-only.
+struct WholeLedgerFigures {
+    double income = 0;
+    double payout = 0;
+    double bank = 0;
+};
+WholeLedgerFigures wholeLedgerFigures(const TScanSource& source);
+
 // The months (1 to 12) whose text "<year>-<MM>" the date text contains, as bits 1 << month.
 unsigned monthsMatched(std::string_view date, std::string_view yearDash);
 

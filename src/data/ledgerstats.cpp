@@ -1,10 +1,11 @@
-#include "stats/ledgerstats.h"
+#include "data/ledgerstats.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "data/numbers.h"
 #include "data/rowscan.h"
 
 namespace LedgerStats {
@@ -319,6 +320,36 @@ std::vector<AccountSums> sumsByAccount(const TScanSource& source, const QStringL
         }
     }
     return nameSlots.perName(sums);
+}
+
+double shown(const TExactSum& sum) { return StrToFloat(FloatToStr(sum.value())); }
+
+double balanceShown(const AccountSums& sums) { return ExactDifference(shown(sums.deposits), shown(sums.others)); }
+
+namespace {
+
+QString textOf(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The bank list's accounts in the order the home page lists them.
+QStringList accountTexts(const TScanSource& source) {
+    QStringList accounts;
+    TRowScan rows(source, "SELECT yhmc, zh FROM Bank_Option ORDER BY rowid");
+    while (rows.next()) accounts << textOf(rows.text(0)) + QLatin1Char('-') + textOf(rows.text(1));
+    return accounts;
+}
+
+}  // namespace
+
+WholeLedgerFigures wholeLedgerFigures(const TScanSource& source) {
+    WholeLedgerFigures figures;
+    figures.income = scanLedger(source, Ledger::Income, {}, QString()).totals.all.value();
+    figures.payout = scanLedger(source, Ledger::Payout, {}, QString()).totals.all.value();
+    // The bank table's total row adds the balances as its cells show them.
+    TExactSum bank;
+    for (const AccountSums& sums : sumsByAccount(source, accountTexts(source)))
+        bank.add(StrToFloat(FloatToStr(balanceShown(sums))));
+    figures.bank = bank.value();
+    return figures;
 }
 
 }  // namespace LedgerStats
