@@ -4,6 +4,7 @@
 // editor's per-day table and a month listed in the payout editor.
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "data/frmdata.h"
+#include "data/ledgerstats.h"
 #include "editors/frmPayout.h"
 #include "kit/stringgrid.h"
 #include "kit/spinedit.h"
@@ -40,10 +42,17 @@ Ledger& ledgerOf(int records) {
         dataFm = nullptr;
         current = std::make_unique<Ledger>();
         const QString path = current->dir.filePath("Kestrava.db");
-        LedgerShape shape;
-        shape.incomes = shape.payouts = records;
-        shape.bankMovements = records / 5;
-        generateLedger(path, shape);
+        // Generating a million records takes many minutes: KESTRAVA_BENCH_LEDGER names one
+        // generated before (see ledgergenerator.h), copied in for the largest size.
+        const QString generatedBefore = qEnvironmentVariable("KESTRAVA_BENCH_LEDGER");
+        if (records >= 1000000 && !generatedBefore.isEmpty()) {
+            if (!QFile::copy(generatedBefore, path)) qFatal("cannot copy %s", qPrintable(generatedBefore));
+        } else {
+            LedgerShape shape;
+            shape.incomes = shape.payouts = records;
+            shape.bankMovements = records / 5;
+            generateLedger(path, shape);
+        }
         const double before = currentMemoryMB();
         current->dataModule = std::make_unique<TdataFm>(path, [](const QString&) {});
         current->dataModule->DataModuleCreate();
@@ -71,17 +80,37 @@ void BM_Dashboard(benchmark::State& state) {
 }
 
 // A change of the year on a dashboard already open: all four tables computed again, and with
-// the charts in view also the three charts redrawn from the tables' cells.
+// the charts in view also the three charts redrawn from the tables' cells. The first change
+// after opening may wait for the rest of the books read in the background; it is made before
+// the timing (see BM_FirstYearChange for it).
 void BM_YearChange(benchmark::State& state, bool charts) {
     ledgerOf(int(state.range(0)));
     THomepageFm view;
     view.FirstRun();
     if (charts) view.findChild<QToolButton*>("Btn_ShowCharts")->click();
     auto* year = view.findChild<TSpinEdit*>("SpEdit_Year");
+    year->stepBy(1);
     int step = -1;
     for (auto _ : state) {
         year->stepBy(step);
         step = -step;
+    }
+}
+
+// The year changed at once after the dashboard opened: the worst case, which waits for the
+// background reading of every year's figures to end.
+void BM_FirstYearChange(benchmark::State& state) {
+    ledgerOf(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<THomepageFm>();
+        view->FirstRun();
+        auto* year = view->findChild<TSpinEdit*>("SpEdit_Year");
+        state.ResumeTiming();
+        year->stepBy(-1);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -116,6 +145,20 @@ void BM_MonthListed(benchmark::State& state) {
         month->setCurrentIndex(index);
         emit month->activated(index);
         index = index == 4 ? 5 : 4;
+    }
+}
+
+// One ledger's pass on its own: the payout matrix of one year, against every year's book.
+void BM_PayoutPass(benchmark::State& state, bool everyYear) {
+    ledgerOf(int(state.range(0)));
+    QStringList items;
+    for (int i = 0; i < LedgerShape().payoutItems; ++i) items << payoutItemName(i);
+    for (auto _ : state) {
+        if (everyYear)
+            benchmark::DoNotOptimize(LedgerStats::bookLedger(dataFm->Connect_Data, LedgerStats::Ledger::Payout, items));
+        else
+            benchmark::DoNotOptimize(
+                LedgerStats::scanLedger(dataFm->Connect_Data, LedgerStats::Ledger::Payout, items, QStringLiteral("2023")));
     }
 }
 
@@ -161,6 +204,10 @@ int main(int argc, char** argv) {
                 ->Arg(size.records)
                 ->Iterations(size.dashboardIterations)
                 ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_FirstYearChange", BM_FirstYearChange)
+            ->Arg(size.records)
+            ->Iterations(size.dashboardIterations)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PerDayTable", BM_PerDayTable)
             ->Arg(size.records)
             ->Iterations(size.dashboardIterations)
@@ -169,6 +216,12 @@ int main(int argc, char** argv) {
             ->Arg(size.records)
             ->Iterations(size.dashboardIterations)
             ->Unit(benchmark::kMillisecond);
+        for (const bool everyYear : {false, true})
+            benchmark::RegisterBenchmark(everyYear ? "BM_PayoutPass/everyYear" : "BM_PayoutPass/oneYear", BM_PayoutPass,
+                                         everyYear)
+                ->Arg(size.records)
+                ->Iterations(size.dashboardIterations)
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PerCell", BM_PerCell)
             ->Arg(size.records)
             ->Iterations(size.perCellIterations)

@@ -214,49 +214,77 @@ std::optional<LedgerScan> YearBook::scanOf(const QString& yearText) const {
     if (irregular_ || yearText.size() != 4 || !allDigits(yearText)) return std::nullopt;
     LedgerScan scan;
     scan.totals.all = all_;
-    const YearSums* year = years_[size_t(yearText.toInt())].get();
-    if (!year) {
+    const int block = blockOfYear_[size_t(yearText.toInt())];
+    if (block < 0) {
         scan.columns.assign(slotOfName_.size(), MonthSums{});
         return scan;
     }
-    scan.totals.year = year->total;
-    scan.columns = copiesPerName(slotOfName_, year->columns);
+    scan.totals.year = yearTotals_[size_t(block)];
+    std::vector<MonthSums> columns(slotCount_);
+    const size_t first = size_t(block) * blockSize();
+    for (size_t slot = 0; slot < slotCount_; ++slot)
+        for (size_t month = 0; month < 12; ++month) columns[slot][month] = cells_.at(first + month * columnCount() + slot);
+    scan.columns = copiesPerName(slotOfName_, columns);
     return scan;
 }
 
-std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger ledger, const QStringList& names) {
+std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger ledger, const QStringList& names,
+                                           const std::atomic<bool>* stop) {
     const NameSlots nameSlots(names);
     auto book = std::make_shared<YearBook>();
-    book->years_.resize(10000);
+    book->blockOfYear_.assign(10000, -1);
     book->slotOfName_ = nameSlots.slotOfName();
     book->slotCount_ = nameSlots.size();
+    const size_t columns = book->columnCount();
+    const size_t unlisted = book->slotCount_;
+    // Records of no year count in the all-time total alone.
+    TExactSum noYear;
     TRowScan rows(source, everyRecord(ledger));
-    while (rows.next()) {
+    for (unsigned count = 1; rows.next(); ++count) {
+        if (stop && count % 4096 == 0 && stop->load(std::memory_order_relaxed)) return nullptr;
         const TExactSum::Amount amount(rows.real(0));
-        book->all_.add(amount);
         const std::string_view date = rows.text(1);
-        if (!date.data()) continue;
+        if (!date.data()) {
+            noYear.add(amount);
+            continue;
+        }
         if (!isDateForm(date)) {
             // Such a text may hold a year anywhere; only a pass of its own can tell.
             book->irregular_ = true;
+            noYear.add(amount);
             continue;
         }
         const int yearNumber = leadingYear(date);
-        if (yearNumber < 0) continue;
-        std::unique_ptr<YearBook::YearSums>& year = book->years_[size_t(yearNumber)];
-        if (!year) {
-            year = std::make_unique<YearBook::YearSums>();
-            year->columns.assign(book->slotCount_, MonthSums{});
+        if (yearNumber < 0) {
+            noYear.add(amount);
+            continue;
         }
-        year->total.add(amount);
-        if (nameSlots.empty()) continue;
-        const std::string_view name = rows.text(2);
-        if (!name.data()) continue;
-        const int slot = nameSlots.find(name);
-        if (slot < 0) continue;
+        int& block = book->blockOfYear_[size_t(yearNumber)];
+        if (block < 0) {
+            block = int(book->cells_.size() / book->blockSize());
+            book->cells_.grow(book->blockSize());
+        }
+        size_t slot = unlisted;
+        if (!nameSlots.empty()) {
+            const std::string_view name = rows.text(2);
+            const int found = name.data() ? nameSlots.find(name) : -1;
+            if (found >= 0) slot = size_t(found);
+        }
         const unsigned month = formMonth(date);
-        if (month) year->columns[size_t(slot)][std::countr_zero(month) - 1].add(amount);
+        const size_t row = month ? size_t(std::countr_zero(month) - 1) : 12;
+        book->cells_.add(size_t(block) * book->blockSize() + row * columns + slot, amount);
     }
+    // A year's total is the sum of its cells, the all-time total that of every year and the
+    // records of none: the same records, each added once, so the same exact sums.
+    const size_t blocks = book->cells_.size() / book->blockSize();
+    book->yearTotals_.resize(blocks);
+    for (size_t block = 0; block < blocks; ++block) {
+        TExactSum& total = book->yearTotals_[block];
+        for (size_t at = block * book->blockSize(); at < (block + 1) * book->blockSize(); ++at)
+            total.add(book->cells_.at(at));
+        book->all_.add(total);
+    }
+    book->all_.add(noYear);
     return book;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -57,14 +58,17 @@ public:
     std::optional<LedgerScan> scanOf(const QString& yearText) const;
 
 private:
-    friend std::shared_ptr<const YearBook> bookLedger(const TScanSource&, Ledger, const QStringList&);
-    struct YearSums {
-        TExactSum total;
-        // Per distinct name.
-        std::vector<MonthSums> columns;
-    };
-    // The years 0000 to 9999 by their number; null for a year without records.
-    std::vector<std::unique_ptr<YearSums>> years_;
+    friend std::shared_ptr<const YearBook> bookLedger(const TScanSource&, Ledger, const QStringList&,
+                                                      const std::atomic<bool>*);
+    // A year's cells: 13 rows (the months, then dates of no month) of one column per
+    // distinct name and one for the records of no listed name, so that a record adds to
+    // one cell and a year's total is the sum of its block.
+    size_t columnCount() const { return slotCount_ + 1; }
+    size_t blockSize() const { return 13 * columnCount(); }
+    // The block of a year (0000 to 9999) in cells_, or -1 for a year without records.
+    std::vector<int> blockOfYear_;
+    TExactSumTable cells_;
+    std::vector<TExactSum> yearTotals_;
     // The slot of each name, duplicates included, and the number of distinct names.
     std::vector<int> slotOfName_;
     size_t slotCount_ = 0;
@@ -72,8 +76,10 @@ private:
     bool irregular_ = false;
 };
 
-// One pass over every record of the ledger, with the names of scanLedger.
-std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger ledger, const QStringList& names);
+// One pass over every record of the ledger, with the names of scanLedger. A pass told to stop
+// ends early and gives nothing.
+std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger ledger, const QStringList& names,
+                                           const std::atomic<bool>* stop = nullptr);
 
 struct AccountSums {
     TExactSum deposits;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <atomic>
 #include <future>
 
 #include "data/connection.h"
@@ -32,17 +33,15 @@ auto onThread(const TReadHandle::Target& target, Pass pass) {
     });
 }
 
-// Every ledger read whole, side by side: both year books and the bank balances.
-template <class Books>
-Books bookOnThreads(TConnection* connection, const Request& request) {
+Figures onThreads(TConnection* connection, const Request& request) {
     const TReadHandle::Target target = TReadHandle::targetOf(connection);
     // A future of std::async waits for its thread when destroyed, so no pass outlives this
     // call, also when a launch or a take raises.
     auto income = onThread(target, [&request](const TScanSource& source) {
-        return LedgerStats::bookLedger(source, LedgerStats::Ledger::Income, request.members);
+        return LedgerStats::scanLedger(source, LedgerStats::Ledger::Income, request.members, request.yearText);
     });
     auto payout = onThread(target, [&request](const TScanSource& source) {
-        return LedgerStats::bookLedger(source, LedgerStats::Ledger::Payout, request.items);
+        return LedgerStats::scanLedger(source, LedgerStats::Ledger::Payout, request.items, request.yearText);
     });
     auto bank = onThread(target, [&request](const TScanSource& source) {
         return LedgerStats::sumsByAccount(source, request.accounts);
@@ -52,11 +51,11 @@ Books bookOnThreads(TConnection* connection, const Request& request) {
     bank.wait();
     // A pass's failure is raised here, on the calling thread, and worded for the user by
     // readRecoveringJournal.
-    Books books;
-    books.income = income.get();
-    books.payout = payout.get();
-    books.accounts = bank.get();
-    return books;
+    Figures figures;
+    figures.income = income.get();
+    figures.payout = payout.get();
+    figures.accounts = bank.get();
+    return figures;
 }
 
 // The year's figures from a book; where the book cannot tell them (irregular dates, a year
@@ -79,9 +78,17 @@ std::optional<DataStamp> dataStampOf(TConnection* connection) {
 
 }  // namespace
 
+KeptFigures::~KeptFigures() { forget(); }
+
 void KeptFigures::forget() {
+    if (books_.valid()) {
+        // Read for figures no longer wanted: the pass stops at its next check, and is waited for.
+        stop_->store(true);
+        books_.wait();
+        books_ = {};
+    }
     stamp_.reset();
-    books_ = {};
+    accounts_.clear();
 }
 
 bool KeptFigures::holdsFor(const TConnection* connection, const DataStamp& stamp, const Request& request) const {
@@ -89,7 +96,9 @@ bool KeptFigures::holdsFor(const TConnection* connection, const DataStamp& stamp
            lists_.items == request.items && lists_.accounts == request.accounts;
 }
 
-void KeptFigures::keep(TConnection* connection, const DataStamp& stamp, const Request& request, const Books& books) {
+void KeptFigures::keep(TConnection* connection, const DataStamp& stamp, const Request& request,
+                       const std::vector<LedgerStats::AccountSums>& accounts) {
+    forget();
     // The data version counts on the read-only handle, which the connection opens anew with
     // each open and each replaced file: a new handle's count says nothing of the old one's.
     watch_ = std::make_unique<QObject>();
@@ -99,24 +108,55 @@ void KeptFigures::keep(TConnection* connection, const DataStamp& stamp, const Re
     stamp_ = stamp;
     lists_ = request;
     lists_.yearText.clear();
-    books_ = books;
+    accounts_ = accounts;
+    // The first page is shown by now; the books are read beside the user's work, one thread
+    // per ledger as for the first page, so that they are soon at hand.
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    books_ = std::async(std::launch::async, [target = TReadHandle::targetOf(connection), lists = lists_, stop = stop_] {
+        auto income = onThread(target, [&lists, &stop](const TScanSource& source) {
+            return LedgerStats::bookLedger(source, LedgerStats::Ledger::Income, lists.members, stop.get());
+        });
+        auto payout = onThread(target, [&lists, &stop](const TScanSource& source) {
+            return LedgerStats::bookLedger(source, LedgerStats::Ledger::Payout, lists.items, stop.get());
+        });
+        income.wait();
+        payout.wait();
+        return Books{income.get(), payout.get()};
+    }).share();
+}
+
+std::optional<KeptFigures::Books> KeptFigures::books() {
+    try {
+        // Waits while the books are still being read: at most the rest of one pass.
+        Books books = books_.get();
+        if (books.income && books.payout) return books;
+    } catch (...) {
+        // A pass that failed leaves nothing kept; the figures are read afresh, and a failure
+        // that lasts is then raised by that reading.
+    }
+    forget();
+    return std::nullopt;
 }
 
 Figures run(TConnection* connection, const Request& request, KeptFigures* kept) {
     if (connection->InTransaction()) return oneAfterAnother(connection, request);
     return connection->readRecoveringJournal([&] {
         const std::optional<DataStamp> stamp = kept ? dataStampOf(connection) : std::nullopt;
-        KeptFigures::Books books;
         if (stamp && kept->holdsFor(connection, *stamp, request)) {
-            books = kept->books_;
-        } else {
-            books = bookOnThreads<KeptFigures::Books>(connection, request);
-            if (stamp) kept->keep(connection, *stamp, request, books);
+            if (const std::optional<KeptFigures::Books> books = kept->books()) {
+                Figures figures;
+                figures.income =
+                    yearFrom(books->income, connection, LedgerStats::Ledger::Income, request.members, request.yearText);
+                figures.payout =
+                    yearFrom(books->payout, connection, LedgerStats::Ledger::Payout, request.items, request.yearText);
+                figures.accounts = kept->accounts_;
+                return figures;
+            }
         }
-        Figures figures;
-        figures.income = yearFrom(books.income, connection, LedgerStats::Ledger::Income, request.members, request.yearText);
-        figures.payout = yearFrom(books.payout, connection, LedgerStats::Ledger::Payout, request.items, request.yearText);
-        figures.accounts = books.accounts;
+        // The year's figures the quick way, as read before anything was kept; every year's
+        // books follow in the background, for the next year change.
+        Figures figures = onThreads(connection, request);
+        if (stamp) kept->keep(connection, *stamp, request, figures.accounts);
         return figures;
     });
 }

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,14 +51,19 @@ struct DataStamp {
     bool operator==(const DataStamp&) const = default;
 };
 
-// What the passes of a run read that serves every year: each ledger's year book and the
-// bank balances, kept for the next run while the data they were read from is unchanged.
+// What serves every year, kept for the next run while the data it was read from is
+// unchanged: the bank balances of the run, and each ledger's year book, which a thread of its
+// own reads after that run (a year change waits for the rest of that reading, if any).
 // They serve only the same connection, open without a break since (closing, reopening or a
 // replaced file forgets them), at the same data stamp and for the same lists; inside a
 // transaction on Qt's connection, whose writes may yet be rolled back, nothing is kept or
 // taken.
 class KeptFigures {
 public:
+    KeptFigures() = default;
+    KeptFigures(const KeptFigures&) = delete;
+    KeptFigures& operator=(const KeptFigures&) = delete;
+    ~KeptFigures();
     void forget();
 
 private:
@@ -64,16 +71,21 @@ private:
     struct Books {
         std::shared_ptr<const LedgerStats::YearBook> income;
         std::shared_ptr<const LedgerStats::YearBook> payout;
-        std::vector<LedgerStats::AccountSums> accounts;
     };
     bool holdsFor(const TConnection* connection, const DataStamp& stamp, const Request& request) const;
-    void keep(TConnection* connection, const DataStamp& stamp, const Request& request, const Books& books);
+    void keep(TConnection* connection, const DataStamp& stamp, const Request& request,
+              const std::vector<LedgerStats::AccountSums>& accounts);
+    // Both books once read; nothing (and nothing kept any more) when their reading failed.
+    std::optional<Books> books();
 
     std::optional<DataStamp> stamp_;
     QPointer<TConnection> connection_;
     // The request's lists; its year is no part of what was kept.
     Request lists_;
-    Books books_;
+    std::vector<LedgerStats::AccountSums> accounts_;
+    std::shared_future<Books> books_;
+    // Tells the books' reading to stop.
+    std::shared_ptr<std::atomic<bool>> stop_;
     // The context of the connections to the connection's signals; replacing it disconnects.
     std::unique_ptr<QObject> watch_;
 };
