@@ -83,6 +83,13 @@ void TExactSum::add(const TExactSum& other) {
         addDigits(other.limbs_[i], kLimbDigits * (other.lowLimb_ + int(i)));
 }
 
+TExactSum TExactSumTable::at(size_t at) const {
+    const auto other = others_.find(at);
+    TExactSum sum = other == others_.end() ? TExactSum() : other->second;
+    sum.scaled_ += scaled_[at];
+    return sum;
+}
+
 void TExactSum::addSlow(double amount) {
     if (!std::isfinite(amount)) {
         nonFinite_ += amount;

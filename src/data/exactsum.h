@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // The exact decimal sum of amounts. Each amount counts as its shortest round-trip decimal
@@ -27,6 +28,7 @@ public:
 
     private:
         friend class TExactSum;
+        friend class TExactSumTable;
         double amount_;
         __int128 scaled_ = 0;
         bool isScaled_ = false;
@@ -39,6 +41,7 @@ public:
     }
 
 private:
+    friend class TExactSumTable;
     void addSlow(double amount);
     void addDigits(__int128 digits, int exponent);
     void normalize(std::size_t from);
@@ -52,6 +55,28 @@ private:
     int lowLimb_ = 0;
     // Infinite and NaN amounts, added as doubles: they have no decimal text to add exactly.
     double nonFinite_ = 0;
+};
+
+// Many exact sums side by side, for a pass that adds each record to one of thousands of
+// them: a TExactSum is a cache line of its own, a scaled count here is 16 bytes, so the sums
+// a pass touches stay in the processor's cache. A sum that meets an amount of another form
+// gets a TExactSum beside its count.
+class TExactSumTable {
+public:
+    std::size_t size() const { return scaled_.size(); }
+    // Appends count sums of zero.
+    void grow(std::size_t count) { scaled_.resize(scaled_.size() + count, 0); }
+    void add(std::size_t at, const TExactSum::Amount& amount) {
+        if (amount.isScaled_)
+            scaled_[at] += amount.scaled_;
+        else
+            others_[at].addSlow(amount.amount_);
+    }
+    TExactSum at(std::size_t at) const;
+
+private:
+    std::vector<__int128> scaled_;
+    std::map<std::size_t, TExactSum> others_;
 };
 
 // minuend - subtrahend, each taken as its shortest text, exactly, then rounded once.

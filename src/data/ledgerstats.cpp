@@ -1,6 +1,7 @@
 #include "data/ledgerstats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -10,6 +11,14 @@
 namespace LedgerStats {
 
 namespace {
+
+template <class Sums>
+std::vector<Sums> copiesPerName(const std::vector<int>& slotOfName, const std::vector<Sums>& sums) {
+    std::vector<Sums> result;
+    result.reserve(slotOfName.size());
+    for (const int slot : slotOfName) result.push_back(sums[size_t(slot)]);
+    return result;
+}
 
 // The slot of each distinct name by its UTF-8 bytes, which is how SQL's = compares texts;
 // looked up once for most records of a pass, so it is an open-addressed table with a cheap
@@ -56,11 +65,10 @@ public:
     // One copy of its slot's sums per name, duplicates included, in the order of the names.
     template <class Sums>
     std::vector<Sums> perName(const std::vector<Sums>& sums) const {
-        std::vector<Sums> result;
-        result.reserve(slotOfName_.size());
-        for (const int slot : slotOfName_) result.push_back(sums[size_t(slot)]);
-        return result;
+        return copiesPerName(slotOfName_, sums);
     }
+
+    const std::vector<int>& slotOfName() const { return slotOfName_; }
 
 private:
     // Every byte counts, eight at a time.
@@ -112,6 +120,32 @@ bool allDigits(const QString& text) {
 // A stored date's form yyyy-MM-dd, told by its length and dashes alone.
 bool isDateForm(std::string_view date) { return date.size() == 10 && date[4] == '-' && date[7] == '-'; }
 
+// The amount, the date and the name of every record of a ledger.
+const char* everyRecord(Ledger ledger) {
+    return ledger == Ledger::Income ? "select jine, riqi, renyuan from income" : "select jine, riqi, xiangmu from payout";
+}
+
+// The month of a date of the stored form as the bit 1 << month; 0 where its month is no
+// number from 1 to 12.
+unsigned formMonth(std::string_view date) {
+    const char tens = date[5];
+    const char ones = date[6];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
+    const int month = (tens - '0') * 10 + (ones - '0');
+    return month >= 1 && month <= 12 ? 1u << month : 0;
+}
+
+// The number of the four digits at the start of a date, or -1.
+int leadingYear(std::string_view date) {
+    int year = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = date[size_t(i)];
+        if (c < '0' || c > '9') return -1;
+        year = year * 10 + (c - '0');
+    }
+    return year;
+}
+
 // The year test of a pass: whether a date text contains the year text, and the months whose
 // "<year>-<MM>" it contains. For a four-digit year and a date of the stored form, four digits
 // in a row occur only at the start, so both are read off in place; any other text is searched.
@@ -127,13 +161,7 @@ public:
 
     // For a date that contains the year.
     unsigned months(std::string_view date) const {
-        if (fourDigits_ && isDateForm(date)) {
-            const char tens = date[5];
-            const char ones = date[6];
-            if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
-            const int month = (tens - '0') * 10 + (ones - '0');
-            return month >= 1 && month <= 12 ? 1u << month : 0;
-        }
+        if (fourDigits_ && isDateForm(date)) return formMonth(date);
         return monthsMatched(date, std::string_view(yearDash_.constData(), size_t(yearDash_.size())));
     }
 
@@ -162,8 +190,7 @@ LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringLis
     const YearText year(yearText);
 
     LedgerScan scan;
-    TRowScan rows(source, ledger == Ledger::Income ? "select jine, riqi, renyuan from income"
-                                                   : "select jine, riqi, xiangmu from payout");
+    TRowScan rows(source, everyRecord(ledger));
     while (rows.next()) {
         const TExactSum::Amount amount(rows.real(0));
         scan.totals.all.add(amount);
@@ -181,6 +208,84 @@ LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringLis
     }
     scan.columns = nameSlots.perName(sums);
     return scan;
+}
+
+std::optional<LedgerScan> YearBook::scanOf(const QString& yearText) const {
+    if (irregular_ || yearText.size() != 4 || !allDigits(yearText)) return std::nullopt;
+    LedgerScan scan;
+    scan.totals.all = all_;
+    const int block = blockOfYear_[size_t(yearText.toInt())];
+    if (block < 0) {
+        scan.columns.assign(slotOfName_.size(), MonthSums{});
+        return scan;
+    }
+    scan.totals.year = yearTotals_[size_t(block)];
+    std::vector<MonthSums> columns(slotCount_);
+    const size_t first = size_t(block) * blockSize();
+    for (size_t slot = 0; slot < slotCount_; ++slot)
+        for (size_t month = 0; month < 12; ++month) columns[slot][month] = cells_.at(first + month * columnCount() + slot);
+    scan.columns = copiesPerName(slotOfName_, columns);
+    return scan;
+}
+
+std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger ledger, const QStringList& names,
+                                           const std::atomic<bool>* stop) {
+    const NameSlots nameSlots(names);
+    auto book = std::make_shared<YearBook>();
+    book->blockOfYear_.assign(10000, -1);
+    book->slotOfName_ = nameSlots.slotOfName();
+    book->slotCount_ = nameSlots.size();
+    const size_t columns = book->columnCount();
+    const size_t unlisted = book->slotCount_;
+    // Records of no year count in the all-time total alone.
+    TExactSum noYear;
+    TRowScan rows(source, everyRecord(ledger));
+    for (unsigned count = 1; rows.next(); ++count) {
+        if (stop && count % 4096 == 0 && stop->load(std::memory_order_relaxed)) return nullptr;
+        const TExactSum::Amount amount(rows.real(0));
+        const std::string_view date = rows.text(1);
+        if (!date.data()) {
+            noYear.add(amount);
+            continue;
+        }
+        if (!isDateForm(date)) {
+            // Such a text may hold a year anywhere; only a pass of its own can tell.
+            book->irregular_ = true;
+            noYear.add(amount);
+            continue;
+        }
+        const int yearNumber = leadingYear(date);
+        if (yearNumber < 0) {
+            noYear.add(amount);
+            continue;
+        }
+        int& block = book->blockOfYear_[size_t(yearNumber)];
+        if (block < 0) {
+            block = int(book->cells_.size() / book->blockSize());
+            book->cells_.grow(book->blockSize());
+        }
+        size_t slot = unlisted;
+        if (!nameSlots.empty()) {
+            const std::string_view name = rows.text(2);
+            const int found = name.data() ? nameSlots.find(name) : -1;
+            if (found >= 0) slot = size_t(found);
+        }
+        const unsigned month = formMonth(date);
+        const size_t row = month ? size_t(std::countr_zero(month) - 1) : 12;
+        book->cells_.add(size_t(block) * book->blockSize() + row * columns + slot, amount);
+    }
+    // A year's total is the sum of its cells, the all-time total that of every year and the
+    // records of none: the same records, each added once, so the same exact sums.
+    const size_t blocks = book->cells_.size() / book->blockSize();
+    book->yearTotals_.resize(blocks);
+    for (size_t block = 0; block < blocks; ++block) {
+        TExactSum& total = book->yearTotals_[block];
+        for (size_t at = block * book->blockSize(); at < (block + 1) * book->blockSize(); ++at)
+            total.add(book->cells_.at(at));
+        book->all_.add(total);
+    }
+    book->all_.add(noYear);
+    return book;
 }
 
 std::vector<DaySums> scanPayoutDays(const TScanSource& source, const QStringList& items,

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +44,42 @@ struct LedgerScan {
 // that holds its handle.
 LedgerScan scanLedger(const TScanSource& source, Ledger ledger, const QStringList& names,
                       const QString& yearText);
+
+// Every year's figures of a ledger, from one pass over all its records, so that any year's
+// matrix is at hand without reading again. A book holds the figures of the years written
+// as four digits at the start of a stored yyyy-MM-dd date; for such a year text and such
+// dates "contains the year" is "begins with it", so they are the figures scanLedger gives.
+// A ledger with any other date text (the schema admits none) is booked as irregular, and
+// its years are left to scanLedger.
+class YearBook {
+public:
+    // What scanLedger(names, yearText) gives, totals.all included; nothing for a year text
+    // of other than four digits or an irregular ledger.
+    std::optional<LedgerScan> scanOf(const QString& yearText) const;
+
+private:
+    friend std::shared_ptr<const YearBook> bookLedger(const TScanSource&, Ledger, const QStringList&,
+                                                      const std::atomic<bool>*);
+    // A year's cells: 13 rows (the months, then dates of no month) of one column per
+    // distinct name and one for the records of no listed name, so that a record adds to
+    // one cell and a year's total is the sum of its block.
+    size_t columnCount() const { return slotCount_ + 1; }
+    size_t blockSize() const { return 13 * columnCount(); }
+    // The block of a year (0000 to 9999) in cells_, or -1 for a year without records.
+    std::vector<int> blockOfYear_;
+    TExactSumTable cells_;
+    std::vector<TExactSum> yearTotals_;
+    // The slot of each name, duplicates included, and the number of distinct names.
+    std::vector<int> slotOfName_;
+    size_t slotCount_ = 0;
+    TExactSum all_;
+    bool irregular_ = false;
+};
+
+// One pass over every record of the ledger, with the names of scanLedger. A pass told to stop
+// ends early and gives nothing.
+std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger ledger, const QStringList& names,
+                                           const std::atomic<bool>* stop = nullptr);
 
 struct AccountSums {
     TExactSum deposits;

@@ -1,5 +1,6 @@
 #include "editors/editorcore.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QDate>
 #include <QHash>
@@ -539,8 +540,30 @@ void TLedgerEditor::updateActingButtons() {
     c_.btnDel->setEnabled(!nothingListed);
 }
 
+namespace {
+
+bool isDigits(const QString& text, int length) {
+    return text.size() == length && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
 void TLedgerEditor::runMonthQuery(bool orderByDate) {
-    const QString yearMonth = c_.yearSpin->text() + QLatin1Char('-') + c_.monthCombo->currentText();
+    const QString yearText = c_.yearSpin->text();
+    const QString monthText = c_.monthCombo->currentText();
+    const QString yearMonth = yearText + QLatin1Char('-') + monthText;
+    if (isDigits(yearText, 4) && isDigits(monthText, 2)) {
+        // The schema keeps every stored date a whole yyyy-MM-dd text, in which such a
+        // year-month can only stand at the start: the records whose date contains it are the
+        // month's range, which the date index finds without reading the whole ledger. A scan
+        // of the table would list them by rowid, so they are put back in that order.
+        runFilterQuery(QStringLiteral("riqi between :first and :last") +
+                           (orderByDate ? QString() : QStringLiteral(" order by rowid")),
+                       {{QStringLiteral("first"), yearMonth + QStringLiteral("-01")},
+                        {QStringLiteral("last"), yearMonth + QStringLiteral("-31")}},
+                       orderByDate);
+        return;
+    }
     runFilterQuery(QStringLiteral("riqi like :month"),
                    {{QStringLiteral("month"), QLatin1Char('%') + yearMonth + QLatin1Char('%')}},
                    orderByDate);

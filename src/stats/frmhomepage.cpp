@@ -250,7 +250,7 @@ void THomepageFm::computeAll() {
     setProgress(20);
     const auto endComputed = qScopeGuard([this] { computed_.reset(); });
     const DashboardPasses::Request request = dashboardRequest(ui->SpEdit_Year->text());
-    computed_ = Computed{request, DashboardPasses::run(dataFm->Connect_Data, request)};
+    computed_ = Computed{request, DashboardPasses::run(dataFm->Connect_Data, request, &kept_)};
     Income_stat();
     setProgress(40);
     Payout_stat();

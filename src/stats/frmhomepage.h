@@ -69,6 +69,8 @@ private:
         DashboardPasses::Figures figures;
     };
     std::optional<Computed> computed_;
+    // What the last computation read that serves every year, for the next year change.
+    DashboardPasses::KeptFigures kept_;
     // The charts no longer show the tables; redrawn when they come into view.
     bool chartsStale_ = true;
 

@@ -147,6 +147,7 @@ private slots:
     void recordChangedByAnotherCopy();
 
     void monthFilterOrderings();
+    void monthListHoldsTheMonthsRecords();
     void deleteFromMonthList();
     void apostropheNameListed();
     void progressFallsBackToZero();
@@ -744,7 +745,8 @@ void TstIncome::monthFilterOrderings() {
     QCOMPARE(month->currentText(), now.right(2));
     QCOMPARE(e.grid()->dataSource(), e.dm->DsIncomeData);
     QCOMPARE(days(), (QStringList{"20", "03", "11"}));
-    QCOMPARE(query->parameter(QStringLiteral("month")).toString(), "%" + now + "%");
+    QCOMPARE(query->parameter(QStringLiteral("first")).toString(), now + "-01");
+    QCOMPARE(query->parameter(QStringLiteral("last")).toString(), now + "-31");
     QVERIFY(!query->SQL().join(' ').contains(now));
 
     // Stepping past the old 2010 limit keeps the year that was asked for.
@@ -755,7 +757,8 @@ void TstIncome::monthFilterOrderings() {
     QCOMPARE(year->text(), QStringLiteral("2024"));
 
     QTest::keyClick(month, december ? Qt::Key_Home : Qt::Key_End);
-    QCOMPARE(query->parameter(QStringLiteral("month")).toString(), "%" + target + "%");
+    QCOMPARE(query->parameter(QStringLiteral("first")).toString(), target + "-01");
+    QCOMPARE(query->parameter(QStringLiteral("last")).toString(), target + "-31");
     QCOMPARE(days(), (QStringList{"03", "11", "20"}));
     QVERIFY(!query->SQL().join(' ').contains(target));
 
@@ -768,6 +771,38 @@ void TstIncome::monthFilterOrderings() {
     QVERIFY(!month->isEnabled());
     QCOMPARE(e.grid()->dataSource(), e.dm->Ds_income);
     QCOMPARE(e.grid()->model()->rowCount(), 7);
+}
+
+// The month's list holds exactly the records whose date text contains the year-month, at
+// the month's first and last day too, in the order a search of the whole table gives them:
+// by date for the month combo, else as stored (ties on one date included).
+void TstIncome::monthListHoldsTheMonthsRecords() {
+    Editor e;
+    const bool december = QDate::currentDate().month() == 12;
+    const QString target = december ? QStringLiteral("2024-01") : QStringLiteral("2024-12");
+    const QStringList dates{target + "-31", december ? "2023-12-31" : "2024-11-30", target + "-01",
+                            "2023" + target.mid(4) + "-15", target + "-15", december ? "2024-02-01" : "2025-01-01",
+                            target + "-01", target + "-31"};
+    for (int i = 0; i < dates.size(); ++i) e.db.addIncome(dates.at(i), QStringLiteral("张三"), QStringLiteral("工资"), i + 1);
+    QVERIFY(e.open());
+    const auto searched = [&e, &target](const QString& order) {
+        return e.db
+            .scalar("select group_concat(n, ',') from (select cast(jine as integer) as n from income where riqi like ?" +
+                        order + ")",
+                    {"%" + target + "%"})
+            .toString()
+            .split(',');
+    };
+    auto* year = e.get<TSpinEdit>("SpEdit_Year");
+    e.get<QRadioButton>("Radio_Btn_Month")->click();
+    for (int y = QDate::currentDate().year(); y > 2024; --y) QTest::keyClick(year, Qt::Key_Down);
+    QTest::keyClick(e.get<QComboBox>("CmbBx_Month"), december ? Qt::Key_Home : Qt::Key_End);
+    QCOMPARE(e.column(3), searched(QStringLiteral(" order by riqi")));
+    QCOMPARE(e.column(3), (QStringList{"3", "7", "5", "1", "8"}));
+    QTest::keyClick(year, Qt::Key_Up);
+    QTest::keyClick(year, Qt::Key_Down);
+    QCOMPARE(e.column(3), searched(QString()));
+    QCOMPARE(e.column(3), (QStringList{"1", "3", "5", "7", "8"}));
 }
 
 // Deleting from the month list deletes the row chosen there, and the list is read again.

@@ -454,7 +454,8 @@ void TstPayout::monthFilterAlwaysByDate() {
     for (int y = today.year(); y > 2024; --y) QTest::keyClick(year, Qt::Key_Down);
     QCOMPARE(year->text(), QStringLiteral("2024"));
     QTest::keyClick(month, today.month() == 12 ? Qt::Key_Home : Qt::Key_End);
-    QCOMPARE(e.dm->QryPayoutData->parameter(QStringLiteral("month")).toString(), "%" + target + "%");
+    QCOMPARE(e.dm->QryPayoutData->parameter(QStringLiteral("first")).toString(), target + "-01");
+    QCOMPARE(e.dm->QryPayoutData->parameter(QStringLiteral("last")).toString(), target + "-31");
     QCOMPARE(days(), byDate);
     QTest::keyClick(year, Qt::Key_Up);
     QTest::keyClick(year, Qt::Key_Down);

@@ -2,6 +2,7 @@
 // amounts, checked against the same sums taken in whole numbers of 1/10000, on a generated
 // ledger of six- and seven-figure amounts beside small ones, positive and negative.
 #include "data/frmdata.h"
+#include "data/ledgerstats.h"
 #include "data/numbers.h"
 #include "editors/frmPayout.h"
 #include "kit/spinedit.h"
@@ -123,6 +124,8 @@ class TstExactFigures : public QObject {
 private slots:
     void homePage();
     void dailyTable();
+    void yearBookGivesEachYearsPass_data();
+    void yearBookGivesEachYearsPass();
 };
 
 void TstExactFigures::homePage() {
@@ -160,6 +163,47 @@ void TstExactFigures::dailyTable() {
     session.button("Btn_Display")->click();
     QCOMPARE(session.dialogs.count(), 0);
     compareMatrix(static_cast<TStringGrid*>(session.control("StrGrd_PayoutDispaly")), expected.daily, 2, 31);
+}
+
+// What the home page keeps for every year, read in one pass, against one pass per year: the
+// same exact sums, cell for cell, whatever the amounts' form and with records of no date, no
+// listed name or no amount; a name listed twice gets the same column twice.
+void TstExactFigures::yearBookGivesEachYearsPass_data() {
+    QTest::addColumn<QVariantList>("records");  // date, person, amount, in turns
+    const QVariant none;
+    QTest::newRow("ordinary amounts") << QVariantList{"2024-01-05", "张三", 12.5,   "2024-12-31", "李四", 0.07,
+                                                      "2025-03-01", "张三", -3.25,  "2024-01-20", "王五", 100.0,
+                                                      "2024-01-05", "张三", 0.1};
+    QTest::newRow("amounts beyond four decimals")
+        << QVariantList{"2024-02-01", "张三", 0.00001, "2024-02-02", "张三", 123.456789, "2025-02-01", "李四", 1e-9,
+                        "2024-02-03", "李四", 0.1,     "2024-02-03", "王五", 2.5e-7};
+    QTest::newRow("large and cancelling") << QVariantList{"2024-07-07", "张三", 999999999999.99, "2024-07-08", "张三", 0.01,
+                                                          "2024-07-09", "张三", -999999999999.99, "2025-07-09", "李四", 1e14};
+    QTest::newRow("no date, name or amount") << QVariantList{none, "张三", 5.0,        "2024-05-05", none, 7.0,
+                                                             "2024-05-06", "张三", none, "2024-05-06", "张三", 1.5};
+}
+
+void TstExactFigures::yearBookGivesEachYearsPass() {
+    QFETCH(QVariantList, records);
+    TestDatabase db;
+    for (qsizetype at = 0; at + 2 < records.size(); at += 3)
+        db.exec(QStringLiteral("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES (?, ?, '工资', ?)"),
+                {records.at(at), records.at(at + 1), records.at(at + 2)});
+    TdataFm* dm = db.openDataModule();
+    const QStringList names = {"张三", "李四", "张三"};
+    const auto book = LedgerStats::bookLedger(dm->Connect_Data, LedgerStats::Ledger::Income, names);
+    QVERIFY(book);
+    for (const QString& year : {QStringLiteral("2024"), QStringLiteral("2025"), QStringLiteral("1999")}) {
+        const LedgerStats::LedgerScan pass = LedgerStats::scanLedger(dm->Connect_Data, LedgerStats::Ledger::Income, names, year);
+        const std::optional<LedgerStats::LedgerScan> kept = book->scanOf(year);
+        QVERIFY(kept);
+        QCOMPARE(kept->totals.year.value(), pass.totals.year.value());
+        QCOMPARE(kept->totals.all.value(), pass.totals.all.value());
+        QCOMPARE(kept->columns.size(), pass.columns.size());
+        for (size_t name = 0; name < pass.columns.size(); ++name)
+            for (int month = 0; month < 12; ++month)
+                QCOMPARE(kept->columns[name][size_t(month)].value(), pass.columns[name][size_t(month)].value());
+    }
 }
 
 QTEST_MAIN(TstExactFigures)

@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 #include "data/connection.h"
+#include "data/databasefiles.h"
 #include "data/field.h"
 #include "data/frmdata.h"
 #include "data/table.h"
@@ -20,6 +21,7 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
@@ -153,6 +155,8 @@ private slots:
     void passFailureLeavesTablesAsTheyWere();
     void passesReadAlikeInAndOutOfTransaction_data();
     void passesReadAlikeInAndOutOfTransaction();
+    void keptFiguresFollowEveryWrite_data();
+    void keptFiguresFollowEveryWrite();
     void bankGridStaysWithoutFixedCells();
     void everyNumberShownWhole();
 
@@ -501,6 +505,126 @@ void TstHomepage::passesReadAlikeInAndOutOfTransaction() {
     recompute();
     QCOMPARE(income->Cells(1, 1), QString("10"));
     QCOMPARE(grid(view, "StrGrd_stat")->Cells(1, 5), QString("10"));
+}
+
+// A year change takes each ledger's figures of every year and the bank balances kept from
+// the last computation, as long as the file's data is unchanged. Every way the data can
+// change makes the next year change read again: both years match a home page computed
+// afresh and, where Qt's connection reads the same file, the per-cell algorithm.
+void TstHomepage::keptFiguresFollowEveryWrite_data() {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("changesFigures");
+    QTest::newRow("editor") << "editor" << true;
+    QTest::newRow("batch") << "batch" << true;
+    QTest::newRow("rolled back") << "rolled back" << false;
+    QTest::newRow("other connection") << "other connection" << true;
+    QTest::newRow("clear") << "clear" << true;
+    QTest::newRow("restore") << "restore" << true;
+    QTest::newRow("rewritten in place while closed") << "rewritten in place" << true;
+    QTest::newRow("compaction") << "compaction" << false;
+    QTest::newRow("replaced by another program") << "replaced underneath" << true;
+}
+
+void TstHomepage::keptFiguresFollowEveryWrite() {
+    QFETCH(QString, write);
+    QFETCH(bool, changesFigures);
+    TestDatabase db;
+    db.addFamily("张三");
+    db.addFamily("李四");
+    db.addPayoutItem("餐饮");
+    db.addPayoutItem("交通");
+    db.addBankAccount("工行", "6222'01");
+    db.addBankAccount("建行", "50%");
+    db.addIncome("2019-03-01", "张三", "工资", 5);
+    db.addIncome("2025-03-01", "张三", "工资", 0.1);
+    db.addIncome("2026-03-01", "李四", "工资", 0.2);
+    db.addPayout("2025-05-01", "张三", "餐饮", 0.3);
+    db.addPayout("2026-05-01", "李四", "交通", 7);
+    db.addBank("2025-01-01", "张三", "工行-6222'01", "存入", 10);
+    db.addBank("2026-01-01", "张三", "建行-50%", "取出", 1);
+    // Another ledger for the paths that put a whole file in place: same lists, other records.
+    TestDatabase other;
+    other.addFamily("张三");
+    other.addPayoutItem("餐饮");
+    other.addBankAccount("工行", "6222'01");
+    other.addIncome("2025-04-01", "张三", "工资", 0.7);
+    other.addPayout("2026-05-02", "张三", "餐饮", 1.1);
+    other.addBank("2025-01-01", "张三", "工行-6222'01", "存入", 3);
+    TdataFm* dm = db.openDataModule();
+    THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    // Both years computed once: from here a year change may take what was kept.
+    yearSpin(view)->stepBy(-1);
+    yearSpin(view)->stepBy(1);
+    const QString before = describe(grid(view, "StrGrd_stat")) + describe(grid(view, "Strgrd_Bank"));
+
+    const auto post = [&](TTable* table, const QString& date, const char* name, double amount) {
+        table->Append();
+        table->FieldByName("riqi")->setAsString(date);
+        table->FieldByName("renyuan")->setAsString(QString::fromUtf8(name));
+        table->FieldByName("xiangmu")->setAsString(table == dm->Tbl_Payout ? QStringLiteral("餐饮") : QStringLiteral("工资"));
+        table->FieldByName("jine")->setAsFloat(amount);
+        table->Post();
+    };
+    const auto copyOtherOnto = [&](const QString& target) {
+        QFile source(other.path());
+        QFile file(target);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        // The same file, its bytes replaced: no new inode tells it.
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(0));
+        QVERIFY(file.write(source.readAll()) > 0);
+    };
+    if (write == "editor") {
+        post(dm->Tbl_Income, "2025-02-03", "张三", 0.1);
+        post(dm->Tbl_Payout, "2026-02-03", "张三", 0.2);
+    } else if (write == "batch") {
+        TTransaction batch(dm->Connect_Data);
+        post(dm->Tbl_Payout, "2025-07-08", "张三", 0.3);
+        post(dm->Tbl_Payout, "2026-07-08", "张三", -0.1);
+        batch.commit();
+    } else if (write == "rolled back") {
+        std::optional<TTransaction> batch(std::in_place, dm->Connect_Data);
+        post(dm->Tbl_Income, "2026-02-03", "张三", 1000);
+        // Counted while the transaction is open, and kept nowhere.
+        yearSpin(view)->stepBy(-1);
+        yearSpin(view)->stepBy(1);
+        QVERIFY(describe(grid(view, "StrGrd_stat")) + describe(grid(view, "Strgrd_Bank")) != before);
+        batch.reset();
+    } else if (write == "other connection") {
+        db.exec("UPDATE payout SET jine = jine + 1 WHERE riqi LIKE '2025%'");
+        db.exec("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES ('2019-01-01', '张三', '建行-50%', '存入', 2)");
+    } else if (write == "clear") {
+        dm->DeleteTableTable();
+    } else if (write == "restore") {
+        DatabaseFiles::WithConnectionClosed(
+            dm, [&] { DatabaseFiles::RestoreDatabase(other.path(), db.path()); }, DatabaseFiles::OpenDatabase::MayBeDamaged);
+    } else if (write == "rewritten in place") {
+        DatabaseFiles::WithConnectionClosed(dm, [&] { copyOtherOnto(db.path()); });
+    } else if (write == "compaction") {
+        DatabaseFiles::WithConnectionClosed(dm, [&] { DatabaseFiles::CompactDatabase(db.path()); });
+    } else if (write == "replaced underneath") {
+        // Another program puts a new file under the name; the passes open the name anew.
+        const QString replacement = db.path() + QStringLiteral(".new");
+        QVERIFY(QFile::copy(other.path(), replacement));
+        QCOMPARE(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(db.path()).constData()), 0);
+    }
+    if (QTest::currentTestFailed()) return;
+
+    // 2025, then 2026 again.
+    for (const int step : {-1, 1}) {
+        yearSpin(view)->stepBy(step);
+        QCOMPARE(dialogs_->count(), 0);
+        THomepageFm fresh;
+        fresh.FirstRun();
+        if (step < 0) yearSpin(&fresh)->stepBy(-1);
+        QCOMPARE(yearSpin(&fresh)->text(), yearSpin(view)->text());
+        for (const char* name : {"Strgrd_Income", "Strgrd_Payout", "Strgrd_Bank", "StrGrd_stat"})
+            QCOMPARE(describe(grid(view, name)), describe(grid(&fresh, name)));
+        // Qt's connection still reads the file it opened, which is no longer under the name;
+        // a grid emptied by 清空 keeps the column widths it had, as it always did.
+        if (write != "replaced underneath" && write != "clear") compareWithOracle(view, yearSpin(view)->text());
+    }
+    QCOMPARE(describe(grid(view, "StrGrd_stat")) + describe(grid(view, "Strgrd_Bank")) != before, changesFigures);
 }
 
 void TstHomepage::bankGridStaysWithoutFixedCells() {
