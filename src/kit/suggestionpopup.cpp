@@ -15,6 +15,12 @@ TSuggestionPopup::TSuggestionPopup(QWidget* input) : QListWidget(input), input_(
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideRight);
+    // The list's window is never the active one: its highlight must still show as clearly
+    // as in the window where one types.
+    QPalette colours = palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { take(item->text()); });
 }
 

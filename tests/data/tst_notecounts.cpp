@@ -2,6 +2,7 @@
 // at the upgrade from the records as they were, and read in the order the editors offer.
 #include <QtTest>
 
+#include "data/databasefiles.h"
 #include "data/frmdata.h"
 #include "data/schema.h"
 #include "data/suggestions.h"
@@ -54,6 +55,7 @@ private slots:
     void onlyItemOfANote_data();
     void onlyItemOfANote();
     void upgradeCountsTheRecordsThere();
+    void backupCompactionAndRestoreCarryTheCounts();
 };
 
 // Each kind of writer in turn, the counts checked against the ledgers after each.
@@ -201,6 +203,25 @@ void TestNoteCounts::upgradeCountsTheRecordsThere() {
     db.addPayout("2026-12-09", QStringLiteral("张三"), QStringLiteral("餐饮"), 12, QStringLiteral("午饭"));
     QCOMPARE(kept(db), recounted(db));
     QCOMPARE(Suggestions::notes(dm->Connect_Data, TLedgerKind::Payout, QStringLiteral("餐饮"), QString()), QStringList{"午饭"});
+}
+
+// The counts and their triggers travel with the file: a backup restored over a ledger whose
+// records went meanwhile brings back both, and goes on counting.
+void TestNoteCounts::backupCompactionAndRestoreCarryTheCounts() {
+    TestDatabase db;
+    addPayoutWithNote(db, "2026-12-01", QStringLiteral("餐饮"), QStringLiteral("午饭"), 2);
+    db.addIncome("2026-12-01", QStringLiteral("张三"), QStringLiteral("工资"), 300, QStringLiteral("十二月"));
+    const QString counts = kept(db);
+    const QString backup = db.folder() + QStringLiteral("/backup.db");
+    DatabaseFiles::BackupDatabase(db.path(), backup);
+    DatabaseFiles::CompactDatabase(db.path());
+    QCOMPARE(kept(db), counts);
+    db.exec("DELETE FROM payout");
+    QCOMPARE(kept(db), QStringLiteral("income|工资|十二月|1|2026-12-01"));
+    DatabaseFiles::RestoreDatabase(backup, db.path());
+    QCOMPARE(kept(db), counts);
+    addPayoutWithNote(db, "2026-12-02", QStringLiteral("餐饮"), QStringLiteral("午饭"));
+    QCOMPARE(kept(db), recounted(db));
 }
 
 QTEST_GUILESS_MAIN(TestNoteCounts)
