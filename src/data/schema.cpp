@@ -55,14 +55,23 @@ QStringList TrashStatements() {
     return statementsOf(QStringLiteral(":/data/trash.sql"));
 }
 
-QStringList SearchIndexRemovalStatements() {
+QStringList SuggestionStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/suggestions.sql"));
+}
+
+QStringList RemovalStatements(const QStringList& creating) {
     static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
     QStringList statements;
-    for (const QString& statement : SearchIndexStatements()) {
+    for (const QString& statement : creating) {
         const auto match = created.match(statement);
-        if (match.hasMatch()) statements << QStringLiteral("DROP %1 %2").arg(match.captured(1), match.captured(2));
+        if (match.hasMatch()) statements << QStringLiteral("DROP %1 IF EXISTS %2").arg(match.captured(1), match.captured(2));
     }
-    return statements << QStringLiteral("PRAGMA user_version = 2");
+    return statements;
+}
+
+QStringList SearchIndexRemovalStatements() {
+    return RemovalStatements(SearchIndexStatements()) << QStringLiteral("PRAGMA user_version = 2");
 }
 
 QStringList ScheduleStatements() {
@@ -72,7 +81,8 @@ QStringList ScheduleStatements() {
 
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
-    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements();
+    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
+           SuggestionStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -261,6 +271,14 @@ void upgradeTo6(const QSqlDatabase& db) {
     for (QString statement : TrashStatements()) run(db, statement.replace(create, QStringLiteral("CREATE \\1 IF NOT EXISTS ")));
 }
 
+// Version 7 adds the note suggestions, counted from the records as they are. A file that a
+// tool took back to an earlier version may hold them already, counted when it was taken back:
+// they are made anew.
+void upgradeTo7(const QSqlDatabase& db) {
+    for (const QString& statement : RemovalStatements(SuggestionStatements()) + SuggestionStatements()) run(db, statement);
+    RebuildSuggestions(db);
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -268,6 +286,7 @@ int versionThatAdded(const QString& table) {
     if (table.startsWith(QLatin1String("search_"), Qt::CaseInsensitive)) return 4;
     if (table.startsWith(QLatin1String("schedule"), Qt::CaseInsensitive)) return 5;
     if (table.compare(QLatin1String("trash"), Qt::CaseInsensitive) == 0) return 6;
+    if (table.compare(QLatin1String("note_use"), Qt::CaseInsensitive) == 0) return 7;
     return 1;
 }
 
@@ -283,6 +302,15 @@ void RebuildSearchIndex(const QSqlDatabase& db) {
                                   "SELECT key, note, person, item, card, every FROM search_source ORDER BY key",
                                   "INSERT INTO search_index (search_index) VALUES ('optimize')"})
         run(db, QString::fromLatin1(statement));
+}
+
+void RebuildSuggestions(const QSqlDatabase& db) {
+    run(db, QStringLiteral("DELETE FROM note_use"));
+    for (const char* ledger : {"income", "payout", "bank"})
+        run(db, QStringLiteral("INSERT INTO note_use (ledger, item, note, uses, last_used) "
+                               "SELECT '%1', ifnull(xiangmu, ''), beizhu, count(*), max(riqi) FROM %1 "
+                               "WHERE beizhu <> '' GROUP BY ifnull(xiangmu, ''), beizhu")
+                    .arg(QLatin1String(ledger)));
 }
 
 int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegrity) {
@@ -338,6 +366,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 4) upgradeTo4(db);
     if (version < 5) upgradeTo5(db);
     if (version < 6) upgradeTo6(db);
+    if (version < 7) upgradeTo7(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

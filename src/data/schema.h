@@ -7,7 +7,7 @@
 // The mark of a Kestrava database ("KSTV") and the version of its schema. A file of an
 // earlier version opens after UpgradeDatabase has brought it up to this one.
 inline constexpr qint32 KestravaApplicationId = 0x4B535456;
-inline constexpr int KestravaSchemaVersion = 6;
+inline constexpr int KestravaSchemaVersion = 7;
 inline constexpr int OldestUpgradableSchemaVersion = 1;
 
 // Writes a new, empty Kestrava database at path from the bundled schema. Used by the
@@ -25,12 +25,22 @@ QStringList ScheduleStatements();
 // The statements that create the trash.
 QStringList TrashStatements();
 
+// The statements that create the note suggestions' table and the triggers that keep it.
+QStringList SuggestionStatements();
+
+// Statements that drop, where they exist, the tables, views and triggers that the given
+// statements create (their indexes go with their tables).
+QStringList RemovalStatements(const QStringList& creating);
+
 // The statements that take a database back to schema version 2, the search index and its
 // triggers dropped: for building files of that version (tests, benchmarks).
 QStringList SearchIndexRemovalStatements();
 
 // Fills the search index anew from the ledgers as they are, inside the caller's transaction.
 void RebuildSearchIndex(const QSqlDatabase& db);
+
+// Counts the note suggestions anew from the ledgers as they are, inside the caller's transaction.
+void RebuildSuggestions(const QSqlDatabase& db);
 
 // Checks an open database before anything reads or writes it: marked as ours, written by
 // this schema or an upgradable earlier one, undamaged, and holding every table and column

@@ -5,10 +5,11 @@
 -- A ledger record's Id is never given again once used, so that a copy of the program still
 -- showing a deleted record cannot mistake a newer one for it.
 -- user_version 1 lacked the amount limit, 2 the bill import tables, 3 the search index
--- (search.sql), 4 the recurring entries (schedules.sql), 5 the trash (trash.sql); opening
--- such a file upgrades it (schema.cpp).
+-- (search.sql), 4 the recurring entries (schedules.sql), 5 the trash (trash.sql), 6 the note
+-- counts behind the editors' suggestions (suggestions.sql); opening such a file upgrades it
+-- (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 6;
+PRAGMA user_version = 7;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,

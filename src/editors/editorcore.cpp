@@ -18,6 +18,7 @@
 #include "data/datasource.h"
 #include "data/query.h"
 #include "data/table.h"
+#include "editors/entrysuggestions.h"
 #include "kit/dateedit.h"
 #include "kit/dbedit.h"
 #include "kit/dbgrid.h"
@@ -217,6 +218,7 @@ void TLedgerEditor::setupLedger(const TLedgerControls& controls) {
         if (c_.buttonsUseImgLst) button->setIconSize(QSize(16, 16));
     }
     setUpFastEntry();
+    setUpSuggestions();
     connect(c_.btnNew, &QPushButton::clicked, this, guarded([this] { Btn_NewClick(); }));
     connect(c_.btnEdit, &QPushButton::clicked, this, guarded([this] { Btn_EditClick(); }));
     connect(c_.btnDel, &QPushButton::clicked, this, guarded([this] { Btn_DelClick(); }));
@@ -628,6 +630,17 @@ void TLedgerEditor::setUpFastEntry() {
     shortcut(QKeySequence(Qt::Key_Escape), [this] { cancelFromKeyboard(); });
     shortcut(QKeySequence(Qt::Key_Delete), [this] { pressIfOffered(c_.btnDel, "删除"); }, c_.listGrid);
     c_.listGrid->setToolTip(QStringLiteral("按 F5 重新读取列表；按 Delete 删除选中的记录"));
+}
+
+void TLedgerEditor::setUpSuggestions() {
+    auto* item = qobject_cast<TDBComboBox*>(inputForField(QStringLiteral("xiangmu")));
+    auto* note = qobject_cast<TDBMemo*>(inputForField(QStringLiteral("beizhu")));
+    if (!item || !note) return;
+    // Installed after the Enter chain's filter, so that it sees each key first.
+    suggestions_ = new TEntrySuggestions(
+        c_.personCombo, item, note,
+        [this] { return NowDataStatus == TNowDataStatus{ndsAppend} || NowDataStatus == TNowDataStatus{ndsModify}; },
+        [this] { return c_.table; }, this);
 }
 
 QList<QWidget*> TLedgerEditor::inputsTopToBottom() const {

@@ -14,6 +14,7 @@ class QKeyEvent;
 class QPushButton;
 class QRadioButton;
 class TDataSource;
+class TEntrySuggestions;
 class TDBComboBox;
 class TDBGrid;
 class TPanel;
@@ -199,6 +200,8 @@ private:
 
     // Fast entry from the keyboard.
     void setUpFastEntry();
+    // The person, item and note suggestions.
+    void setUpSuggestions();
     // The inputs of the panel from top to bottom, as the Enter chain walks them.
     QList<QWidget*> inputsTopToBottom() const;
     QWidget* inputForField(const QString& fieldName) const;
@@ -222,4 +225,5 @@ private:
     int heldListRow_ = -1;
     bool aligning_ = false;
     QHash<QWidget*, QString> startingTexts_;
+    TEntrySuggestions* suggestions_ = nullptr;
 };

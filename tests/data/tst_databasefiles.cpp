@@ -107,8 +107,9 @@ private slots:
     void fullDiskDuringBackup() {
         QTemporaryDir dir;
         const QString folder = dir.filePath("disk");
-        // Room for the database (its search index included) and one backup.
-        SmallDisk disk(folder, 1024);
+        // Room for the database (its search index and note counts included) and one backup.
+        constexpr int diskKB = 2048;
+        SmallDisk disk(folder, diskKB);
         if (!disk.mounted()) QSKIP("cannot mount a small file system here (needs root)");
         const QString database = folder + "/Kestrava.db";
         {
@@ -123,7 +124,7 @@ private slots:
         QFile grow(folder + "/filler");
         QVERIFY(grow.open(QIODevice::WriteOnly));
         const qint64 databaseSize = QFileInfo(database).size();
-        grow.write(QByteArray(int(1024 * 1024 - 2 * databaseSize - 32 * 1024), 'x'));
+        grow.write(QByteArray(int(diskKB * 1024 - 2 * databaseSize - 32 * 1024), 'x'));
         grow.close();
         const QByteArray databaseBefore = fileDigest(database);
 

@@ -313,9 +313,11 @@ private slots:
     void aVersionFourFileIsUpgraded() {
         TestDatabase db;
         db.addPayout("2026-01-31", "张三", "房租", 2500);
-        // As version 4 left it: without the recurring entries and the trash (version 6).
+        // As version 4 left it: without the recurring entries, the trash (version 6) and the
+        // note suggestions (version 7).
         for (const char* table : {"trash", "schedule_mark", "schedule"})
             db.exec(QStringLiteral("DROP TABLE ") + QLatin1String(table));
+        for (const QString& statement : RemovalStatements(SuggestionStatements())) db.exec(statement);
         db.exec("PRAGMA user_version = 4");
         TdataFm* dm = db.openDataModule();
         QCOMPARE(db.scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);

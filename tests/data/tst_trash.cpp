@@ -256,8 +256,10 @@ void TestTrash::clearingTheDatabaseEmptiesTheTrash() {
 
 void TestTrash::versionFourFileGetsAnEmptyTrash() {
     dm->closeconnect();
-    // As version 4 left it: without the recurring entries (version 5) and the trash.
+    // As version 4 left it: without the recurring entries (version 5), the trash and the
+    // note suggestions (version 7).
     for (const char* table : {"trash", "schedule_mark", "schedule"}) db->exec(QStringLiteral("DROP TABLE ") + QLatin1String(table));
+    for (const QString& statement : RemovalStatements(SuggestionStatements())) db->exec(statement);
     db->exec("PRAGMA user_version = 4");
     dm->openconnect();
     QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);

@@ -7,6 +7,7 @@
 #include "editors/editorcore.h"
 #include "kit/dateedit.h"
 #include "kit/dbgrid.h"
+#include "support/keyboardsession.h"
 #include "support/ledgersession.h"
 #include "support/testdatabase.h"
 #include "support/typing.h"
@@ -23,38 +24,7 @@ Q_DECLARE_METATYPE(Dialogs::Answer)
 
 namespace {
 
-// The editor on the main window, shown and active, so that its keys reach it.
-struct Session : LedgerSession {
-    Session(TestDatabase& db, Editor editor) : LedgerSession(db, editor), editor(editor), db(db) {
-        MainFm->show();
-        if (!QTest::qWaitForWindowActive(MainFm)) qFatal("the main window does not become active");
-    }
-    Editor editor;
-    TestDatabase& db;
-
-    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY2(target, "no widget has the focus");
-        QTest::keyClick(target, Qt::Key(key), modifiers);
-    }
-    static void typeHere(const QString& text) { typeInto(QApplication::focusWidget(), text); }
-    // The input that has the focus, by its object name.
-    QString focused() const {
-        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-            if (w->objectName().startsWith(QLatin1String("CmbBx_")) || w->objectName().startsWith(QLatin1String("Edit_")) ||
-                w->objectName().startsWith(QLatin1String("Memo_")))
-                return w->objectName();
-        return QString();
-    }
-    TNowDataStatus state() const { return static_cast<TLedgerEditor*>(view())->nowDataStatus(); }
-    QString stored() const {
-        return db
-            .scalar(QStringLiteral("select group_concat(riqi || '|' || renyuan || '|' || xiangmu || '|' || jine || '|' "
-                                   "|| ifnull(beizhu, ''), ';') from (select * from %1 order by Id)")
-                        .arg(QLatin1String(LedgerSession::tableName(editor))))
-            .toString();
-    }
-};
+using Session = KeyboardSession;
 
 void addEditors() {
     QTest::addColumn<Editor>("editor");

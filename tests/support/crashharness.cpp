@@ -256,8 +256,18 @@ QByteArray contentDigest(const QString& path, QString* why) {
         if (!failure.isEmpty()) break;
         QByteArray quoted = table;
         quoted.replace('"', "\"\"");
-        // A table without rowids (the search index's list of notes) is ordered by its key.
-        run("SELECT * FROM \"" + quoted + "\" ORDER BY " + (withoutRowid.contains(table) ? "1" : "rowid"), addRow);
+        // A table without rowids (the search index's list of notes, the note counts) is ordered
+        // by all its columns: whichever index the engine walks, the rows come in one order.
+        QByteArray order = "rowid";
+        if (withoutRowid.contains(table)) {
+            int columns = 0;
+            run("SELECT count(*) FROM pragma_table_info('" + QByteArray(table).replace('\'', "''") + "')",
+                [&](sqlite3_stmt* s) { columns = sqlite3_column_int(s, 0); });
+            QByteArrayList positions;
+            for (int c = 1; c <= columns; ++c) positions << QByteArray::number(c);
+            order = positions.join(", ");
+        }
+        run("SELECT * FROM \"" + quoted + "\" ORDER BY " + order, addRow);
     }
     sqlite3_close_v2(db);
     if (!failure.isEmpty()) return refuse(failure);
