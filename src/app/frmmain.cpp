@@ -163,13 +163,13 @@ void TMainFm::createToolbar() {
     Tl_bar->setStyleSheet(QStringLiteral(
         "QToolBar#Tl_bar { border: none; border-top: 1px solid palette(mid); spacing: 0px; padding: 0px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #d9dde3); }"));
-    Tl_Btn_homepage = addToolButton("Tl_Btn_homepage", QStringLiteral("主页"), 64, 4);
-    Tl_Btn_Income = addToolButton("Tl_Btn_Income", QStringLiteral("收入"), 64, 5);
-    Tl_Btn_Payout = addToolButton("Tl_Btn_Payout", QStringLiteral("支出"), 64, 7);
-    Tl_Btn_bank = addToolButton("Tl_Btn_bank", QStringLiteral("银行账户"), 100, 2);
-    Tl_Btn_Find = addToolButton("Tl_Btn_Find", QStringLiteral("查找"), 64, -1);
+    Tl_Btn_homepage = addToolButton("Tl_Btn_homepage", tr("主页"), 64, 4);
+    Tl_Btn_Income = addToolButton("Tl_Btn_Income", tr("收入"), 64, 5);
+    Tl_Btn_Payout = addToolButton("Tl_Btn_Payout", tr("支出"), 64, 7);
+    Tl_Btn_bank = addToolButton("Tl_Btn_bank", tr("银行账户"), 100, 2);
+    Tl_Btn_Find = addToolButton("Tl_Btn_Find", tr("查找"), 64, -1);
     Tl_Btn_Find->setIcon(findIcon(32));
-    Tl_Btn_About = addToolButton("Tl_Btn_About", QStringLiteral("关于"), 64, 1);
+    Tl_Btn_About = addToolButton("Tl_Btn_About", tr("关于"), 64, 1);
     ui->centralLayout->insertWidget(1, Tl_bar);
 
     connect(Tl_Btn_homepage, &QToolButton::clicked, this, guarded([this] { Tl_Btn_homepageClick(); }));
@@ -201,7 +201,7 @@ void TMainFm::createMenu() {
     N3 = ui->N3;
     N9 = ui->N9;
     N10->setSeparator(true);
-    N_Find = new QAction(QStringLiteral("查找"), this);
+    N_Find = new QAction(tr("查找"), this);
     N_Find->setObjectName(QStringLiteral("N_Find"));
     N_Find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     N_Find->setShortcutContext(Qt::ApplicationShortcut);
@@ -236,12 +236,12 @@ void TMainFm::createMenu() {
 
 void TMainFm::createTrashMenu() {
     Edit1->addSeparator();
-    N_UndoDelete = Edit1->addAction(QStringLiteral("撤销删除"));
+    N_UndoDelete = Edit1->addAction(tr("撤销删除"));
     N_UndoDelete->setObjectName(QStringLiteral("N_UndoDelete"));
     // A text input with the focus keeps Ctrl+Z for its own typing; everywhere else in the
     // window it brings the last deletion back.
     N_UndoDelete->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    N_Trash = Edit1->addAction(QStringLiteral("回收站"));
+    N_Trash = Edit1->addAction(tr("回收站"));
     N_Trash->setObjectName(QStringLiteral("N_Trash"));
     connect(N_UndoDelete, &QAction::triggered, this, guarded([this] { N_UndoDeleteClick(); }));
     connect(N_Trash, &QAction::triggered, this, guarded([this] { N_TrashClick(); }));
@@ -269,7 +269,7 @@ void TMainFm::createStatusBar() {
     RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
     // The designed 161 px at least, and as wide as its message: a message is never cut.
     RzStatusPane1->setMinimumWidth(161);
-    RzStatusPane1->setCaption(QStringLiteral("就绪"));
+    RzStatusPane1->setCaption(tr("就绪"));
     RzStatusPane2 = new TStatusPane(bar);
     RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
     RzProgressStatus1 = new TProgressStatus(bar);
@@ -345,7 +345,7 @@ void TMainFm::FormShow() {
     const int payoutItems = dataFm->Tbl_Payout_option->RecordCount();
     if (incomeItems != 0 && payoutItems != 0) return;
     const Dialogs::Answer answer = Dialogs::message(
-        QStringLiteral("确认"), QStringLiteral("首次使用吧,请您先输入收、支项目及家庭成员。"),
+        tr("确认"), tr("首次使用吧,请您先输入收、支项目及家庭成员。"),
         Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
     if (answer == Dialogs::Answer::Yes) N4Click();
 }
@@ -465,7 +465,7 @@ void TMainFm::savePlacement() {
 void TMainFm::openHostedView(const QString& openingText, const std::function<THostedView*()>& create) {
     BusyCursor busy;
     const auto ready = qScopeGuard([this] {
-        RzStatusPane1->setCaption(QStringLiteral("就绪"));
+        RzStatusPane1->setCaption(tr("就绪"));
         releaseRetiredViews();
     });
     RzStatusPane1->setCaption(openingText);
@@ -503,11 +503,11 @@ void TMainFm::releaseRetiredViews() {
     }
 }
 
-void TMainFm::Tl_Btn_homepageClick() { openView(HomepageFm, QStringLiteral("正打开主页表单...")); }
-void TMainFm::Tl_Btn_IncomeClick() { openView(IncomeFm, QStringLiteral("正打开收入编辑表单...")); }
-void TMainFm::Tl_Btn_PayoutClick() { openView(PayoutFm, QStringLiteral("正打开支出编辑表单...")); }
-void TMainFm::Tl_Btn_bankClick() { openView(BankFm, QStringLiteral("正打开银行卡编辑表单...")); }
-void TMainFm::Tl_Btn_FindClick() { openView(FindFm, QStringLiteral("正打开查找表单...")); }
+void TMainFm::Tl_Btn_homepageClick() { openView(HomepageFm, tr("正打开主页表单...")); }
+void TMainFm::Tl_Btn_IncomeClick() { openView(IncomeFm, tr("正打开收入编辑表单...")); }
+void TMainFm::Tl_Btn_PayoutClick() { openView(PayoutFm, tr("正打开支出编辑表单...")); }
+void TMainFm::Tl_Btn_bankClick() { openView(BankFm, tr("正打开银行卡编辑表单...")); }
+void TMainFm::Tl_Btn_FindClick() { openView(FindFm, tr("正打开查找表单...")); }
 
 bool TMainFm::openRecord(TLedgerKind ledger, qint64 id) {
     switch (ledger) {
@@ -545,11 +545,11 @@ void TMainFm::N_UndoDeleteClick() {
     }
     if (outcome.restored > 0) showLedgersAgain();
     if (!outcome.refused.isEmpty() || outcome.gone > 0) {
-        Dialogs::information(QStringLiteral("撤销删除"), TTrashFm::outcomeText(outcome));
+        Dialogs::information(tr("撤销删除"), TTrashFm::outcomeText(outcome));
         return;
     }
-    RzStatusPane1->setCaption(outcome.restored > 0 ? QStringLiteral("已还原 %1 条删除的记录").arg(outcome.restored)
-                                                   : QStringLiteral("回收站是空的，没有可撤销的删除"));
+    RzStatusPane1->setCaption(outcome.restored > 0 ? tr("已还原 %1 条删除的记录").arg(outcome.restored)
+                                                   : tr("回收站是空的，没有可撤销的删除"));
 }
 
 void TMainFm::N_TrashClick() {
