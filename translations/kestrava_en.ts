@@ -268,7 +268,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <name>Charts</name>
     <message>
         <source>（无统计数据）</source>
-        <translation>(no figures)</translation>
+        <translation> (no figures)</translation>
     </message>
 </context>
 <context>
@@ -2444,7 +2444,7 @@ This notice is shown only once.</translation>
     </message>
     <message>
         <source>全部保留</source>
-        <translation>Keep all</translation>
+        <translation>All</translation>
     </message>
     <message>
         <source>备份列表</source>

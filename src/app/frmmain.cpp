@@ -147,7 +147,8 @@ QToolButton* TMainFm::addToolButton(const char* name, const QString& caption, in
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setFixedSize(width, 35);
+    // The designed width, or more where a translated caption needs it.
+    button->setFixedSize(std::max(width, button->sizeHint().width()), 35);
     Tl_bar->addWidget(button);
     return button;
 }

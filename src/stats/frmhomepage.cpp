@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <algorithm>
 #include <QLayout>
 #include <QMenu>
 #include <QPainter>
@@ -149,6 +150,8 @@ Charts::Bars bankBars(const TStringGrid* bank) {
 
 THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui::THomepageFm>()) {
     ui->setupUi(this);
+    // The word after the year is longer in English than its designed width.
+    ui->lbl_Year->resize(std::max(ui->lbl_Year->width(), ui->lbl_Year->sizeHint().width()), ui->lbl_Year->height());
     setupView(ui->panChild, ui->cmdClose);
 
     ui->Splt_Main->setHandleWidth(5);
