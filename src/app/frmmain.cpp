@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QFontMetrics>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -139,16 +140,19 @@ void TMainFm::createLinkStrip() {
     }
 }
 
-QToolButton* TMainFm::addToolButton(const char* name, const QString& caption, int width, int picture) {
+QToolButton* TMainFm::addToolButton(const char* name, const char* source, int width, int picture) {
     auto* button = new QToolButton(Tl_bar);
     button->setObjectName(QLatin1String(name));
+    const QString caption = tr(source);
     button->setText(caption);
     button->setIcon(imageAt(ImgLst_32, picture));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    // The designed width, or more where a translated caption needs it.
-    button->setFixedSize(std::max(width, button->sizeHint().width()), 35);
+    // The designed width, grown by what a translated caption needs beyond the Chinese one.
+    const QFontMetrics metrics(button->font());
+    const int longer = metrics.horizontalAdvance(caption) - metrics.horizontalAdvance(QString::fromUtf8(source));
+    button->setFixedSize(width + std::max(0, longer), 35);
     Tl_bar->addWidget(button);
     return button;
 }
@@ -164,13 +168,13 @@ void TMainFm::createToolbar() {
     Tl_bar->setStyleSheet(QStringLiteral(
         "QToolBar#Tl_bar { border: none; border-top: 1px solid palette(mid); spacing: 0px; padding: 0px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #d9dde3); }"));
-    Tl_Btn_homepage = addToolButton("Tl_Btn_homepage", tr("主页"), 64, 4);
-    Tl_Btn_Income = addToolButton("Tl_Btn_Income", tr("收入"), 64, 5);
-    Tl_Btn_Payout = addToolButton("Tl_Btn_Payout", tr("支出"), 64, 7);
-    Tl_Btn_bank = addToolButton("Tl_Btn_bank", tr("银行账户"), 100, 2);
-    Tl_Btn_Find = addToolButton("Tl_Btn_Find", tr("查找"), 64, -1);
+    Tl_Btn_homepage = addToolButton("Tl_Btn_homepage", QT_TR_NOOP("主页"), 64, 4);
+    Tl_Btn_Income = addToolButton("Tl_Btn_Income", QT_TR_NOOP("收入"), 64, 5);
+    Tl_Btn_Payout = addToolButton("Tl_Btn_Payout", QT_TR_NOOP("支出"), 64, 7);
+    Tl_Btn_bank = addToolButton("Tl_Btn_bank", QT_TR_NOOP("银行账户"), 100, 2);
+    Tl_Btn_Find = addToolButton("Tl_Btn_Find", QT_TR_NOOP("查找"), 64, -1);
     Tl_Btn_Find->setIcon(findIcon(32));
-    Tl_Btn_About = addToolButton("Tl_Btn_About", tr("关于"), 64, 1);
+    Tl_Btn_About = addToolButton("Tl_Btn_About", QT_TR_NOOP("关于"), 64, 1);
     ui->centralLayout->insertWidget(1, Tl_bar);
 
     connect(Tl_Btn_homepage, &QToolButton::clicked, this, guarded([this] { Tl_Btn_homepageClick(); }));
