@@ -20,6 +20,7 @@ QStringList argumentsOf(int argc, char** argv) {
 
 int runImportCommand(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    InstallLanguage(StartLanguage());
     UseDataLocationQuietly();
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -29,6 +30,7 @@ int runImportCommand(int argc, char** argv) {
 
 int runFindCommand(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    InstallLanguage(StartLanguage());
     UseDataLocationQuietly();
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     if (ImportCommand::isRequested(arguments)) return runImportCommand(argc, argv);
     if (IsFindCommand(arguments)) return runFindCommand(argc, argv);
     QApplication app(argc, argv);
+    // Only the program itself translates: the tests read the texts as they are written.
+    InstallLanguage(StartLanguage());
     ChooseDataLocation();
     const QString database = DefaultDatabasePath();
     // One program per ledger: a second start shows the running one and ends.

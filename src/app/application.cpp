@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <QIcon>
@@ -31,13 +32,22 @@ void UseDataLocationQuietly() {
         ResolveDataLocation(QProcessEnvironment::systemEnvironment(), QCoreApplication::applicationFilePath()));
 }
 
+UiLanguage StartLanguage() {
+    // The settings file does not move with the ledger, so it is known before any question.
+    const TDataLocation location = ResolveDataLocation(QProcessEnvironment::systemEnvironment(),
+                                                       QCoreApplication::applicationFilePath());
+    return LanguageFor(ReadLanguageChoice(location.settingsFile), SystemLanguage());
+}
+
 void ChooseDataLocation() {
     TDataLocation location =
         ResolveDataLocation(QProcessEnvironment::systemEnvironment(), QCoreApplication::applicationFilePath());
     if (!location.olderLedgerFolder.isEmpty()) {
         const QString question =
-            QStringLiteral("在 %1 找到以前使用的账本。\n\n是否继续使用它？\n选“否”则在 %2 新建一个空账本，"
-                           "原来的账本留在原处，不会被移动或改动。")
+            QCoreApplication::translate(
+                "Application",
+                "在 %1 找到以前使用的账本。\n\n是否继续使用它？\n选“否”则在 %2 新建一个空账本，"
+                "原来的账本留在原处，不会被移动或改动。")
                 .arg(QDir::toNativeSeparators(location.olderLedgerFolder),
                      QDir::toNativeSeparators(location.dataFolder));
         if (Dialogs::question(QStringLiteral("Kestrava"), question, Dialogs::Answer::Yes) == Dialogs::Answer::Yes) {
@@ -92,6 +102,29 @@ void createWindows(const QString& databasePath) {
 
 }  // namespace
 
+namespace {
+
+UiLanguage spokenLanguage = UiLanguage::Chinese;
+
+}  // namespace
+
+bool InstallLanguage(UiLanguage language) {
+    spokenLanguage = language;
+    if (language == UiLanguage::Chinese) return InstallQtTranslations();
+    // The translations are linked in from a static library.
+    Q_INIT_RESOURCE(kestrava_ui_translations);
+    static QTranslator* ours = nullptr;
+    if (ours) return true;
+    auto* loaded = new QTranslator(qApp);
+    if (!loaded->load(QStringLiteral(":/i18n/kestrava_en.qm"))) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    ours = loaded;
+    return true;
+}
+
 bool InstallQtTranslations() {
     // Qt's own texts (the buttons of message boxes, the file and print dialogs) in Chinese,
     // like every text of ours, whatever language the system is set to.
@@ -113,7 +146,8 @@ void StartKestrava(const QString& databasePath, bool withSplash) {
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Kestrava"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
-    InstallQtTranslations();
+    // Qt's own texts speak the language of ours; English is their own.
+    if (spokenLanguage == UiLanguage::Chinese) InstallQtTranslations();
     // Every window is laid out for Tahoma 8 pt; where there is no Tahoma the nearest sans
     // face stands in at the same size, so labels fit the designed widths.
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "common/language.h"
+
 // Works out where the ledger and the settings live (beside the program, in KESTRAVA_HOME,
 // or per user in the XDG folders) and makes it the current location. A per-user first
 // start that finds an older ~/Kestrava asks whether to go on with that ledger; nothing is
@@ -18,6 +20,14 @@ QString DefaultDatabasePath();
 // Loads Qt's own Chinese translations (Debian's qt6-translations-l10n) once; false when
 // they are not installed, and Qt's texts stay English.
 bool InstallQtTranslations();
+
+// Loads the translation of our texts into language (none for Chinese, their own language)
+// once; false when it is missing. Start-up calls it before any window exists, and a later
+// StartKestrava leaves Qt's own texts in that language too.
+bool InstallLanguage(UiLanguage language);
+
+// The language this start speaks: the choice in the settings of the location, else the system's.
+UiLanguage StartLanguage();
 
 // What start-up does once this process holds the ledger (TSingleInstance::claim) and
 // before it opens it: removes the work files that a crash left, whatever command made them,

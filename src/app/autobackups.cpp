@@ -66,7 +66,7 @@ void TAutoBackups::waitShowingProgress() {
         runner_.wait();
         return;
     }
-    QProgressDialog progress(QStringLiteral("正在自动备份数据库，请稍候..."), QString(), 0, 100);
+    QProgressDialog progress(tr("正在自动备份数据库，请稍候..."), QString(), 0, 100);
     progress.setWindowTitle(Dialogs::applicationTitle());
     progress.setCancelButton(nullptr);
     progress.setMinimumDuration(0);

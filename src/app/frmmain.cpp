@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QFontMetrics>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -139,15 +140,19 @@ void TMainFm::createLinkStrip() {
     }
 }
 
-QToolButton* TMainFm::addToolButton(const char* name, const QString& caption, int width, int picture) {
+QToolButton* TMainFm::addToolButton(const char* name, const char* source, int width, int picture) {
     auto* button = new QToolButton(Tl_bar);
     button->setObjectName(QLatin1String(name));
+    const QString caption = tr(source);
     button->setText(caption);
     button->setIcon(imageAt(ImgLst_32, picture));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setFixedSize(width, 35);
+    // The designed width, grown by what a translated caption needs beyond the Chinese one.
+    const QFontMetrics metrics(button->font());
+    const int longer = metrics.horizontalAdvance(caption) - metrics.horizontalAdvance(QString::fromUtf8(source));
+    button->setFixedSize(width + std::max(0, longer), 35);
     Tl_bar->addWidget(button);
     return button;
 }
@@ -163,13 +168,13 @@ void TMainFm::createToolbar() {
     Tl_bar->setStyleSheet(QStringLiteral(
         "QToolBar#Tl_bar { border: none; border-top: 1px solid palette(mid); spacing: 0px; padding: 0px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #d9dde3); }"));
-    Tl_Btn_homepage = addToolButton("Tl_Btn_homepage", QStringLiteral("主页"), 64, 4);
-    Tl_Btn_Income = addToolButton("Tl_Btn_Income", QStringLiteral("收入"), 64, 5);
-    Tl_Btn_Payout = addToolButton("Tl_Btn_Payout", QStringLiteral("支出"), 64, 7);
-    Tl_Btn_bank = addToolButton("Tl_Btn_bank", QStringLiteral("银行账户"), 100, 2);
-    Tl_Btn_Find = addToolButton("Tl_Btn_Find", QStringLiteral("查找"), 64, -1);
+    Tl_Btn_homepage = addToolButton("Tl_Btn_homepage", QT_TR_NOOP("主页"), 64, 4);
+    Tl_Btn_Income = addToolButton("Tl_Btn_Income", QT_TR_NOOP("收入"), 64, 5);
+    Tl_Btn_Payout = addToolButton("Tl_Btn_Payout", QT_TR_NOOP("支出"), 64, 7);
+    Tl_Btn_bank = addToolButton("Tl_Btn_bank", QT_TR_NOOP("银行账户"), 100, 2);
+    Tl_Btn_Find = addToolButton("Tl_Btn_Find", QT_TR_NOOP("查找"), 64, -1);
     Tl_Btn_Find->setIcon(findIcon(32));
-    Tl_Btn_About = addToolButton("Tl_Btn_About", QStringLiteral("关于"), 64, 1);
+    Tl_Btn_About = addToolButton("Tl_Btn_About", QT_TR_NOOP("关于"), 64, 1);
     ui->centralLayout->insertWidget(1, Tl_bar);
 
     connect(Tl_Btn_homepage, &QToolButton::clicked, this, guarded([this] { Tl_Btn_homepageClick(); }));
@@ -201,7 +206,7 @@ void TMainFm::createMenu() {
     N3 = ui->N3;
     N9 = ui->N9;
     N10->setSeparator(true);
-    N_Find = new QAction(QStringLiteral("查找"), this);
+    N_Find = new QAction(tr("查找"), this);
     N_Find->setObjectName(QStringLiteral("N_Find"));
     N_Find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     N_Find->setShortcutContext(Qt::ApplicationShortcut);
@@ -236,12 +241,12 @@ void TMainFm::createMenu() {
 
 void TMainFm::createTrashMenu() {
     Edit1->addSeparator();
-    N_UndoDelete = Edit1->addAction(QStringLiteral("撤销删除"));
+    N_UndoDelete = Edit1->addAction(tr("撤销删除"));
     N_UndoDelete->setObjectName(QStringLiteral("N_UndoDelete"));
     // A text input with the focus keeps Ctrl+Z for its own typing; everywhere else in the
     // window it brings the last deletion back.
     N_UndoDelete->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    N_Trash = Edit1->addAction(QStringLiteral("回收站"));
+    N_Trash = Edit1->addAction(tr("回收站"));
     N_Trash->setObjectName(QStringLiteral("N_Trash"));
     connect(N_UndoDelete, &QAction::triggered, this, guarded([this] { N_UndoDeleteClick(); }));
     connect(N_Trash, &QAction::triggered, this, guarded([this] { N_TrashClick(); }));
@@ -269,7 +274,7 @@ void TMainFm::createStatusBar() {
     RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
     // The designed 161 px at least, and as wide as its message: a message is never cut.
     RzStatusPane1->setMinimumWidth(161);
-    RzStatusPane1->setCaption(QStringLiteral("就绪"));
+    RzStatusPane1->setCaption(tr("就绪"));
     RzStatusPane2 = new TStatusPane(bar);
     RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
     RzProgressStatus1 = new TProgressStatus(bar);
@@ -361,7 +366,7 @@ void TMainFm::FormShow() {
     const int payoutItems = dataFm->Tbl_Payout_option->RecordCount();
     if (incomeItems != 0 && payoutItems != 0) return;
     const Dialogs::Answer answer = Dialogs::message(
-        QStringLiteral("确认"), QStringLiteral("首次使用吧,请您先输入收、支项目及家庭成员。"),
+        tr("确认"), tr("首次使用吧,请您先输入收、支项目及家庭成员。"),
         Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
     if (answer == Dialogs::Answer::Yes) N4Click();
 }
@@ -481,7 +486,7 @@ void TMainFm::savePlacement() {
 void TMainFm::openHostedView(const QString& openingText, const std::function<THostedView*()>& create) {
     BusyCursor busy;
     const auto ready = qScopeGuard([this] {
-        RzStatusPane1->setCaption(QStringLiteral("就绪"));
+        RzStatusPane1->setCaption(tr("就绪"));
         releaseRetiredViews();
     });
     RzStatusPane1->setCaption(openingText);
@@ -519,11 +524,11 @@ void TMainFm::releaseRetiredViews() {
     }
 }
 
-void TMainFm::Tl_Btn_homepageClick() { openView(HomepageFm, QStringLiteral("正打开主页表单...")); }
-void TMainFm::Tl_Btn_IncomeClick() { openView(IncomeFm, QStringLiteral("正打开收入编辑表单...")); }
-void TMainFm::Tl_Btn_PayoutClick() { openView(PayoutFm, QStringLiteral("正打开支出编辑表单...")); }
-void TMainFm::Tl_Btn_bankClick() { openView(BankFm, QStringLiteral("正打开银行卡编辑表单...")); }
-void TMainFm::Tl_Btn_FindClick() { openView(FindFm, QStringLiteral("正打开查找表单...")); }
+void TMainFm::Tl_Btn_homepageClick() { openView(HomepageFm, tr("正打开主页表单...")); }
+void TMainFm::Tl_Btn_IncomeClick() { openView(IncomeFm, tr("正打开收入编辑表单...")); }
+void TMainFm::Tl_Btn_PayoutClick() { openView(PayoutFm, tr("正打开支出编辑表单...")); }
+void TMainFm::Tl_Btn_bankClick() { openView(BankFm, tr("正打开银行卡编辑表单...")); }
+void TMainFm::Tl_Btn_FindClick() { openView(FindFm, tr("正打开查找表单...")); }
 
 bool TMainFm::openRecord(TLedgerKind ledger, qint64 id) {
     switch (ledger) {
@@ -561,11 +566,11 @@ void TMainFm::N_UndoDeleteClick() {
     }
     if (outcome.restored > 0) showLedgersAgain();
     if (!outcome.refused.isEmpty() || outcome.gone > 0) {
-        Dialogs::information(QStringLiteral("撤销删除"), TTrashFm::outcomeText(outcome));
+        Dialogs::information(tr("撤销删除"), TTrashFm::outcomeText(outcome));
         return;
     }
-    RzStatusPane1->setCaption(outcome.restored > 0 ? QStringLiteral("已还原 %1 条删除的记录").arg(outcome.restored)
-                                                   : QStringLiteral("回收站是空的，没有可撤销的删除"));
+    RzStatusPane1->setCaption(outcome.restored > 0 ? tr("已还原 %1 条删除的记录").arg(outcome.restored)
+                                                   : tr("回收站是空的，没有可撤销的删除"));
 }
 
 void TMainFm::N_TrashClick() {

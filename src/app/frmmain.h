@@ -146,7 +146,7 @@ private:
     void createToolbar();
     void createMenu();
     void createStatusBar();
-    QToolButton* addToolButton(const char* name, const QString& caption, int width, int picture);
+    QToolButton* addToolButton(const char* name, const char* source, int width, int picture);
     void openGuideLink(const QString& control);
     void sendToFocusedField(const char* command);
     void createTrashMenu();

@@ -27,13 +27,13 @@ TSingleInstance::TSingleInstance(const QString& databasePath, QObject* parent)
 TSingleInstance::~TSingleInstance() = default;
 
 QString TSingleInstance::noAnswerMessage(const QString& databasePath) {
-    return QStringLiteral("Kestrava 已经在运行，正在使用数据库“%1”，但它没有响应。\n"
+    return tr("Kestrava 已经在运行，正在使用数据库“%1”，但它没有响应。\n"
                           "请等它完成手头的工作后再试；如果它已停止响应，请先结束它，再启动 Kestrava。")
         .arg(QDir::toNativeSeparators(TInstanceLock::canonicalDatabasePath(databasePath)));
 }
 
 QString TSingleInstance::networkWarning(const QString& databasePath, const QString& kind) {
-    return QStringLiteral("数据库“%1”位于网络文件系统（%2）上。在这种文件系统上，程序无法可靠地确认"
+    return tr("数据库“%1”位于网络文件系统（%2）上。在这种文件系统上，程序无法可靠地确认"
                           "没有其他电脑上的 Kestrava 同时使用它；请不要在两台电脑上同时打开同一个数据库。\n"
                           "此提示只显示一次。")
         .arg(QDir::toNativeSeparators(TInstanceLock::canonicalDatabasePath(databasePath)), kind);

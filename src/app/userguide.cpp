@@ -6,11 +6,19 @@
 
 const QList<GuideLink>& GuideLinks() {
     static const QList<GuideLink> links = {
-        {QStringLiteral("Label1"), QStringLiteral("使用指南：记收入、记支出"), QStringLiteral("records")},
-        {QStringLiteral("Label2"), QStringLiteral("使用指南：看统计、查余额"), QStringLiteral("statistics")},
-        {QStringLiteral("Label3"), QStringLiteral("使用指南：备份与恢复数据"), QStringLiteral("maintenance")},
+        {QStringLiteral("Label1"),
+         QCoreApplication::translate("UserGuide", "使用指南：记收入、记支出"),
+         QStringLiteral("records")},
+        {QStringLiteral("Label2"),
+         QCoreApplication::translate("UserGuide", "使用指南：看统计、查余额"),
+         QStringLiteral("statistics")},
+        {QStringLiteral("Label3"),
+         QCoreApplication::translate("UserGuide", "使用指南：备份与恢复数据"),
+         QStringLiteral("maintenance")},
         {QStringLiteral("Label4"),
-         QStringLiteral("Kestrava 用户指南目录：快速上手、菜单与工具栏、收支项目设置、窗口位置文件"),
+         QCoreApplication::translate(
+             "UserGuide",
+             "Kestrava 用户指南目录：快速上手、菜单与工具栏、收支项目设置、窗口位置文件"),
          QStringLiteral("contents")},
         {QStringLiteral("N9"), QString(), QString()},
     };

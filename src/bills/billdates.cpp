@@ -1,5 +1,6 @@
 #include "bills/billdates.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -40,7 +41,7 @@ QString dateLayoutName(DateLayout layout) {
     case DateLayout::Slashed: return QStringLiteral("yyyy/M/d");
     case DateLayout::Compact: return QStringLiteral("yyyyMMdd");
     case DateLayout::Chinese: return QStringLiteral("yyyy年M月d日");
-    case DateLayout::Serial: return QStringLiteral("表格日期");
+    case DateLayout::Serial: return QCoreApplication::translate("BillDates", "表格日期");
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "bills/billreader.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -136,8 +137,10 @@ BillReadResult refused(const QString& message) {
 }
 
 QString unknownFileMessage() {
-    return QStringLiteral("无法识别此文件：其中没有支付宝、微信支付或银行交易明细的表头。请导出支付宝的“交易明细”、"
-                          "微信支付的“账单明细”或银行的交易明细（CSV），或建立一个列映射方案来读取它。");
+    return QCoreApplication::translate(
+        "BillReader",
+        "无法识别此文件：其中没有支付宝、微信支付或银行交易明细的表头。请导出支付宝的“交易明细”、"
+        "微信支付的“账单明细”或银行的交易明细（CSV），或建立一个列映射方案来读取它。");
 }
 
 // Files people take for bills. The bookkeeping export of the wallet's 记账本 holds what the
@@ -148,9 +151,12 @@ QString foreignFileMessage(const QList<TableRecord>& records) {
     for (qsizetype i = 0; i < look; ++i)
         for (const QString& cell : records.at(i).cells)
             if (cell.contains(QStringLiteral("记账本")))
-                return QStringLiteral("这是支付宝“记账本”的导出，是手记的账目而不是交易账单，没有交易订单号，无法核对和去重。"
-                                      "请在支付宝“我的 → 账单”右上角“…”中选择“开具交易流水证明”（用于个人对账），"
-                                      "导入邮件中的交易明细文件。");
+                return QCoreApplication::translate(
+                    "BillReader",
+                    "这是支付宝“记账本”的导出，是手记的账目而不是交易账单，没有交易订单号，无法核对"
+                    "和去重。"
+                    "请在支付宝“我的 → 账单”右上角“…”中选择“开具交易流水证明”（用于个人对账），"
+                    "导入邮件中的交易明细文件。");
     return unknownFileMessage();
 }
 
@@ -231,8 +237,12 @@ public:
         for (qsizetype i = from; i < to; ++i) {
             const TableRecord& record = records_.at(i);
             if (record.cells.size() <= columns_.maxIndex() && !lastCellsMayBeEmpty(record))
-                return fail(result, QStringLiteral("文件不完整：第 %1 行只有 %2 列。账单可能在下载或复制时被截断，请重新导出。")
-                                        .arg(record.line).arg(record.cells.size()));
+                return fail(result, QCoreApplication::translate(
+                                        "BillReader",
+                                        "文件不完整：第 %1 行只有 %2 "
+                                        "列。账单可能在下载或复制时被截断，请重新导出。")
+                                        .arg(record.line)
+                                        .arg(record.cells.size()));
             BillRow row;
             row.line = record.line;
             if (!mapRecord(record, row, result)) return false;
@@ -264,17 +274,26 @@ private:
         for (qsizetype i = from; i < to; ++i) texts << columns_.cell(records_.at(i), Role::Date);
         const QList<DateLayout> layouts = layoutsReadingAll(texts);
         if (layouts.size() != 1) {
-            return fail(result, layouts.isEmpty()
-                                    ? QStringLiteral("无法识别文件中的日期：没有一种日期格式能读出每一行的日期。")
-                                    : QStringLiteral("文件中的日期可以按几种格式理解，请在列映射方案中选定日期格式。"));
+            return fail(
+                result,
+                layouts.isEmpty()
+                    ? QCoreApplication::translate(
+                          "BillReader",
+                          "无法识别文件中的日期：没有一种日期格式能读出每一行的日期。")
+                    : QCoreApplication::translate(
+                          "BillReader",
+                          "文件中的日期可以按几种格式理解，请在列映射方案中选定日期格式。"));
         }
         dateLayout = layouts.first();
         const DateLayout expected = format_ == BillFormat::MerchantsBank ? DateLayout::Compact : DateLayout::Dashed;
         const bool sheetDate = fromSheet && dateLayout == DateLayout::Serial;
         if (format_ != BillFormat::ColumnProfile && dateLayout != expected && !sheetDate)
-            result.warnings << QStringLiteral("这个文件似乎被电子表格程序打开并另存过（日期写成了 %1 的样子）。"
-                                              "已尽量读取，请在预览中核对日期、金额和订单号。")
-                                   .arg(dateLayoutName(dateLayout));
+            result.warnings
+                << QCoreApplication::translate(
+                       "BillReader",
+                       "这个文件似乎被电子表格程序打开并另存过（日期写成了 %1 的样子）。"
+                       "已尽量读取，请在预览中核对日期、金额和订单号。")
+                       .arg(dateLayoutName(dateLayout));
         return true;
     }
 
@@ -282,7 +301,10 @@ private:
         const auto cell = [&](Role role) { return columns_.cell(record, role); };
         DateTimeText when;
         if (!readDateText(cell(Role::Date), dateLayout, when))
-            return fail(result, QStringLiteral("第 %1 行的日期“%2”无法读取。").arg(record.line).arg(cell(Role::Date)));
+            return fail(result,
+                        QCoreApplication::translate("BillReader", "第 %1 行的日期“%2”无法读取。")
+                            .arg(record.line)
+                            .arg(cell(Role::Date)));
         row.date = when.date;
         row.time = columns_.has(Role::Time) ? readTimeText(cell(Role::Time)) : when.time;
         row.counterpart = cell(Role::Counterpart);
@@ -296,7 +318,10 @@ private:
             return mapTwoAmountColumns(record, row, result);
         double amount = 0;
         if (!readAmount(cell(Role::Amount), amount))
-            return fail(result, QStringLiteral("第 %1 行的金额“%2”无法读取。").arg(record.line).arg(cell(Role::Amount)));
+            return fail(result,
+                        QCoreApplication::translate("BillReader", "第 %1 行的金额“%2”无法读取。")
+                            .arg(record.line)
+                            .arg(cell(Role::Amount)));
         row.amount = qAbs(amount);
         if (format_ == BillFormat::ColumnProfile) {
             row.nature = amount < 0 ? BillRow::Nature::Payout : BillRow::Nature::Income;
@@ -316,7 +341,9 @@ private:
         const bool hasIncome = readAmount(columns_.cell(record, Role::Income), income) && income != 0;
         const bool hasPayout = readAmount(columns_.cell(record, Role::Payout), payout) && payout != 0;
         if (hasIncome == hasPayout)
-            return fail(result, QStringLiteral("第 %1 行的收入和支出列应当恰好有一个金额。").arg(record.line));
+            return fail(result, QCoreApplication::translate(
+                                    "BillReader", "第 %1 行的收入和支出列应当恰好有一个金额。")
+                                    .arg(record.line));
         row.nature = hasIncome ? BillRow::Nature::Income : BillRow::Nature::Payout;
         row.amount = qAbs(hasIncome ? income : payout);
         if (row.orderNo.isEmpty() && columns_.has(Role::Balance))
@@ -345,8 +372,10 @@ private:
             if (isMangled) row.refundOf.clear();
         }
         if (sawMangled)
-            result.warnings << QStringLiteral("文件中的订单号已被电子表格程序改写成科学计数法，无法凭订单号识别重复，"
-                                              "改按日期、时间、金额和交易对方识别。");
+            result.warnings << QCoreApplication::translate(
+                "BillReader",
+                "文件中的订单号已被电子表格程序改写成科学计数法，无法凭订单号识别重复，"
+                "改按日期、时间、金额和交易对方识别。");
     }
 
     BillFormat format_;
@@ -386,9 +415,13 @@ BillReadResult readTable(const QList<TableRecord>& records, bool fromSheet, cons
         if (headerAt < 0) {
             QStringList names;
             for (const auto& pair : wanted)
-                if (!pair.second.isEmpty()) names << QStringLiteral("“%1”").arg(pair.second);
-            return refused(QStringLiteral("列映射方案“%1”要的列 %2 在文件中找不到同时含有它们的表头。")
-                               .arg(profile.name, names.join(QStringLiteral("、"))));
+                if (!pair.second.isEmpty())
+                    names << QCoreApplication::translate("BillReader", "“%1”").arg(pair.second);
+            return refused(
+                QCoreApplication::translate(
+                    "BillReader", "列映射方案“%1”要的列 %2 在文件中找不到同时含有它们的表头。")
+                    .arg(profile.name,
+                         names.join(QCoreApplication::translate("BillReader", "、"))));
         }
     } else {
         for (qsizetype i = 0; i < look && headerAt < 0; ++i)
@@ -416,8 +449,11 @@ BillReadResult readTable(const QList<TableRecord>& records, bool fromSheet, cons
     int declared = declaredCount(records, 0, headerAt);
     if (declared < 0) declared = declaredCount(records, dataEnd, records.size());
     if (declared >= 0 && declared != result.rows.size())
-        return refused(QStringLiteral("文件不完整：账单写明共 %1 笔记录，只读到 %2 笔。请重新导出或下载账单。")
-                           .arg(declared).arg(result.rows.size()));
+        return refused(QCoreApplication::translate(
+                           "BillReader",
+                           "文件不完整：账单写明共 %1 笔记录，只读到 %2 笔。请重新导出或下载账单。")
+                           .arg(declared)
+                           .arg(result.rows.size()));
     result.status = BillReadResult::Status::Ok;
     return result;
 }
@@ -428,9 +464,13 @@ void warnOfReencoding(BillReadResult& result, const DecodedText& decoded) {
     const bool alipay = billSource(result.format) == QLatin1String("alipay");
     const bool wechat = result.format == BillFormat::WeChatCsv;
     if ((alipay && decoded.encoding != TextEncoding::Gb18030) || (wechat && decoded.encoding != TextEncoding::Utf8))
-        result.warnings << QStringLiteral("这个文件的编码（%1）不是%2导出时用的编码，似乎被其他程序另存过。"
-                                          "已尽量读取，请在预览中核对。")
-                               .arg(textEncodingName(decoded.encoding), alipay ? QStringLiteral("支付宝") : QStringLiteral("微信支付"));
+        result.warnings << QCoreApplication::translate(
+                               "BillReader",
+                               "这个文件的编码（%1）不是%2导出时用的编码，似乎被其他程序另存过。"
+                               "已尽量读取，请在预览中核对。")
+                               .arg(textEncodingName(decoded.encoding),
+                                    alipay ? QCoreApplication::translate("BillReader", "支付宝")
+                                           : QCoreApplication::translate("BillReader", "微信支付"));
 }
 
 BillReadResult readText(const QByteArray& bytes, const BillReadOptions& options) {
@@ -438,10 +478,14 @@ BillReadResult readText(const QByteArray& bytes, const BillReadOptions& options)
                                     ? options.profile->encoding : options.encoding;
     const DecodedText decoded = decodeText(bytes, wanted);
     if (!decoded.valid)
-        return refused(QStringLiteral("无法按 %1 编码读取此文件，请换一种编码。").arg(textEncodingName(decoded.encoding)));
+        return refused(
+            QCoreApplication::translate("BillReader", "无法按 %1 编码读取此文件，请换一种编码。")
+                .arg(textEncodingName(decoded.encoding)));
     const CsvTable table = readCsv(decoded.text);
     if (table.unterminatedQuote)
-        return refused(QStringLiteral("文件不完整：最后一行在引号中途结束。账单可能在下载或复制时被截断，请重新导出。"));
+        return refused(QCoreApplication::translate(
+            "BillReader",
+            "文件不完整：最后一行在引号中途结束。账单可能在下载或复制时被截断，请重新导出。"));
     BillReadResult result = readTable(table.records, false, options);
     result.encoding = decoded.encoding;
     if (result.ok() && !options.profile) warnOfReencoding(result, decoded);
@@ -450,10 +494,14 @@ BillReadResult readText(const QByteArray& bytes, const BillReadOptions& options)
 
 BillReadResult readZip(const QByteArray& bytes, const BillReadOptions& options) {
     const ZipArchive archive(bytes);
-    if (!archive.isOpen()) return refused(QStringLiteral("压缩文件已损坏或不完整，无法打开。"));
+    if (!archive.isOpen())
+        return refused(
+            QCoreApplication::translate("BillReader", "压缩文件已损坏或不完整，无法打开。"));
     if (archive.contains(QStringLiteral("xl/workbook.xml"))) {
         const XlsxTable sheet = readFirstSheet(archive);
-        if (!sheet.readable) return refused(QStringLiteral("Excel 文件已损坏或不完整，无法读取其中的表格。"));
+        if (!sheet.readable)
+            return refused(QCoreApplication::translate(
+                "BillReader", "Excel 文件已损坏或不完整，无法读取其中的表格。"));
         return readTable(sheet.records, true, options);
     }
     QString inner;
@@ -462,23 +510,27 @@ BillReadResult readZip(const QByteArray& bytes, const BillReadOptions& options) 
             inner = name;
             break;
         }
-    if (inner.isEmpty()) return refused(QStringLiteral("压缩文件中没有 CSV 或 Excel 格式的账单。"));
+    if (inner.isEmpty())
+        return refused(
+            QCoreApplication::translate("BillReader", "压缩文件中没有 CSV 或 Excel 格式的账单。"));
     QByteArray content;
     BillReadResult result;
     switch (archive.read(inner, content, options.password)) {
     case ZipArchive::Status::Ok: break;
     case ZipArchive::Status::NeedsPassword:
-        result = refused(QStringLiteral("账单压缩包有密码，请输入解压密码（支付宝、微信在导出时告诉您的密码）。"));
+        result = refused(QCoreApplication::translate(
+            "BillReader",
+            "账单压缩包有密码，请输入解压密码（支付宝、微信在导出时告诉您的密码）。"));
         result.status = BillReadResult::Status::NeedsPassword;
         return result;
     case ZipArchive::Status::WrongPassword:
-        result = refused(QStringLiteral("解压密码不对，请再输入一次。"));
+        result = refused(QCoreApplication::translate("BillReader", "解压密码不对，请再输入一次。"));
         result.status = BillReadResult::Status::WrongPassword;
         return result;
     case ZipArchive::Status::Unsupported:
-        return refused(QStringLiteral("压缩包使用了无法解开的加密或压缩方式。"));
+        return refused(QCoreApplication::translate("BillReader", "压缩包使用了无法解开的加密或压缩方式。"));
     case ZipArchive::Status::Damaged:
-        return refused(QStringLiteral("压缩文件已损坏或不完整，无法解开。"));
+        return refused(QCoreApplication::translate("BillReader", "压缩文件已损坏或不完整，无法解开。"));
     }
     BillReadOptions inside = options;
     inside.password.clear();
@@ -532,9 +584,11 @@ ColumnProfile ColumnProfile::fromJson(const QString& name, const QString& json) 
 }
 
 BillReadResult readBill(const QByteArray& bytes, const BillReadOptions& options) {
-    if (bytes.isEmpty()) return refused(QStringLiteral("文件是空的。"));
+    if (bytes.isEmpty()) return refused(QCoreApplication::translate("BillReader", "文件是空的。"));
     if (bytes.startsWith("%PDF"))
-        return refused(QStringLiteral("这是 PDF 文件，无法导入。请在网上银行或钱包中导出 CSV 或 Excel 格式的交易明细。"));
+        return refused(QCoreApplication::translate(
+            "BillReader",
+            "这是 PDF 文件，无法导入。请在网上银行或钱包中导出 CSV 或 Excel 格式的交易明细。"));
     if (ZipArchive::looksLikeZip(bytes)) return readZip(bytes, options);
     return readText(bytes, options);
 }
@@ -542,7 +596,8 @@ BillReadResult readBill(const QByteArray& bytes, const BillReadOptions& options)
 BillReadResult readBillFile(const QString& path, const BillReadOptions& options) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refused(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
+        return refused(QCoreApplication::translate("BillReader", "无法打开文件“%1”：%2")
+                           .arg(path, file.errorString()));
     return readBill(file.readAll(), options);
 }
 

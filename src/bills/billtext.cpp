@@ -1,5 +1,6 @@
 #include "bills/billtext.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -26,7 +27,7 @@ bool decodeStrictly(const QByteArray& bytes, TextEncoding encoding, QString& tex
 
 QString textEncodingName(TextEncoding encoding) {
     switch (encoding) {
-    case TextEncoding::Automatic: return QStringLiteral("自动");
+    case TextEncoding::Automatic: return QCoreApplication::translate("BillText", "自动");
     case TextEncoding::Utf8: return QStringLiteral("UTF-8");
     case TextEncoding::Gb18030: return QStringLiteral("GB18030");
     case TextEncoding::Utf16LE: return QStringLiteral("UTF-16LE");

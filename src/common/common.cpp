@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLayout>
 #include <QWidget>
 
@@ -119,7 +120,7 @@ void ShowNoData(TStringGrid* grid, int cols, int rows) {
     ResetGrid(grid);
     grid->setRowCount(rows);
     grid->setColCount(cols);
-    grid->setCells(0, 0, QStringLiteral("无统计数据"));
+    grid->setCells(0, 0, QCoreApplication::translate("Common", "无统计数据"));
 }
 
 void HandBackHostedView(QWidget* host) {

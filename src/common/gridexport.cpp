@@ -1,6 +1,7 @@
 #include "common/gridexport.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -20,8 +21,8 @@
 
 namespace {
 
-const QString kExportCaption = QStringLiteral("导出为 CSV");
-const QString kExportMenuText = QStringLiteral("导出为 CSV…");
+QString exportCaption() { return QCoreApplication::translate("GridExport", "导出为 CSV"); }
+QString exportMenuText() { return QCoreApplication::translate("GridExport", "导出为 CSV…"); }
 
 // Amount texts as the grids write them: plain or scientific, '.' as the decimal point, an
 // optional leading '-' and never a '+', which a spreadsheet would take as the start of a
@@ -149,7 +150,7 @@ QString GridCaption(const QWidget* grid) {
         if (!title.isEmpty()) return title;
         if (qobject_cast<const THostedView*>(parent) || parent->isWindow()) break;
     }
-    return QStringLiteral("表格");
+    return QCoreApplication::translate("GridExport", "表格");
 }
 
 void ExportGridAsCsv(QAbstractItemView* grid) {
@@ -161,12 +162,14 @@ void ExportGridAsCsv(QAbstractItemView* grid) {
 
 void ExportRowsAsCsv(const QString& caption, const TextRows& rows) {
     const QString proposed = QDir(lastFolder()).filePath(fileNameCharacters(caption) + QStringLiteral(".csv"));
-    QString fileName = Dialogs::saveFile(kExportCaption, proposed, QStringLiteral("CSV 文件 (*.csv)"));
+    QString fileName = Dialogs::saveFile(
+        exportCaption(), proposed, QCoreApplication::translate("GridExport", "CSV 文件 (*.csv)"));
     if (fileName.isEmpty()) return;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
     WriteCsvFile(fileName, rows);
     lastFolder() = QFileInfo(fileName).absolutePath();
-    THostedView::setStatusText(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(fileName)));
+    THostedView::setStatusText(QCoreApplication::translate("GridExport", "已导出到 %1")
+                                   .arg(QDir::toNativeSeparators(fileName)));
 }
 
 void AttachCsvExport(QWidget* root) {
@@ -174,7 +177,7 @@ void AttachCsvExport(QWidget* root) {
     for (TStringGrid* grid : root->findChildren<TStringGrid*>()) grids << grid;
     for (TDBGrid* grid : root->findChildren<TDBGrid*>()) grids << grid;
     for (QAbstractItemView* grid : grids) {
-        auto* action = new QAction(kExportMenuText, grid);
+        auto* action = new QAction(exportMenuText(), grid);
         action->setObjectName(QStringLiteral("Act_ExportCsv"));
         QObject::connect(action, &QAction::triggered, grid, guarded([grid] { ExportGridAsCsv(grid); }));
         grid->addAction(action);

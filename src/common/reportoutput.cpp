@@ -1,5 +1,6 @@
 #include "common/reportoutput.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfWriter>
@@ -34,18 +35,22 @@ void WriteReportPdf(const TPrintReport& report, const QString& fileName) {
         writer.setCreator(QStringLiteral("Kestrava"));
         writer.setPageSize(QPageSize(QPageSize::A4));
         if (report.print(&writer) == 0)
-            throw EFileWriteError(QStringLiteral("无法写入文件“%1”").arg(QDir::toNativeSeparators(fileName)));
+            throw EFileWriteError(QCoreApplication::translate("ReportOutput", "无法写入文件“%1”")
+                                      .arg(QDir::toNativeSeparators(fileName)));
     });
 }
 
 void SaveReportAsPdf(const TPrintReport& report) {
     const QString proposed = QDir(lastFolder()).filePath(documentName(report) + QStringLiteral(".pdf"));
-    QString fileName = Dialogs::saveFile(QStringLiteral("保存为 PDF"), proposed, QStringLiteral("PDF 文件 (*.pdf)"));
+    QString fileName =
+        Dialogs::saveFile(QCoreApplication::translate("ReportOutput", "保存为 PDF"), proposed,
+                          QCoreApplication::translate("ReportOutput", "PDF 文件 (*.pdf)"));
     if (fileName.isEmpty()) return;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".pdf");
     WriteReportPdf(report, fileName);
     lastFolder() = QFileInfo(fileName).absolutePath();
-    THostedView::setStatusText(QStringLiteral("已保存到 %1").arg(QDir::toNativeSeparators(fileName)));
+    THostedView::setStatusText(QCoreApplication::translate("ReportOutput", "已保存到 %1")
+                                   .arg(QDir::toNativeSeparators(fileName)));
 }
 
 void PreviewGrid(const TStringGrid* grid, const QString& heading, const QString& period) {

@@ -1,5 +1,6 @@
 #include "data/autobackup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -80,7 +81,10 @@ void thinOut(const QString& folder, const QString& newest, const Retention& rete
 }
 
 Outcome failed(const QString& reason) {
-    return {Outcome::Kind::Failed, {}, QStringLiteral("自动备份失败，原有的备份均未改变：%1").arg(reason)};
+    return {Outcome::Kind::Failed,
+            {},
+            QCoreApplication::translate("AutoBackup", "自动备份失败，原有的备份均未改变：%1")
+                .arg(reason)};
 }
 
 // The copy is the database page for page, so damage found in it is the database's, unless
@@ -194,7 +198,8 @@ void RemoveLeftovers(const QString& folder) {
 }
 
 QString DamagedSourceMessage() {
-    return QStringLiteral("数据库文件已损坏，这次没有做自动备份，原有的备份都保留着。");
+    return QCoreApplication::translate(
+        "AutoBackup", "数据库文件已损坏，这次没有做自动备份，原有的备份都保留着。");
 }
 
 Outcome Take(const QString& database, const QString& folder, const QDateTime& now, const Retention& retention,

@@ -1,5 +1,6 @@
 #include "data/billimport.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -76,10 +77,10 @@ const QHash<QString, QStringList>& categoryWords() {
 
 QString importDecisionText(ImportDecision decision) {
     switch (decision) {
-    case ImportDecision::Import: return QStringLiteral("导入");
-    case ImportDecision::Duplicate: return QStringLiteral("重复");
-    case ImportDecision::Suspect: return QStringLiteral("疑似重复");
-    case ImportDecision::Skip: return QStringLiteral("跳过");
+    case ImportDecision::Import: return QCoreApplication::translate("BillImport", "导入");
+    case ImportDecision::Duplicate: return QCoreApplication::translate("BillImport", "重复");
+    case ImportDecision::Suspect: return QCoreApplication::translate("BillImport", "疑似重复");
+    case ImportDecision::Skip: return QCoreApplication::translate("BillImport", "跳过");
     }
     return {};
 }
@@ -95,8 +96,8 @@ QString importDecisionCode(ImportDecision decision) {
 }
 
 QString importLedgerText(ImportLedger ledger) {
-    return ledger == ImportLedger::Payout ? QStringLiteral("支出")
-           : ledger == ImportLedger::Income ? QStringLiteral("收入")
+    return ledger == ImportLedger::Payout ? QCoreApplication::translate("BillImport", "支出")
+           : ledger == ImportLedger::Income ? QCoreApplication::translate("BillImport", "收入")
                                             : QString();
 }
 
@@ -228,10 +229,10 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
             row.xiangmu = chooser.choose(bill, row.ledger);
             break;
         case BillRow::Nature::Neutral:
-            row.reason = QStringLiteral("中性交易：自家账户之间的转移");
+            row.reason = QCoreApplication::translate("BillImport", "中性交易：自家账户之间的转移");
             break;
         case BillRow::Nature::NeverPaid:
-            row.reason = QStringLiteral("交易关闭，未付款");
+            row.reason = QCoreApplication::translate("BillImport", "交易关闭，未付款");
             break;
         case BillRow::Nature::Refund:
             row.ledger = ImportLedger::Payout;
@@ -279,10 +280,10 @@ void BillImporter::settleRefunds(ImportPlan& plan) const {
                           (!refunds.isEmpty() && cents(refunded.value()) >= cents(payment.bill.amount));
         if (full) {
             payment.decision = ImportDecision::Skip;
-            payment.reason = QStringLiteral("已全额退款");
+            payment.reason = QCoreApplication::translate("BillImport", "已全额退款");
             for (int r : refunds) {
                 plan.rows[r].decision = ImportDecision::Skip;
-                plan.rows[r].reason = QStringLiteral("全额退款，与原支出一同跳过");
+                plan.rows[r].reason = QCoreApplication::translate("BillImport", "全额退款，与原支出一同跳过");
             }
         } else if (!refunds.isEmpty()) {
             for (int r : refunds) {
@@ -290,13 +291,14 @@ void BillImporter::settleRefunds(ImportPlan& plan) const {
                 refund.decision = ImportDecision::Import;
                 refund.amount = -refund.bill.amount;
                 refund.xiangmu = payment.xiangmu;
-                refund.reason = QStringLiteral("部分退款，冲减原支出");
+                refund.reason = QCoreApplication::translate("BillImport", "部分退款，冲减原支出");
             }
         } else if (payment.bill.refundedAmount > 0 && plan.format == BillFormat::AlipayWeb) {
             // The web export writes a refund into its payment's row rather than a row of its own;
             // elsewhere the refund's own row, in this bill or a later one, books it.
             payment.amount = double(cents(payment.bill.amount) - cents(payment.bill.refundedAmount)) / 100.0;
-            payment.reason = QStringLiteral("已扣除退款 %1").arg(FloatToStr(payment.bill.refundedAmount));
+            payment.reason = QCoreApplication::translate("BillImport", "已扣除退款 %1")
+                                 .arg(FloatToStr(payment.bill.refundedAmount));
         }
     }
 }
@@ -315,11 +317,11 @@ void BillImporter::settleRefundOfEarlierImport(PlannedRow& refund, const QString
         refund.decision = ImportDecision::Import;
         refund.amount = -bill.amount;
         refund.xiangmu = query.value(0).toString();
-        refund.reason = QStringLiteral("退款，冲减之前导入的支出");
+        refund.reason = QCoreApplication::translate("BillImport", "退款，冲减之前导入的支出");
     } else {
         refund.decision = ImportDecision::Skip;
         refund.ledger = ImportLedger::None;
-        refund.reason = QStringLiteral("退款，原支出不在此账单中，也未导入过");
+        refund.reason = QCoreApplication::translate("BillImport", "退款，原支出不在此账单中，也未导入过");
     }
 }
 
@@ -332,7 +334,8 @@ void BillImporter::markDuplicates(ImportPlan& plan) const {
         QSqlQuery& query = find.run({source, row.bill.orderNo});
         if (query.next()) {
             row.decision = ImportDecision::Duplicate;
-            row.reason = QStringLiteral("已于 %1 导入").arg(query.value(0).toString());
+            row.reason = QCoreApplication::translate("BillImport", "已于 %1 导入")
+                             .arg(query.value(0).toString());
         }
         query.finish();
     }
@@ -367,7 +370,8 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
         for (int i = 0; i < dates.size(); ++i)
             if (qAbs(dates.at(i).daysTo(row.bill.date)) <= 1) {
                 row.decision = ImportDecision::Suspect;
-                row.reason = QStringLiteral("与手工记录相似：%1 %2").arg(dates.at(i).toString(Qt::ISODate), FloatToStr(row.amount));
+                row.reason = QCoreApplication::translate("BillImport", "与手工记录相似：%1 %2")
+                                 .arg(dates.at(i).toString(Qt::ISODate), FloatToStr(row.amount));
                 dates.removeAt(i);
                 break;
             }
@@ -394,7 +398,10 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
     for (const PlannedRow& row : plan.rows) {
         if (!row.willImport()) continue;
         if (!IsStorableAmount(row.amount))
-            throw EDatabaseError(QStringLiteral("第 %1 行的金额 %2 超出范围").arg(row.bill.line).arg(FloatToStr(row.amount)));
+            throw EDatabaseError(
+                QCoreApplication::translate("BillImport", "第 %1 行的金额 %2 超出范围")
+                    .arg(row.bill.line)
+                    .arg(FloatToStr(row.amount)));
         const QVariantList record = {row.bill.date.toString(Qt::ISODate), renyuan, row.xiangmu, row.amount, row.beizhu};
         const qint64 recordId = (row.ledger == ImportLedger::Income ? income : payout).run(record).lastInsertId().toLongLong();
         remember.run({source, row.bill.orderNo,

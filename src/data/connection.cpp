@@ -1,5 +1,6 @@
 #include "data/connection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,7 +104,7 @@ bool TConnection::fileReplacedUnderneath() const {
 }
 
 QString TConnection::replacedMessage() {
-    return QStringLiteral("数据库文件已被恢复或压缩（另一个程序替换了它），刚才的修改没有保存。程序已打开新的数据库文件"
+    return tr("数据库文件已被恢复或压缩（另一个程序替换了它），刚才的修改没有保存。程序已打开新的数据库文件"
                           "并重新读取了列表；您正在输入的记录仍在，请检查后再次保存。");
 }
 
@@ -190,23 +191,42 @@ QString userSentence(int primary, const QString& cause) {
     switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("数据库正被另一个程序使用，这次操作没有完成。请稍候再试；若一直如此，请关闭正在使用这个数据库的其他程序。");
+        return QCoreApplication::translate("TConnection",
+                                           "数据库正被另一个程序使用，这次操作没有完成。请稍候再试"
+                                           "；若一直如此，请关闭正在使用这个数据库的其他程序。");
     case SQLITE_READONLY:
-        return QStringLiteral("数据库文件不能写入，这次操作没有保存。%1请检查数据库文件及其所在文件夹的写入权限。").arg(cause);
+        return QCoreApplication::translate("TConnection",
+                                           "数据库文件不能写入，这次操作没有保存。%"
+                                           "1请检查数据库文件及其所在文件夹的写入权限。")
+            .arg(cause);
     case SQLITE_FULL:
-        return QStringLiteral("磁盘已满，这次操作没有保存。请腾出磁盘空间后再试。");
+        return QCoreApplication::translate("TConnection",
+                                           "磁盘已满，这次操作没有保存。请腾出磁盘空间后再试。");
     case SQLITE_NOTADB:
-        return QStringLiteral("这个文件不是 Kestrava 的数据库，或者已经损坏。%1请检查数据库文件，或在“选项”中从备份恢复。").arg(cause);
+        return QCoreApplication::translate(
+                   "TConnection",
+                   "这个文件不是 Kestrava "
+                   "的数据库，或者已经损坏。%1请检查数据库文件，或在“选项”中从备份恢复。")
+            .arg(cause);
     case SQLITE_CORRUPT:
-        return QStringLiteral("数据库文件已损坏。请在“选项”中从备份恢复数据库。");
+        return QCoreApplication::translate("TConnection", "数据库文件已损坏。请在“选项”中从备份恢复数据库。");
     case SQLITE_CANTOPEN:
-        return QStringLiteral("无法打开数据库文件。%1请检查文件是否还在，以及是否有权限读写它。").arg(cause);
+        return QCoreApplication::translate(
+                   "TConnection",
+                   "无法打开数据库文件。%1请检查文件是否还在，以及是否有权限读写它。")
+            .arg(cause);
     case SQLITE_IOERR:
-        return QStringLiteral("读写数据库文件时出错，这次操作没有完成。%1请检查磁盘和数据库文件，然后再试。").arg(cause);
+        return QCoreApplication::translate(
+                   "TConnection",
+                   "读写数据库文件时出错，这次操作没有完成。%1请检查磁盘和数据库文件，然后再试。")
+            .arg(cause);
     case SQLITE_CONSTRAINT:
-        return QStringLiteral("数据库拒绝了这些数据，没有保存。请检查输入的内容，例如长度和必填项。");
+        return QCoreApplication::translate(
+            "TConnection", "数据库拒绝了这些数据，没有保存。请检查输入的内容，例如长度和必填项。");
     default:
-        return QStringLiteral("数据库操作失败，这次操作没有完成。请再试一次；若问题仍在，请检查数据库文件。");
+        return QCoreApplication::translate(
+            "TConnection",
+            "数据库操作失败，这次操作没有完成。请再试一次；若问题仍在，请检查数据库文件。");
     }
 }
 
@@ -223,7 +243,7 @@ EDatabaseError TConnection::engineError(const QString& engineText, int engineCod
     const bool fileFault = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
                            primary == SQLITE_IOERR || primary == SQLITE_NOTADB;
     const QString cause = fileFault ? fileCause() : QString();
-    return EDatabaseError(userSentence(primary, cause) + QStringLiteral("（") + engineText + QStringLiteral("）"));
+    return EDatabaseError(userSentence(primary, cause) + tr("（") + engineText + tr("）"));
 }
 
 QString TConnection::fileCause() const {
@@ -231,12 +251,13 @@ QString TConnection::fileCause() const {
     const QFileInfo file(databasePath_);
     const QString name = QDir::toNativeSeparators(file.absoluteFilePath());
     if (!file.exists())
-        return QStringLiteral("数据库文件“%1”在程序运行时被删除或移走了。").arg(name);
+        return tr("数据库文件“%1”在程序运行时被删除或移走了。").arg(name);
     if (!file.isWritable())
-        return QStringLiteral("数据库文件“%1”是只读的。").arg(name);
+        return tr("数据库文件“%1”是只读的。").arg(name);
     const QFileInfo folder(file.absolutePath());
     if (!folder.isWritable())
-        return QStringLiteral("存放数据库的文件夹“%1”是只读的。").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        return tr("存放数据库的文件夹“%1”是只读的。")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     return {};
 }
 
@@ -259,7 +280,9 @@ void TConnection::checkDatabase() {
 }
 
 QString TConnection::damageMessage(const QString& findings) {
-    return QStringLiteral("数据库文件已损坏，为保护您的数据，程序不会再写入它。请用“恢复”从备份恢复数据库。\n\n") + findings;
+    return tr("数据库文件已损坏，为保护您的数据，程序不会再写入它。请用“恢复”从备份恢复数据库。\n"
+              "\n") +
+           findings;
 }
 
 IntegrityCheck& TConnection::integrityCheck() {

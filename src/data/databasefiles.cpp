@@ -1,5 +1,6 @@
 #include "data/databasefiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -388,7 +389,9 @@ void BackupDatabase(const QString& database, const QString& backup, const Progre
         report(progress, 100);
     } catch (const Exception& e) {
         QFile::remove(work);
-        throw EDatabaseError(QStringLiteral("数据库备份失败，数据库和原有的备份均未改变：%1").arg(e.message()));
+        throw EDatabaseError(QCoreApplication::translate(
+                                 "DatabaseFiles", "数据库备份失败，数据库和原有的备份均未改变：%1")
+                                 .arg(e.message()));
     }
 }
 
@@ -431,7 +434,10 @@ LedgerCounts BackupWhileInUse(const QString& database, const QString& backup, co
         }
     } catch (const Exception& e) {
         QFile::remove(work);
-        const QString message = QStringLiteral("数据库备份失败，数据库和原有的备份均未改变：%1").arg(e.message());
+        const QString message =
+            QCoreApplication::translate("DatabaseFiles",
+                                        "数据库备份失败，数据库和原有的备份均未改变：%1")
+                .arg(e.message());
         if (dynamic_cast<const EDatabaseDamaged*>(&e)) throw EDatabaseDamaged(message);
         throw EDatabaseError(message);
     }
@@ -452,7 +458,9 @@ void CompactDatabase(const QString& database, const Progress& progress) {
         report(progress, 100);
     } catch (const Exception& e) {
         QFile::remove(work);
-        throw EDatabaseError(QStringLiteral("数据库压缩失败，数据库未改变：%1").arg(e.message()));
+        throw EDatabaseError(
+            QCoreApplication::translate("DatabaseFiles", "数据库压缩失败，数据库未改变：%1")
+                .arg(e.message()));
     }
 }
 
@@ -461,7 +469,9 @@ void RestoreDatabase(const QString& source, const QString& database, const Progr
     try {
         lock.emplace(database, MaintenanceLock::Lost::MayBe);
     } catch (const Exception& e) {
-        throw EDatabaseError(QStringLiteral("数据库恢复失败，数据库未改变：%1").arg(e.message()));
+        throw EDatabaseError(
+            QCoreApplication::translate("DatabaseFiles", "数据库恢复失败，数据库未改变：%1")
+                .arg(e.message()));
     }
     PutRestoreInPlace(PrepareRestore(source, database, progress, &*lock), database, &*lock);
 }
@@ -469,7 +479,9 @@ void RestoreDatabase(const QString& source, const QString& database, const Progr
 QString PrepareRestore(const QString& source, const QString& database, const Progress& progress,
                        const MaintenanceLock* held) {
     if (IsWorkFile(source, database))
-        throw EDatabaseError(QStringLiteral("不能从 '%1' 恢复：这是程序自己的工作文件").arg(native(source)));
+        throw EDatabaseError(
+            QCoreApplication::translate("DatabaseFiles", "不能从 '%1' 恢复：这是程序自己的工作文件")
+                .arg(native(source)));
     const QString work = WorkFile(database);
     try {
         std::optional<MaintenanceLock> lock;
@@ -488,7 +500,9 @@ QString PrepareRestore(const QString& source, const QString& database, const Pro
         return work;
     } catch (const Exception& e) {
         QFile::remove(work);
-        throw EDatabaseError(QStringLiteral("不能从 '%1' 恢复，数据库未改变：%2").arg(native(source), e.message()));
+        throw EDatabaseError(
+            QCoreApplication::translate("DatabaseFiles", "不能从 '%1' 恢复，数据库未改变：%2")
+                .arg(native(source), e.message()));
     }
 }
 
@@ -517,7 +531,9 @@ void PutRestoreInPlace(const QString& work, const QString& database, const Maint
         putInPlace(work, database);
     } catch (const Exception& e) {
         QFile::remove(work);
-        throw EDatabaseError(QStringLiteral("数据库恢复失败，数据库未改变：%1").arg(e.message()));
+        throw EDatabaseError(
+            QCoreApplication::translate("DatabaseFiles", "数据库恢复失败，数据库未改变：%1")
+                .arg(e.message()));
     }
 }
 

@@ -8,17 +8,17 @@ namespace {
 
 // What the user reads when another copy of the program changed or deleted a record
 // between reading it and saving or deleting it.
-const char* const kChangedBeforeSave =
+const char* const kChangedBeforeSave = QT_TRANSLATE_NOOP("TDataSet",
     "这条记录在读取之后已被另一个正在运行的 Kestrava 修改，您的修改没有保存。列表已重新读取："
-    "您改动的内容仍在，其余各项显示对方修改后的值；可以再次保存或撤销";
-const char* const kDeletedBeforeSave =
+    "您改动的内容仍在，其余各项显示对方修改后的值；可以再次保存或撤销");
+const char* const kDeletedBeforeSave = QT_TRANSLATE_NOOP("TDataSet",
     "这条记录在读取之后已被另一个正在运行的 Kestrava 删除，您的修改没有保存。列表已重新读取；"
-    "您的输入仍在，再次保存将把它作为新记录添加，也可以撤销";
-const char* const kChangedBeforeDelete =
+    "您的输入仍在，再次保存将把它作为新记录添加，也可以撤销");
+const char* const kChangedBeforeDelete = QT_TRANSLATE_NOOP("TDataSet",
     "这条记录在读取之后已被另一个正在运行的 Kestrava 修改，没有删除。列表已重新读取，"
-    "请查看后再决定是否删除";
-const char* const kDeletedBeforeDelete =
-    "这条记录在读取之后已被另一个正在运行的 Kestrava 删除。列表已重新读取";
+    "请查看后再决定是否删除");
+const char* const kDeletedBeforeDelete = QT_TRANSLATE_NOOP("TDataSet",
+    "这条记录在读取之后已被另一个正在运行的 Kestrava 删除。列表已重新读取");
 
 }  // namespace
 
@@ -281,7 +281,7 @@ void TDataSet::Post() {
         records_->setRecord(current_, insertRow(records_->record(current_)));
     } else if (!updateRow(editOriginal_, records_->record(current_))) {
         const bool gone = rereadKeepingEdit();
-        throw ERecordChanged(QString::fromUtf8(gone ? kDeletedBeforeSave : kChangedBeforeSave));
+        throw ERecordChanged(tr(gone ? kDeletedBeforeSave : kChangedBeforeSave));
     }
     modified_ = false;
     setState(TDataSetState::dsBrowse);
@@ -322,7 +322,7 @@ void TDataSet::Delete() {
         setState(TDataSetState::dsBrowse);
         reread();
         const bool stillThere = current_ >= 0 && records_->rowid(current_) == target.rowid;
-        throw ERecordChanged(QString::fromUtf8(stillThere ? kChangedBeforeDelete : kDeletedBeforeDelete));
+        throw ERecordChanged(tr(stillThere ? kChangedBeforeDelete : kDeletedBeforeDelete));
     }
     removeCurrentRow();
     placeCurrent(std::min(current_, records_->count() - 1));

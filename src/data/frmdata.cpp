@@ -119,7 +119,7 @@ void TdataFm::DataModuleCreate() {
         Connect_Data->setDatabasePath(databasePath_);
         Connect_Data->Open();
     } catch (const Exception&) {
-        if (showMessage_) showMessage_(QStringLiteral("打开数据库失败！请检查数据库文件。"));
+        if (showMessage_) showMessage_(tr("打开数据库失败！请检查数据库文件。"));
     }
     openconnect();
 }

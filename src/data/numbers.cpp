@@ -1,5 +1,7 @@
 #include "data/numbers.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,5 +92,7 @@ bool IsStorableAmount(double value) {
 }
 
 QString AmountOutOfRangeText(const QString& text) {
-    return QStringLiteral("金额 '%1' 超出范围：金额必须是绝对值小于 1E15 的数").arg(text);
+    return QCoreApplication::translate("Numbers",
+                                       "金额 '%1' 超出范围：金额必须是绝对值小于 1E15 的数")
+        .arg(text);
 }

@@ -1,5 +1,6 @@
 #include "data/schedules.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSet>
 #include <algorithm>
@@ -53,11 +54,12 @@ QList<QDate> weeklyDates(const Rule& rule, QDate lo, QDate hi) {
     return dates;
 }
 
-const char* const kWeekdays[] = {"一", "二", "三", "四", "五", "六", "日"};
-
-QString everyText(int step, const QString& unit) {
-    return step == 1 ? QStringLiteral("每") + unit : QStringLiteral("每 %1 %2").arg(step).arg(unit);
-}
+// Weekday names for the rule texts, Monday first as the rules count them.
+const char* const kWeekdays[] = {
+    QT_TRANSLATE_NOOP("Schedules", "星期一"), QT_TRANSLATE_NOOP("Schedules", "星期二"),
+    QT_TRANSLATE_NOOP("Schedules", "星期三"), QT_TRANSLATE_NOOP("Schedules", "星期四"),
+    QT_TRANSLATE_NOOP("Schedules", "星期五"), QT_TRANSLATE_NOOP("Schedules", "星期六"),
+    QT_TRANSLATE_NOOP("Schedules", "星期日")};
 
 const QString& ledgerCode(Ledger ledger) {
     static const QString codes[] = {QStringLiteral("income"), QStringLiteral("payout"), QStringLiteral("bank")};
@@ -103,18 +105,28 @@ Schedule scheduleOf(const QSqlQuery& query) {
 qsizetype characters(const QString& text) { return text.toUcs4().size(); }
 
 void requireText(const QString& text, const QString& what, qsizetype size) {
-    if (text.trimmed().isEmpty()) throw EConvertError(QStringLiteral("数据信息不全：请填写%1").arg(what));
-    if (characters(text) > size) throw EConvertError(QStringLiteral("%1“%2”超过 %3 个字").arg(what, text).arg(size));
+    if (text.trimmed().isEmpty())
+        throw EConvertError(
+            QCoreApplication::translate("Schedules", "数据信息不全：请填写%1").arg(what));
+    if (characters(text) > size)
+        throw EConvertError(QCoreApplication::translate("Schedules", "%1“%2”超过 %3 个字")
+                                .arg(what, text)
+                                .arg(size));
 }
 
 void requireValidRule(const Rule& rule) {
-    if (!rule.start.isValid()) throw EConvertError(QStringLiteral("请填写开始日期"));
-    if (rule.end.isValid() && rule.end < rule.start) throw EConvertError(QStringLiteral("结束日期早于开始日期"));
-    if (rule.step < 1 || rule.step > 99) throw EConvertError(QStringLiteral("间隔须在 1 到 99 之间"));
+    if (!rule.start.isValid())
+        throw EConvertError(QCoreApplication::translate("Schedules", "请填写开始日期"));
+    if (rule.end.isValid() && rule.end < rule.start)
+        throw EConvertError(QCoreApplication::translate("Schedules", "结束日期早于开始日期"));
+    if (rule.step < 1 || rule.step > 99)
+        throw EConvertError(QCoreApplication::translate("Schedules", "间隔须在 1 到 99 之间"));
     const int lastDay = rule.every == Every::Week ? 7 : rule.every == Every::Year ? QDate(2000, rule.month, 1).daysInMonth() : 31;
     if (rule.every == Every::Year && (rule.month < 1 || rule.month > 12))
-        throw EConvertError(QStringLiteral("月份须在 1 到 12 之间"));
-    if (rule.day < 1 || rule.day > lastDay) throw EConvertError(QStringLiteral("日期须在 1 到 %1 之间").arg(lastDay));
+        throw EConvertError(QCoreApplication::translate("Schedules", "月份须在 1 到 12 之间"));
+    if (rule.day < 1 || rule.day > lastDay)
+        throw EConvertError(
+            QCoreApplication::translate("Schedules", "日期须在 1 到 %1 之间").arg(lastDay));
 }
 
 }  // namespace
@@ -139,23 +151,39 @@ QDate nextOccurrence(const Rule& rule, QDate after) {
 }
 
 QString describe(const Rule& rule) {
+    // Whole phrases, not pieces, so that each language can order its words.
     switch (rule.every) {
         case Every::Month:
-            return (rule.step == 1 ? QStringLiteral("每月") : QStringLiteral("每 %1 个月").arg(rule.step)) +
-                   QStringLiteral(" %1 日").arg(rule.day);
-        case Every::Year: return everyText(rule.step, QStringLiteral("年")) + QStringLiteral(" %1 月 %2 日").arg(rule.month).arg(rule.day);
-        case Every::Week:
-            return everyText(rule.step, QStringLiteral("周")) + QStringLiteral("星期") +
-                   QString::fromUtf8(kWeekdays[std::clamp(rule.day, 1, 7) - 1]);
+            return rule.step == 1
+                       ? QCoreApplication::translate("Schedules", "每月 %1 日").arg(rule.day)
+                       : QCoreApplication::translate("Schedules", "每 %1 个月 %2 日")
+                             .arg(rule.step)
+                             .arg(rule.day);
+        case Every::Year:
+            return rule.step == 1 ? QCoreApplication::translate("Schedules", "每年 %1 月 %2 日")
+                                        .arg(rule.month)
+                                        .arg(rule.day)
+                                  : QCoreApplication::translate("Schedules", "每 %1 年 %2 月 %3 日")
+                                        .arg(rule.step)
+                                        .arg(rule.month)
+                                        .arg(rule.day);
+        case Every::Week: {
+            const QString weekday =
+                QCoreApplication::translate("Schedules", kWeekdays[std::clamp(rule.day, 1, 7) - 1]);
+            return rule.step == 1 ? QCoreApplication::translate("Schedules", "每周%1").arg(weekday)
+                                  : QCoreApplication::translate("Schedules", "每 %1 周%2")
+                                        .arg(rule.step)
+                                        .arg(weekday);
+        }
     }
     return {};
 }
 
 QString ledgerText(Ledger ledger) {
     switch (ledger) {
-        case Ledger::Income: return QStringLiteral("收入");
-        case Ledger::Payout: return QStringLiteral("支出");
-        case Ledger::Bank: return QStringLiteral("银行");
+        case Ledger::Income: return QCoreApplication::translate("Schedules", "收入");
+        case Ledger::Payout: return QCoreApplication::translate("Schedules", "支出");
+        case Ledger::Bank: return QCoreApplication::translate("Schedules", "银行");
     }
     return {};
 }
@@ -185,10 +213,11 @@ std::optional<Schedule> TScheduleBook::find(qint64 id) const {
 }
 
 void TScheduleBook::save(Schedule& s) const {
-    requireText(s.person, QStringLiteral("人员"), 10);
-    requireText(s.item, QStringLiteral("项目"), 50);
-    if (s.ledger == Ledger::Bank) requireText(s.card, QStringLiteral("卡号"), 50);
-    if (characters(s.note) > 200) throw EConvertError(QStringLiteral("备注超过 200 个字"));
+    requireText(s.person, QCoreApplication::translate("Schedules", "人员"), 10);
+    requireText(s.item, QCoreApplication::translate("Schedules", "项目"), 50);
+    if (s.ledger == Ledger::Bank) requireText(s.card, QCoreApplication::translate("Schedules", "卡号"), 50);
+    if (characters(s.note) > 200)
+        throw EConvertError(QCoreApplication::translate("Schedules", "备注超过 200 个字"));
     if (s.amount && !IsStorableAmount(*s.amount)) throw EConvertError(AmountOutOfRangeText(FloatToStr(*s.amount)));
     requireValidRule(s.rule);
 
@@ -222,7 +251,8 @@ void TScheduleBook::save(Schedule& s) const {
                                              "every = ?, step = ?, day = ?, month = ?, start = ?, until = ?, paused = ?, resumed = ? "
                                              "WHERE Id = ?"),
                               values + QVariantList{s.id});
-    if (query.numRowsAffected() != 1) throw EDatabaseError(QStringLiteral("这条定期收支已被删除"));
+    if (query.numRowsAffected() != 1)
+        throw EDatabaseError(QCoreApplication::translate("Schedules", "这条定期收支已被删除"));
     transaction.commit();
 }
 
@@ -295,7 +325,7 @@ struct SettledElsewhere {};
 Outcome TScheduleBook::confirm(const Due& due, std::optional<double> amount) const {
     const Schedule& s = due.schedule;
     const std::optional<double> posted = s.amount ? s.amount : amount;
-    if (!posted) throw EConvertError(QStringLiteral("数据信息不全：请填写金额"));
+    if (!posted) throw EConvertError(QCoreApplication::translate("Schedules", "数据信息不全：请填写金额"));
     if (!IsStorableAmount(*posted)) throw EConvertError(AmountOutOfRangeText(FloatToStr(*posted)));
     QVariantHash record{{QStringLiteral("riqi"), dateText(due.date)},
                         {QStringLiteral("renyuan"), s.person},
@@ -322,7 +352,8 @@ Outcome TScheduleBook::skip(const Due& due) const {
 }
 
 Outcome TScheduleBook::postpone(const Due& due, QDate to, QDate today) const {
-    if (!to.isValid() || to <= today) throw EConvertError(QStringLiteral("推迟到的日期须在今天之后"));
+    if (!to.isValid() || to <= today)
+        throw EConvertError(QCoreApplication::translate("Schedules", "推迟到的日期须在今天之后"));
     TTransaction transaction(data_->Connect_Data);
     if (!mark(due, QStringLiteral("postponed"), 0, to)) return Outcome::AlreadySettled;
     transaction.commit();

@@ -1,5 +1,6 @@
 #include "data/trash.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -70,12 +71,13 @@ QString describe(const TTrashEntry& entry) {
 QString obstacle(TConnection* connection, const TTrashEntry& entry, const TImportOrigin& origin) {
     const QString table = LedgerTableName(entry.ledger);
     if (ExecuteStatement(connection, QStringLiteral("SELECT 1 FROM %1 WHERE Id = ?").arg(table), {entry.recordId}).next())
-        return QStringLiteral("账本中已有另一条记录使用它的编号 %1").arg(entry.recordId);
+        return QCoreApplication::translate("Trash", "账本中已有另一条记录使用它的编号 %1")
+            .arg(entry.recordId);
     if (origin.importId != 0 &&
         ExecuteStatement(connection, QStringLiteral("SELECT 1 FROM import_row WHERE source = ? AND order_no = ?"),
                 {origin.source, origin.orderNo})
             .next())
-        return QStringLiteral("这笔账单记录后来又导入过一次");
+        return QCoreApplication::translate("Trash", "这笔账单记录后来又导入过一次");
     return {};
 }
 
@@ -116,7 +118,7 @@ TRestoreOutcome restoreEntries(TConnection* connection, const QList<qint64>& ent
         query.finish();
         const QString why = obstacle(connection, entry, origin);
         if (!why.isEmpty()) {
-            outcome.refused << QStringLiteral("%1：%2").arg(describe(entry), why);
+            outcome.refused << QCoreApplication::translate("Trash", "%1：%2").arg(describe(entry), why);
             continue;
         }
         putBack(connection, entry, origin);
@@ -134,9 +136,9 @@ int keepDays() { return keptDays; }
 
 QString ledgerText(TLedgerKind ledger) {
     switch (ledger) {
-    case TLedgerKind::Income: return QStringLiteral("收入");
-    case TLedgerKind::Payout: return QStringLiteral("支出");
-    case TLedgerKind::Bank: return QStringLiteral("银行");
+    case TLedgerKind::Income: return QCoreApplication::translate("Trash", "收入");
+    case TLedgerKind::Payout: return QCoreApplication::translate("Trash", "支出");
+    case TLedgerKind::Bank: return QCoreApplication::translate("Trash", "银行");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QHash>
 #include <QKeyEvent>
@@ -182,11 +183,17 @@ struct StatusLook {
 // What each caption's tooltip says about its keys.
 QString shortcutHint(const QString& caption) {
     static const QHash<QString, QString> hints{
-        {QStringLiteral("新建"), QStringLiteral("新建 (Ctrl+N)")},
-        {QStringLiteral("修改"), QStringLiteral("修改 (Ctrl+E)")},
-        {QStringLiteral("删除"), QStringLiteral("删除 (在列表中按 Delete)")},
-        {QStringLiteral("保存"), QStringLiteral("保存 (Ctrl+S 或 Ctrl+Enter；在备注中按 Enter)")},
-        {QStringLiteral("撤销"), QStringLiteral("撤销 (Esc)")},
+        {QCoreApplication::translate("TLedgerEditor", "新建"),
+         QCoreApplication::translate("TLedgerEditor", "新建 (Ctrl+N)")},
+        {QCoreApplication::translate("TLedgerEditor", "修改"),
+         QCoreApplication::translate("TLedgerEditor", "修改 (Ctrl+E)")},
+        {QCoreApplication::translate("TLedgerEditor", "删除"),
+         QCoreApplication::translate("TLedgerEditor", "删除 (在列表中按 Delete)")},
+        {QCoreApplication::translate("TLedgerEditor", "保存"),
+         QCoreApplication::translate("TLedgerEditor",
+                                     "保存 (Ctrl+S 或 Ctrl+Enter；在备注中按 Enter)")},
+        {QCoreApplication::translate("TLedgerEditor", "撤销"),
+         QCoreApplication::translate("TLedgerEditor", "撤销 (Esc)")},
     };
     return hints.value(caption, caption);
 }
@@ -269,9 +276,18 @@ void TLedgerEditor::FirstRun() {
 }
 
 void TLedgerEditor::SetDataStatus(TNowDataStatus status) {
-    static const StatusLook normal{false, {{"新建", true, 0}, {"修改", true, 2}, {"删除", true, 6}}};
-    static const StatusLook append{true, {{"保存", true, 4}, {"修改", false, 2}, {"撤销", true, 8}}};
-    static const StatusLook modify{true, {{"新建", false, 0}, {"保存", true, 4}, {"撤销", true, 8}}};
+    static const StatusLook normal{false,
+                                   {{QT_TR_NOOP("新建"), true, 0},
+                                    {QT_TR_NOOP("修改"), true, 2},
+                                    {QT_TR_NOOP("删除"), true, 6}}};
+    static const StatusLook append{true,
+                                   {{QT_TR_NOOP("保存"), true, 4},
+                                    {QT_TR_NOOP("修改"), false, 2},
+                                    {QT_TR_NOOP("撤销"), true, 8}}};
+    static const StatusLook modify{true,
+                                   {{QT_TR_NOOP("新建"), false, 0},
+                                    {QT_TR_NOOP("保存"), true, 4},
+                                    {QT_TR_NOOP("撤销"), true, 8}}};
 
     const StatusLook* look = nullptr;
     if (status == TNowDataStatus{ndsNormal})
@@ -287,8 +303,8 @@ void TLedgerEditor::SetDataStatus(TNowDataStatus status) {
     QPushButton* buttons[3] = {c_.btnNew, c_.btnEdit, c_.btnDel};
     for (int i = 0; i < 3; ++i) {
         const StatusLook::Button& b = look->buttons[i];
-        buttons[i]->setText(QString::fromUtf8(b.caption));
-        buttons[i]->setToolTip(shortcutHint(QString::fromUtf8(b.caption)));
+        buttons[i]->setText(tr(b.caption));
+        buttons[i]->setToolTip(shortcutHint(tr(b.caption)));
         buttons[i]->setEnabled(b.enabled);
         buttons[i]->setProperty("ImageIndex", b.picture);
         buttons[i]->setProperty("DisabledIndex", b.picture + 1);
@@ -332,7 +348,7 @@ void TLedgerEditor::writeInputsToRecord() {
 bool TLedgerEditor::dataComplete() const {
     for (const QWidget* input : c_.requiredInputs) {
         if (displayedText(input).isEmpty()) {
-            Dialogs::showMessage(QStringLiteral("数据信息不全"));
+            Dialogs::showMessage(tr("数据信息不全"));
             return false;
         }
     }
@@ -394,27 +410,27 @@ void TLedgerEditor::focusFirstInput() {
 
 void TLedgerEditor::Btn_DelClick() {
     if (NowDataStatus == TNowDataStatus{ndsNormal}) {
-        const auto answer = Dialogs::message(QStringLiteral("确认"), deleteQuestion(), Dialogs::Icon::Question,
+        const auto answer = Dialogs::message(tr("确认"), deleteQuestion(), Dialogs::Icon::Question,
                                              Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
         if (answer != Dialogs::Answer::Yes) return;
         // Also when another copy changed the record first: the table has been read again
         // then, and the list must show the same.
         const auto listAfter = qScopeGuard([this] { guardedCall([this] { rereadList(); }); });
         c_.table->Delete();
-        setStatusText(QStringLiteral("已移到回收站；编辑 → 撤销删除 (Ctrl+Z) 可以还原"));
+        setStatusText(tr("已移到回收站；编辑 → 撤销删除 (Ctrl+Z) 可以还原"));
     } else {
         cancel();
     }
 }
 
 QString TLedgerEditor::deleteQuestion() const {
-    QString question = QStringLiteral("真的删除吗?");
+    QString question = tr("真的删除吗?");
     if (c_.table->IsEmpty()) return question;
-    question += QStringLiteral("\n删除的记录移到回收站，可以从那里还原。\n");
+    question += tr("\n删除的记录移到回收站，可以从那里还原。\n");
     // What the list shows of the record, the note aside.
     for (const TDBGridColumn& column : c_.listGrid->dataModel()->configuredColumns()) {
         if (column.fieldName == QLatin1String("beizhu")) continue;
-        question += QStringLiteral("\n%1：%2").arg(column.title, c_.table->FieldByName(column.fieldName)->AsString());
+        question += tr("\n%1：%2").arg(column.title, c_.table->FieldByName(column.fieldName)->AsString());
     }
     return question;
 }
@@ -590,12 +606,12 @@ void TLedgerEditor::runFilterQuery(const QString& condition, const QVariantMap& 
 void TLedgerEditor::addMonthListColumns(TDBGrid* grid) {
     grid->setReadOnly(true);
     // The grid widens a column where its texts need more, so a date is never cut.
-    const int date = grid->addColumn(QStringLiteral("riqi"), QStringLiteral("日期"), 60);
+    const int date = grid->addColumn(QStringLiteral("riqi"), tr("日期"), 60);
     grid->setColumnAlignment(date, Qt::AlignCenter);
-    grid->addColumn(QStringLiteral("renyuan"), QStringLiteral("人员"));
-    grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("项目"), 100);
-    grid->addColumn(QStringLiteral("jine"), QStringLiteral("金额"));
-    grid->addColumn(QStringLiteral("beizhu"), QStringLiteral("备注"), 160);
+    grid->addColumn(QStringLiteral("renyuan"), tr("人员"));
+    grid->addColumn(QStringLiteral("xiangmu"), tr("项目"), 100);
+    grid->addColumn(QStringLiteral("jine"), tr("金额"));
+    grid->addColumn(QStringLiteral("beizhu"), tr("备注"), 160);
 }
 
 void TLedgerEditor::fillDisplayedItems(TQuery* query, const QString& optionTable, TDBComboBox* combo) {
@@ -623,13 +639,13 @@ void TLedgerEditor::setUpFastEntry() {
                                 on ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut);
         connect(s, &QShortcut::activated, this, guarded(handler));
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { pressIfOffered(c_.btnNew, "新建"); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { pressIfOffered(c_.btnEdit, "修改"); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { pressIfOffered(c_.btnNew, tr("新建")); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { pressIfOffered(c_.btnEdit, tr("修改")); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveFromKeyboard(); });
     shortcut(QKeySequence(Qt::Key_F5), [this] { readListAgain(); });
     shortcut(QKeySequence(Qt::Key_Escape), [this] { cancelFromKeyboard(); });
-    shortcut(QKeySequence(Qt::Key_Delete), [this] { pressIfOffered(c_.btnDel, "删除"); }, c_.listGrid);
-    c_.listGrid->setToolTip(QStringLiteral("按 F5 重新读取列表；按 Delete 删除选中的记录"));
+    shortcut(QKeySequence(Qt::Key_Delete), [this] { pressIfOffered(c_.btnDel, tr("删除")); }, c_.listGrid);
+    c_.listGrid->setToolTip(tr("按 F5 重新读取列表；按 Delete 删除选中的记录"));
 }
 
 void TLedgerEditor::setUpSuggestions() {
@@ -703,14 +719,14 @@ bool TLedgerEditor::handleInputKey(QWidget* input, const QKeyEvent* key) {
 
 QPushButton* TLedgerEditor::saveButton() const {
     for (QPushButton* button : {c_.btnNew, c_.btnEdit})
-        if (button->text() == QStringLiteral("保存") && button->isEnabled()) return button;
+        if (button->text() == tr("保存") && button->isEnabled()) return button;
     return nullptr;
 }
 
 // Keys reach a button only where the user could press it: enabled, with the caption that
 // does what the key says, on the page that is shown.
-void TLedgerEditor::pressIfOffered(QPushButton* button, const char* caption) {
-    if (button->isEnabled() && button->text() == QString::fromUtf8(caption) && button->isVisibleTo(panChild()))
+void TLedgerEditor::pressIfOffered(QPushButton* button, const QString& caption) {
+    if (button->isEnabled() && button->text() == caption && button->isVisibleTo(panChild()))
         button->click();
 }
 
@@ -744,8 +760,8 @@ bool TLedgerEditor::somethingTyped() const {
 }
 
 void TLedgerEditor::cancelFromKeyboard() {
-    if (c_.btnDel->text() != QStringLiteral("撤销") || !c_.btnDel->isVisibleTo(panChild())) return;
-    if (somethingTyped() && Dialogs::question(QStringLiteral("确认"), QStringLiteral("放弃正在输入的内容吗?"),
+    if (c_.btnDel->text() != tr("撤销") || !c_.btnDel->isVisibleTo(panChild())) return;
+    if (somethingTyped() && Dialogs::question(tr("确认"), tr("放弃正在输入的内容吗?"),
                                               Dialogs::Answer::No) != Dialogs::Answer::Yes)
         return;
     cancel();

@@ -217,7 +217,7 @@ private:
     // What the inputs show when a record is started, against which somethingTyped tells.
     void noteStartingTexts();
     QPushButton* saveButton() const;
-    void pressIfOffered(QPushButton* button, const char* caption);
+    void pressIfOffered(QPushButton* button, const QString& caption);
 
     TLedgerControls c_;
     TNowDataStatus NowDataStatus;

@@ -24,7 +24,7 @@ TBankFm::TBankFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_unique<U
     ui->setupUi(this);
     setupView(ui->panChild, ui->cmdClose);
 
-    ui->Img_Bank->setPixmap(LedgerBadge(QColor(30, 100, 180), QStringLiteral("银")));
+    ui->Img_Bank->setPixmap(LedgerBadge(QColor(30, 100, 180), tr("银")));
     ui->Pnl_Left_Middle->setPanelEnabled(false);
     // The memo's Tab moves on to the buttons instead of writing a tab character.
     ui->Memo_Beizhu->setTabChangesFocus(true);
@@ -58,7 +58,7 @@ TBankFm::TBankFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_unique<U
                         ui->Edit_Jine};
     c.personCombo = ui->CmbBx_Renyuan;
     c.listGrid = ui->DbGrd_Bank;
-    c.listTitle = QStringLiteral("银行记录");
+    c.listTitle = tr("银行记录");
     c.radioAll = ui->Radio_Btn_all;
     c.filterInputs = {ui->CmbBx_Banklst};
     setupLedger(c);
@@ -84,12 +84,12 @@ void TBankFm::buildListColumns() {
     // and right in the account list.
     const int dateWidth =
         qMax(80, grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
-    grid->addColumn(QStringLiteral("riqi"), QStringLiteral("日期"), dateWidth);
-    grid->addColumn(QStringLiteral("renyuan"), QStringLiteral("人员"));
-    grid->addColumn(QStringLiteral("kahao"), QStringLiteral("卡号"), 200);
-    grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("项目"), 100);
-    grid->addColumn(QStringLiteral("jine"), QStringLiteral("金额"));
-    grid->addColumn(QStringLiteral("beizhu"), QStringLiteral("备注"), 200);
+    grid->addColumn(QStringLiteral("riqi"), tr("日期"), dateWidth);
+    grid->addColumn(QStringLiteral("renyuan"), tr("人员"));
+    grid->addColumn(QStringLiteral("kahao"), tr("卡号"), 200);
+    grid->addColumn(QStringLiteral("xiangmu"), tr("项目"), 100);
+    grid->addColumn(QStringLiteral("jine"), tr("金额"));
+    grid->addColumn(QStringLiteral("beizhu"), tr("备注"), 200);
 }
 
 void TBankFm::bindData() {

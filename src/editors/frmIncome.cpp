@@ -14,7 +14,7 @@ TIncomeFm::TIncomeFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
     ui->setupUi(this);
     setupView(ui->panChild, ui->cmdClose);
 
-    ui->Img_Income->setPixmap(LedgerBadge(QColor(40, 150, 70), QStringLiteral("收")));
+    ui->Img_Income->setPixmap(LedgerBadge(QColor(40, 150, 70), tr("收")));
     ui->Pnl_Left_Middle->setPanelEnabled(false);
     // The memo's Tab moves on to the buttons instead of writing a tab character.
     ui->Memo_Beizhu->setTabChangesFocus(true);
@@ -48,7 +48,7 @@ TIncomeFm::TIncomeFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
     c.requiredInputs = {ui->CmbBx_Riqi, ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu, ui->Edit_Jine};
     c.personCombo = ui->CmbBx_Renyuan;
     c.listGrid = grid;
-    c.listTitle = QStringLiteral("收入列表");
+    c.listTitle = tr("收入列表");
     c.radioAll = ui->Radio_Btn_all;
     c.filterInputs = {ui->SpEdit_Year, ui->CmbBx_Month};
     c.radioMonth = ui->Radio_Btn_Month;

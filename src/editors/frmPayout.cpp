@@ -1,5 +1,6 @@
 #include "editors/frmPayout.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QPointer>
 #include <QScopeGuard>
@@ -20,10 +21,10 @@ TPayoutFm* PayoutFm = nullptr;
 
 namespace {
 
-const QString kDateHeading = QStringLiteral("统计日期");
-const QString kTotal = QStringLiteral("共计");
-const QString kIncomplete = QStringLiteral("数据信息不全");
-const QString kCancelCaption = QStringLiteral("撤销");
+QString dateHeading() { return QCoreApplication::translate("TPayoutFm", "统计日期"); }
+QString totalHeading() { return QCoreApplication::translate("TPayoutFm", "共计"); }
+QString incompleteText() { return QCoreApplication::translate("TPayoutFm", "数据信息不全"); }
+QString cancelCaption() { return QCoreApplication::translate("TPayoutFm", "撤销"); }
 
 // Characters as the database counts them for its column sizes.
 int characters(const QString& text) { return int(text.toUcs4().size()); }
@@ -66,7 +67,7 @@ TPayoutFm::TPayoutFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
     ui->setupUi(this);
     setupView(ui->panChild, ui->cmdClose);
 
-    ui->Img_payout->setPixmap(LedgerBadge(QColor(200, 80, 40), QStringLiteral("支")));
+    ui->Img_payout->setPixmap(LedgerBadge(QColor(200, 80, 40), tr("支")));
     ui->Pnl_Left_Middle->setPanelEnabled(false);
     ui->PgCtrl->setCurrentWidget(ui->TabSheet1);
 
@@ -110,7 +111,7 @@ void TPayoutFm::setUpPictures() {
     ui->Btn_New->setIcon(pictureIcon(pictures, 0));
     ui->Btn_Edit->setIcon(pictureIcon(pictures, 2));
     ui->Btn_Del->setIcon(pictureIcon(pictures, 6));
-    ui->Btn_Display->setIcon(QIcon(LedgerBadge(QColor(0, 60, 116), QStringLiteral("显"), 16)));
+    ui->Btn_Display->setIcon(QIcon(LedgerBadge(QColor(0, 60, 116), tr("显"), 16)));
     ui->Btn_AddMuch->setIcon(pictureIcon(pictures, 0));
     ui->Btn_SaveMuch->setIcon(pictureIcon(pictures, 4));
     ui->Btn_CancelMuch->setIcon(pictureIcon(pictures, 8));
@@ -138,7 +139,7 @@ void TPayoutFm::setUpLists() {
     c.requiredInputs = {ui->CmbBx_Riqi, ui->CmbBx_Renyuan, ui->CmbBx_Xiangmu, ui->Edit_Jine};
     c.personCombo = ui->CmbBx_Renyuan;
     c.listGrid = grid;
-    c.listTitle = QStringLiteral("支出列表");
+    c.listTitle = tr("支出列表");
     c.radioAll = ui->Radio_Btn_all;
     c.filterInputs = {ui->SpEdit_Year, ui->CmbBx_Month};
     c.radioMonth = ui->Radio_Btn_Month;
@@ -231,23 +232,23 @@ void TPayoutFm::Btn_DisplayClick() { Payout_stat(); }
 
 QString TPayoutFm::exportName(const QWidget* grid) const {
     if (grid != ui->StrGrd_PayoutDispaly) return TLedgerEditor::exportName(grid);
-    return dailyMonth_.isEmpty() ? QStringLiteral("每日支出") : QStringLiteral("每日支出-") + dailyMonth_;
+    return dailyMonth_.isEmpty() ? tr("每日支出") : tr("每日支出-") + dailyMonth_;
 }
 
 void TPayoutFm::Btn_PrintDaysClick() {
     if (dailyPeriod_.isEmpty()) {
-        Dialogs::information(QStringLiteral("打印"), QStringLiteral("没有可打印的每日支出：请先选择年份和月份，再按“显示”。"));
+        Dialogs::information(tr("打印"), tr("没有可打印的每日支出：请先选择年份和月份，再按“显示”。"));
         return;
     }
-    PreviewGrid(ui->StrGrd_PayoutDispaly, QStringLiteral("按天显示支出列表"), dailyPeriod_);
+    PreviewGrid(ui->StrGrd_PayoutDispaly, tr("按天显示支出列表"), dailyPeriod_);
 }
 
 void TPayoutFm::Payout_stat() {
     BusyCursor busy;
-    setStatusText(QStringLiteral("正在计算,请稍等..."));
+    setStatusText(tr("正在计算,请稍等..."));
     // However the computation ends, the panes do not stay busy.
     const auto done = qScopeGuard([] {
-        setStatusText(QStringLiteral("就绪"));
+        setStatusText(tr("就绪"));
         setProgress(100);
     });
     TStringGrid* grid = ui->StrGrd_PayoutDispaly;
@@ -259,8 +260,7 @@ void TPayoutFm::Payout_stat() {
     }
     setProgress(5);
     ResetGrid(grid);
-    dailyPeriod_ = ui->SpEdit_Year_lst->text() + QStringLiteral("年") + ui->CmbBx_Month_lst->currentText() +
-                   QStringLiteral("月");
+    dailyPeriod_ = tr("%1年%2月").arg(ui->SpEdit_Year_lst->text(), ui->CmbBx_Month_lst->currentText());
     dailyMonth_ = ui->SpEdit_Year_lst->text() + QLatin1Char('-') + ui->CmbBx_Month_lst->currentText();
     const int month = wholeNumber(ui->CmbBx_Month_lst->currentText());
     const int year = wholeNumber(ui->SpEdit_Year_lst->text());
@@ -268,14 +268,14 @@ void TPayoutFm::Payout_stat() {
     grid->setRowCount(days + 2);
     grid->setColCount(2);
     grid->setColWidths(0, 100);
-    grid->setCells(0, 0, kDateHeading);
-    grid->setCells(0, days + 1, kTotal);
+    grid->setCells(0, 0, dateHeading());
+    grid->setCells(0, days + 1, totalHeading());
     const QStringList items = TableColumnToList(dataFm->Tbl_Payout_option, QStringLiteral("xiangmu"));
     if (items.isEmpty()) return;
     writeDailyTable(items, days);
     setProgress(100);
     Timer1->setEnabled(true);
-    grid->setCells(int(items.size()) + 1, 0, kTotal);
+    grid->setCells(int(items.size()) + 1, 0, totalHeading());
     FillGridTotals(grid);
 }
 
@@ -288,8 +288,7 @@ void TPayoutFm::writeDailyTable(const QStringList& items, int days) {
     const int m = int(items.size());
     grid->setColCount(m + 2);
     for (int d = 1; d <= days; ++d)
-        grid->setCells(0, d, yearText + QStringLiteral("年") + monthText + QStringLiteral("月") + TwoDigits(d) +
-                                 QStringLiteral("日"));
+        grid->setCells(0, d, tr("%1年%2月%3日").arg(yearText, monthText, TwoDigits(d)));
     const int step = 95 / m;
     int percent = 5;
     for (int c = 1; c <= m; ++c) {
@@ -311,15 +310,15 @@ void TPayoutFm::setBatchOpen(bool open) {
 
 void TPayoutFm::writeBatchHeadings() {
     TStringGrid* grid = ui->StrGrd_AddMuch;
-    grid->setCells(0, 0, QStringLiteral("项目"));
-    grid->setCells(1, 0, QStringLiteral("金额"));
-    grid->setCells(2, 0, QStringLiteral("备注"));
+    grid->setCells(0, 0, tr("项目"));
+    grid->setCells(1, 0, tr("金额"));
+    grid->setCells(2, 0, tr("备注"));
 }
 
 void TPayoutFm::Btn_AddMuchClick() {
     BusyCursor busy;
     // A record the first tab is adding or modifying is dropped by its own cancel.
-    if (ui->Btn_Del->text() == kCancelCaption) ui->Btn_Del->click();
+    if (ui->Btn_Del->text() == cancelCaption()) ui->Btn_Del->click();
     setBatchOpen(true);
     TStringGrid* grid = ui->StrGrd_AddMuch;
     grid->setColCount(3);
@@ -355,12 +354,12 @@ void TPayoutFm::Btn_SaveMuchClick() {
         return;
     }
     if (ui->Cmb_Date->text().isEmpty() || ui->Cmb_Renyuan->text().isEmpty()) {
-        Dialogs::showMessage(kIncomplete);
+        Dialogs::showMessage(incompleteText());
         return;
     }
     const QList<double> amounts = batchAmounts();
     if (!GridHasAmounts(grid)) {
-        Dialogs::showMessage(kIncomplete);
+        Dialogs::showMessage(incompleteText());
         return;
     }
     dataFm->Tbl_Payout->AppendRecords(batchRecords(amounts));
@@ -376,7 +375,7 @@ void TPayoutFm::Btn_SaveMuchClick() {
 void TPayoutFm::Btn_CancelMuchClick() {
     ui->StrGrd_AddMuch->commitEditor();
     if (batchHasAmounts() &&
-        Dialogs::question(QStringLiteral("确认"), QStringLiteral("放弃这个批量吗？已填写的金额不会保存。"),
+        Dialogs::question(tr("确认"), tr("放弃这个批量吗？已填写的金额不会保存。"),
                           Dialogs::Answer::No) != Dialogs::Answer::Yes)
         return;
     clearBatch();
@@ -439,7 +438,7 @@ QList<double> TPayoutFm::batchAmounts() const {
         const QString text = grid->Cells(1, row);
         double amount = 0;
         if (!text.isEmpty() && !TryStrToFloat(text, amount))
-            throw EConvertError(QStringLiteral("第%1行（%2）：金额“%3”不是数字")
+            throw EConvertError(tr("第%1行（%2）：金额“%3”不是数字")
                                     .arg(row)
                                     .arg(grid->Cells(0, row), text));
         amounts << amount;
@@ -453,11 +452,11 @@ QList<QVariantHash> TPayoutFm::batchRecords(const QList<double>& amounts) const 
     const QString dateText = ui->Cmb_Date->text();
     const QDate date = ui->Cmb_Date->date();
     if (!date.isValid())
-        throw EConvertError(QStringLiteral("日期“%1”不是有效的日期（yyyy-MM-dd）").arg(dateText));
+        throw EConvertError(tr("日期“%1”不是有效的日期（yyyy-MM-dd）").arg(dateText));
     const QString person = ui->Cmb_Renyuan->text();
     const int personSize = payouts->FieldByName(QStringLiteral("renyuan"))->Size();
     if (characters(person) > personSize)
-        throw EConvertError(QStringLiteral("人员“%1”超过 %2 个字").arg(person).arg(personSize));
+        throw EConvertError(tr("人员“%1”超过 %2 个字").arg(person).arg(personSize));
     const int itemSize = payouts->FieldByName(QStringLiteral("xiangmu"))->Size();
     const int noteSize = payouts->FieldByName(QStringLiteral("beizhu"))->Size();
 
@@ -467,13 +466,13 @@ QList<QVariantHash> TPayoutFm::batchRecords(const QList<double>& amounts) const 
         if (amount == 0) continue;
         const QString item = grid->Cells(0, row);
         const QString note = grid->Cells(2, row);
-        const QString where = QStringLiteral("第%1行（%2）：").arg(row).arg(item);
+        const QString where = tr("第%1行（%2）：").arg(row).arg(item);
         if (!IsStorableAmount(amount))
             throw EConvertError(where + AmountOutOfRangeText(grid->Cells(1, row)));
         if (characters(item) > itemSize)
-            throw EConvertError(where + QStringLiteral("项目超过 %1 个字").arg(itemSize));
+            throw EConvertError(where + tr("项目超过 %1 个字").arg(itemSize));
         if (characters(note) > noteSize)
-            throw EConvertError(where + QStringLiteral("备注超过 %1 个字").arg(noteSize));
+            throw EConvertError(where + tr("备注超过 %1 个字").arg(noteSize));
         records << QVariantHash{{QStringLiteral("riqi"), date.toString(QStringLiteral("yyyy-MM-dd"))},
                                 {QStringLiteral("renyuan"), person},
                                 {QStringLiteral("xiangmu"), item},

@@ -1,5 +1,6 @@
 #include "find/findcommand.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <optional>
 #include <sqlite3.h>
@@ -12,8 +13,11 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral(
-    "用法: kestrava --find 文字 [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd]");
+QString usageText() {
+    return QCoreApplication::translate("FindCommand",
+                                       "用法: kestrava --find 文字 [--ledger income|payout|bank] "
+                                       "[--from yyyy-MM-dd] [--to yyyy-MM-dd]");
+}
 
 struct BadArgument {
     QString message;
@@ -21,7 +25,10 @@ struct BadArgument {
 
 QDate dateArgument(const QString& option, const QString& text) {
     const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid()) throw BadArgument{QStringLiteral("%1 的日期 '%2' 无效，应为 yyyy-MM-dd").arg(option, text)};
+    if (!date.isValid())
+        throw BadArgument{
+            QCoreApplication::translate("FindCommand", "%1 的日期 '%2' 无效，应为 yyyy-MM-dd")
+                .arg(option, text)};
     return date;
 }
 
@@ -30,25 +37,30 @@ TFindCriteria criteriaFrom(const QStringList& arguments) {
     std::optional<QString> text;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments.at(i);
-        if (i + 1 >= arguments.size()) throw BadArgument{QStringLiteral("%1 后缺少值").arg(option)};
+        if (i + 1 >= arguments.size())
+            throw BadArgument{
+                QCoreApplication::translate("FindCommand", "%1 后缺少值").arg(option)};
         const QString& value = arguments.at(++i);
         if (option == QLatin1String("--find") && !text) {
             text = value;
         } else if (option == QLatin1String("--ledger") && !criteria.ledger) {
             criteria.ledger = LedgerFromName(value);
             if (!criteria.ledger)
-                throw BadArgument{QStringLiteral("账本 '%1' 无效，应为 income、payout 或 bank").arg(value)};
+                throw BadArgument{QCoreApplication::translate(
+                                      "FindCommand", "账本 '%1' 无效，应为 income、payout 或 bank")
+                                      .arg(value)};
         } else if (option == QLatin1String("--from") && !criteria.from.isValid()) {
             criteria.from = dateArgument(option, value);
         } else if (option == QLatin1String("--to") && !criteria.to.isValid()) {
             criteria.to = dateArgument(option, value);
         } else {
-            throw BadArgument{QStringLiteral("参数 '%1' 无效或重复").arg(option)};
+            throw BadArgument{QCoreApplication::translate("FindCommand", "参数 '%1' 无效或重复").arg(option)};
         }
     }
-    if (!text || text->trimmed().isEmpty()) throw BadArgument{QStringLiteral("缺少要查找的文字")};
+    if (!text || text->trimmed().isEmpty())
+        throw BadArgument{QCoreApplication::translate("FindCommand", "缺少要查找的文字")};
     if (criteria.from.isValid() && criteria.to.isValid() && criteria.from > criteria.to)
-        throw BadArgument{QStringLiteral("--from 晚于 --to")};
+        throw BadArgument{QCoreApplication::translate("FindCommand", "--from 晚于 --to")};
     criteria.text = *text;
     return criteria;
 }
@@ -94,7 +106,7 @@ int RunFindCommand(const QStringList& arguments, const QString& databasePath, QT
     try {
         criteria = criteriaFrom(arguments);
     } catch (const BadArgument& bad) {
-        err << "kestrava: " << bad.message << '\n' << kUsage << '\n';
+        err << "kestrava: " << bad.message << '\n' << usageText() << '\n';
         return 2;
     }
     try {

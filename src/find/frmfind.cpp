@@ -1,5 +1,6 @@
 #include "find/frmfind.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
@@ -21,8 +22,14 @@ QDate (*TFindFm::Today)() = &QDate::currentDate;
 
 namespace {
 
-const QStringList kHeadings = {QStringLiteral("日期"), QStringLiteral("账本"), QStringLiteral("人员"),
-                               QStringLiteral("项目"), QStringLiteral("金额"), QStringLiteral("备注")};
+QStringList columnHeadings() {
+    return {QCoreApplication::translate("TFindFm", "日期"),
+            QCoreApplication::translate("TFindFm", "账本"),
+            QCoreApplication::translate("TFindFm", "人员"),
+            QCoreApplication::translate("TFindFm", "项目"),
+            QCoreApplication::translate("TFindFm", "金额"),
+            QCoreApplication::translate("TFindFm", "备注")};
+}
 const int kWidths[] = {80, 48, 70, 110, 90, 260};
 
 std::optional<double> amountOf(const QString& text) {
@@ -42,9 +49,9 @@ QStringList rowTexts(const TFindHit& hit) {
 
 QString LedgerCaption(TLedgerKind ledger) {
     switch (ledger) {
-    case TLedgerKind::Income: return QStringLiteral("收入");
-    case TLedgerKind::Payout: return QStringLiteral("支出");
-    case TLedgerKind::Bank: return QStringLiteral("银行");
+    case TLedgerKind::Income: return QCoreApplication::translate("TFindFm", "收入");
+    case TLedgerKind::Payout: return QCoreApplication::translate("TFindFm", "支出");
+    case TLedgerKind::Bank: return QCoreApplication::translate("TFindFm", "银行");
     }
     return {};
 }
@@ -91,12 +98,12 @@ TFindFm::~TFindFm() {
 
 void TFindFm::createResultGrid() {
     TStringGrid* grid = ui->StrGrd_Result;
-    grid->setAccessibleName(QStringLiteral("查找结果"));
-    grid->setColCount(int(kHeadings.size()));
+    grid->setAccessibleName(tr("查找结果"));
+    grid->setColCount(int(columnHeadings().size()));
     grid->setRowCount(2);
     grid->setFixedCols(0);
-    for (int col = 0; col < kHeadings.size(); ++col) {
-        grid->setCells(col, 0, kHeadings.at(col));
+    for (int col = 0; col < columnHeadings().size(); ++col) {
+        grid->setCells(col, 0, columnHeadings().at(col));
         grid->setColWidths(col, kWidths[col]);
     }
     AttachCsvExport(ui->panChild);
@@ -146,17 +153,17 @@ void TFindFm::Search() {
     showResults();
     stopTotals();
     if (wanted.isBlank()) {
-        ui->Lbl_Totals->setText(QStringLiteral("输入要查找的文字，或选择条件"));
+        ui->Lbl_Totals->setText(tr("输入要查找的文字，或选择条件"));
         return;
     }
-    ui->Lbl_Totals->setText(QStringLiteral("正在统计…"));
+    ui->Lbl_Totals->setText(tr("正在统计…"));
     startTotals(wanted);
 }
 
 void TFindFm::showResults() {
     TStringGrid* grid = ui->StrGrd_Result;
     grid->setRowCount(int(std::max<qsizetype>(results_.size(), 1)) + 1);
-    for (int col = 0; col < kHeadings.size(); ++col) grid->setCells(col, 1, QString());
+    for (int col = 0; col < columnHeadings().size(); ++col) grid->setCells(col, 1, QString());
     for (int row = 0; row < results_.size(); ++row) {
         const QStringList texts = rowTexts(results_.at(row));
         for (int col = 0; col < texts.size(); ++col) grid->setCells(col, row + 1, texts.at(col));
@@ -165,15 +172,15 @@ void TFindFm::showResults() {
 }
 
 void TFindFm::showTotals(const TFindTotals& totals) {
-    QStringList parts{QStringLiteral("共 %1 条").arg(totals.count())};
+    QStringList parts{tr("共 %1 条").arg(totals.count())};
     for (TLedgerKind ledger : {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank})
         if (totals.count(ledger) > 0)
-            parts << QStringLiteral("%1 %2 条，合计 %3")
+            parts << tr("%1 %2 条，合计 %3")
                          .arg(LedgerCaption(ledger))
                          .arg(totals.count(ledger))
                          .arg(FloatToStr(totals.sum(ledger)));
-    if (totals.count() > results_.size()) parts << QStringLiteral("列出最新的 %1 条").arg(results_.size());
-    ui->Lbl_Totals->setText(parts.join(QStringLiteral("；")));
+    if (totals.count() > results_.size()) parts << tr("列出最新的 %1 条").arg(results_.size());
+    ui->Lbl_Totals->setText(parts.join(tr("；")));
 }
 
 void TFindFm::startTotals(const TFindCriteria& criteria) {
@@ -204,7 +211,7 @@ void TFindFm::startTotals(const TFindCriteria& criteria) {
                 if (failure.isEmpty())
                     view->showTotals(totals);
                 else
-                    view->ui->Lbl_Totals->setText(QStringLiteral("无法统计：%1").arg(failure));
+                    view->ui->Lbl_Totals->setText(tr("无法统计：%1").arg(failure));
             },
             Qt::QueuedConnection);
     }));
@@ -242,15 +249,15 @@ void TFindFm::OpenResult(int row) {
     const TFindHit hit = results_.at(row - 1);
     if (!OpenRecord) return;
     if (!OpenRecord(hit.ledger, hit.id))
-        Dialogs::showMessage(QStringLiteral("无法打开这条记录：它已被删除，或编辑窗口中有尚未保存的记录。"));
+        Dialogs::showMessage(tr("无法打开这条记录：它已被删除，或编辑窗口中有尚未保存的记录。"));
 }
 
 void TFindFm::Btn_ExportClick() {
     const TFindCriteria wanted = criteria();
-    TextRows rows{kHeadings};
+    TextRows rows{columnHeadings()};
     {
         BusyCursor busy;
         for (const TFindHit& hit : finder().first(wanted, std::numeric_limits<int>::max())) rows << rowTexts(hit);
     }
-    ExportRowsAsCsv(QStringLiteral("查找结果"), rows);
+    ExportRowsAsCsv(tr("查找结果"), rows);
 }

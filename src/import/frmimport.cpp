@@ -1,5 +1,6 @@
 #include "import/frmimport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -15,7 +16,7 @@
 
 namespace {
 
-QString caption() { return QStringLiteral("导入账单"); }
+QString caption() { return QCoreApplication::translate("TImportFm", "导入账单"); }
 
 }  // namespace
 
@@ -29,8 +30,8 @@ TImportFm::TImportFm(TConnection* connection, QWidget* parent)
     ui->Grid_Preview->verticalHeader()->hide();
     ui->Grid_Preview->horizontalHeader()->setStretchLastSection(true);
     ui->Grid_Imports->setColumnCount(6);
-    ui->Grid_Imports->setHorizontalHeaderLabels({QStringLiteral("导入时间"), QStringLiteral("文件"), QStringLiteral("格式"),
-                                                 QStringLiteral("家庭成员"), QStringLiteral("导入笔数"), QStringLiteral("撤销时间")});
+    ui->Grid_Imports->setHorizontalHeaderLabels({tr("导入时间"), tr("文件"), tr("格式"),
+                                                 tr("家庭成员"), tr("导入笔数"), tr("撤销时间")});
     ui->Grid_Imports->verticalHeader()->hide();
     ui->Grid_Imports->horizontalHeader()->setStretchLastSection(true);
     fillChoices();
@@ -43,7 +44,7 @@ TImportFm::~TImportFm() = default;
 
 void TImportFm::fillChoices() {
     ui->Cmb_Person->addItems(importer_.familyMembers());
-    ui->Cmb_Profile->addItem(QStringLiteral("自动识别"));
+    ui->Cmb_Profile->addItem(tr("自动识别"));
     ui->Cmb_Profile->addItems(importer_.profileNames());
     const ItemChooser chooser = importer_.chooser();
     ui->Cmb_PayoutRest->addItems(chooser.items(ImportLedger::Payout));
@@ -88,14 +89,14 @@ void TImportFm::openFile(const QString& path) {
     ui->Edit_File->setText(QDir::toNativeSeparators(path));
     const BillReadResult read = readWithPassword(path);
     if (!read.ok()) {
-        clearPreview(QStringLiteral("无法读取"));
+        clearPreview(tr("无法读取"));
         Dialogs::information(caption(), read.message);
         return;
     }
     read_ = read;
     QString format = billFormatName(read_.format);
-    if (!read_.innerName.isEmpty()) format += QStringLiteral("（压缩包内的 %1）").arg(read_.innerName);
-    ui->Lbl_Format->setText(QStringLiteral("%1，%2 行").arg(format).arg(read_.rows.size()));
+    if (!read_.innerName.isEmpty()) format += tr("（压缩包内的 %1）").arg(read_.innerName);
+    ui->Lbl_Format->setText(tr("%1，%2 行").arg(format).arg(read_.rows.size()));
     ui->Lbl_Warnings->setText(read_.warnings.join(QLatin1Char('\n')));
     planRows();
 }
@@ -125,7 +126,7 @@ void TImportFm::showTotals() {
     int incomes = 0;
     for (const PlannedRow& row : plan_.rows)
         if (row.willImport()) ++(row.ledger == ImportLedger::Income ? incomes : payouts);
-    ui->Lbl_Totals->setText(QStringLiteral("将导入：支出 %1 笔，共 %2 元；收入 %3 笔，共 %4 元")
+    ui->Lbl_Totals->setText(tr("将导入：支出 %1 笔，共 %2 元；收入 %3 笔，共 %4 元")
                                 .arg(payouts)
                                 .arg(FloatToStr(plan_.total(ImportLedger::Payout)))
                                 .arg(incomes)
@@ -152,14 +153,14 @@ void TImportFm::showImports() {
 }
 
 void TImportFm::Btn_BrowseClick() {
-    const QString path = Dialogs::openFile(caption(), file_, QStringLiteral("账单文件|*.csv;*.xlsx;*.zip|所有文件|*"));
+    const QString path = Dialogs::openFile(caption(), file_, tr("账单文件|*.csv;*.xlsx;*.zip|所有文件|*"));
     if (!path.isEmpty()) openFile(path);
 }
 
 void TImportFm::Btn_ImportClick() {
     const QString person = ui->Cmb_Person->currentText();
     if (person.isEmpty()) {
-        Dialogs::information(caption(), QStringLiteral("请先在“选项”中输入家庭成员，再选择这份账单属于谁。"));
+        Dialogs::information(caption(), tr("请先在“选项”中输入家庭成员，再选择这份账单属于谁。"));
         return;
     }
     const int count = plan_.willImportCount();
@@ -170,22 +171,24 @@ void TImportFm::Btn_ImportClick() {
     ledgersChanged_ = true;
     showImports();
     planRows();  // the rows just stored now show as imported
-    Dialogs::information(caption(), QStringLiteral("已导入 %1 条记录。").arg(count));
+    Dialogs::information(caption(), tr("已导入 %1 条记录。").arg(count));
 }
 
 void TImportFm::Btn_UndoClick() {
     const QList<QTableWidgetItem*> selected = ui->Grid_Imports->selectedItems();
     if (selected.isEmpty()) {
-        Dialogs::information(caption(), QStringLiteral("请先在导入记录中选择要撤销的一次导入。"));
+        Dialogs::information(caption(), tr("请先在导入记录中选择要撤销的一次导入。"));
         return;
     }
     const int row = selected.first()->row();
     if (!ui->Grid_Imports->item(row, 5)->text().isEmpty()) {
-        Dialogs::information(caption(), QStringLiteral("这次导入已经撤销过了。"));
+        Dialogs::information(caption(), tr("这次导入已经撤销过了。"));
         return;
     }
-    const QString question = QStringLiteral("撤销 %1 导入的“%2”？这次导入存入的记录将被删除（移到回收站），导入后改动过的记录会保留。")
-                                 .arg(ui->Grid_Imports->item(row, 0)->text(), ui->Grid_Imports->item(row, 1)->text());
+    const QString question =
+        tr("撤销 %1 "
+           "导入的“%2”？这次导入存入的记录将被删除（移到回收站），导入后改动过的记录会保留。")
+            .arg(ui->Grid_Imports->item(row, 0)->text(), ui->Grid_Imports->item(row, 1)->text());
     if (Dialogs::question(caption(), question, Dialogs::Answer::No) != Dialogs::Answer::Yes) return;
     UndoOutcome outcome;
     {
@@ -195,11 +198,11 @@ void TImportFm::Btn_UndoClick() {
     ledgersChanged_ = true;
     showImports();
     if (read_.ok()) planRows();
-    QString text = QStringLiteral("已删除 %1 条记录。").arg(outcome.removed);
-    if (outcome.removed > 0) text += QStringLiteral("它们在回收站中，编辑 → 撤销删除 (Ctrl+Z) 可以一次全部还原。");
-    if (outcome.missing > 0) text += QStringLiteral("\n%1 条记录导入后已被删除。").arg(outcome.missing);
+    QString text = tr("已删除 %1 条记录。").arg(outcome.removed);
+    if (outcome.removed > 0) text += tr("它们在回收站中，编辑 → 撤销删除 (Ctrl+Z) 可以一次全部还原。");
+    if (outcome.missing > 0) text += tr("\n%1 条记录导入后已被删除。").arg(outcome.missing);
     if (!outcome.changed.isEmpty())
-        text += QStringLiteral("\n以下 %1 条记录导入后被改动过，已保留：\n").arg(outcome.changed.size()) +
+        text += tr("\n以下 %1 条记录导入后被改动过，已保留：\n").arg(outcome.changed.size()) +
                 outcome.changed.join(QLatin1Char('\n'));
     Dialogs::information(caption(), text);
 }

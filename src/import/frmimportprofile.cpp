@@ -11,7 +11,7 @@ TImportProfileFm::TImportProfileFm(BillImporter& importer, QWidget* parent)
                                   TextEncoding::Utf16LE, TextEncoding::Utf16BE})
         ui->Cmb_Encoding->addItem(textEncodingName(encoding), int(encoding));
     // Automatic takes the one layout that reads every date; where several do, the user picks.
-    ui->Cmb_DateLayout->addItem(QStringLiteral("自动"), -1);
+    ui->Cmb_DateLayout->addItem(tr("自动"), -1);
     for (DateLayout layout : {DateLayout::Dashed, DateLayout::Slashed, DateLayout::Compact, DateLayout::Chinese})
         ui->Cmb_DateLayout->addItem(dateLayoutName(layout), int(layout));
     connect(ui->Btn_OK, &QPushButton::clicked, this, guarded([this] { Btn_OKClick(); }));
@@ -37,7 +37,7 @@ void TImportProfileFm::Btn_OKClick() {
     profile.hasDateLayout = layout >= 0;
     if (profile.hasDateLayout) profile.dateLayout = DateLayout(layout);
     if (profile.name.isEmpty() || !profile.isComplete()) {
-        Dialogs::information(windowTitle(), QStringLiteral("请填写方案名称、日期列，以及金额列或收入、支出两列。"));
+        Dialogs::information(windowTitle(), tr("请填写方案名称、日期列，以及金额列或收入、支出两列。"));
         return;
     }
     importer_.saveProfile(profile);

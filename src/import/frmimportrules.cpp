@@ -1,5 +1,6 @@
 #include "import/frmimportrules.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 
 #include "kit/dialogs.h"
@@ -11,7 +12,9 @@ namespace {
 enum Column { Priority, Field, Keyword, Ledger, Item, ColumnCount };
 
 const QStringList& fieldNames() {
-    static const QStringList names = {QStringLiteral("交易对方"), QStringLiteral("商品说明"), QStringLiteral("交易分类")};
+    static const QStringList names = {QCoreApplication::translate("TImportRulesFm", "交易对方"),
+                                      QCoreApplication::translate("TImportRulesFm", "商品说明"),
+                                      QCoreApplication::translate("TImportRulesFm", "交易分类")};
     return names;
 }
 
@@ -21,8 +24,8 @@ TImportRulesFm::TImportRulesFm(BillImporter& importer, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TImportRulesFm>()), importer_(importer) {
     ui->setupUi(this);
     ui->Grid_Rules->setColumnCount(ColumnCount);
-    ui->Grid_Rules->setHorizontalHeaderLabels({QStringLiteral("优先级"), QStringLiteral("字段"), QStringLiteral("关键词"),
-                                               QStringLiteral("账目"), QStringLiteral("项目")});
+    ui->Grid_Rules->setHorizontalHeaderLabels({tr("优先级"), tr("字段"), tr("关键词"),
+                                               tr("账目"), tr("项目")});
     ui->Grid_Rules->horizontalHeader()->setStretchLastSection(true);
     connect(ui->Btn_AddRule, &QPushButton::clicked, this, guarded([this] { Btn_AddRuleClick(); }));
     connect(ui->Btn_DeleteRule, &QPushButton::clicked, this, guarded([this] { Btn_DeleteRuleClick(); }));
@@ -48,7 +51,8 @@ void TImportRulesFm::showRules() {
 void TImportRulesFm::Btn_AddRuleClick() {
     const int row = ui->Grid_Rules->rowCount();
     ui->Grid_Rules->insertRow(row);
-    const QStringList cells = {QString::number((row + 1) * 10), fieldNames().first(), QString(), QStringLiteral("支出"), QString()};
+    const QStringList cells = {QString::number((row + 1) * 10), fieldNames().first(), QString(),
+                               tr("支出"), QString()};
     for (int column = 0; column < ColumnCount; ++column)
         ui->Grid_Rules->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     ui->Grid_Rules->setCurrentCell(row, Keyword);
@@ -72,14 +76,17 @@ bool TImportRulesFm::readRules(QList<ItemRule>& rules) {
         const QString ledger = text(Ledger);
         rule.keyword = text(Keyword);
         rule.xiangmu = text(Item);
-        if (!numeric || field < 0 || (ledger != QStringLiteral("支出") && ledger != QStringLiteral("收入")) ||
+        if (!numeric || field < 0 || (ledger != tr("支出") && ledger != tr("收入")) ||
             rule.keyword.isEmpty() || rule.xiangmu.isEmpty()) {
-            Dialogs::information(windowTitle(), QStringLiteral("第 %1 条规则不完整：优先级写数字，字段写“交易对方”“商品说明”或“交易分类”，"
-                                                               "账目写“支出”或“收入”，关键词和项目不能为空。").arg(row + 1));
+            Dialogs::information(
+                windowTitle(),
+                tr("第 %1 条规则不完整：优先级写数字，字段写“交易对方”“商品说明”或“交易分类”，"
+                   "账目写“支出”或“收入”，关键词和项目不能为空。")
+                    .arg(row + 1));
             return false;
         }
         rule.field = ItemRule::Field(field);
-        rule.ledger = ledger == QStringLiteral("收入") ? ImportLedger::Income : ImportLedger::Payout;
+        rule.ledger = ledger == tr("收入") ? ImportLedger::Income : ImportLedger::Payout;
         rules << rule;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "import/importcommand.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
@@ -49,15 +50,21 @@ bool choosePerson(const Options& options, const QStringList& family, QString& pe
             person = options.person;
             return true;
         }
-        problem = QStringLiteral("家庭成员中没有“%1”。家庭成员：%2").arg(options.person, family.join(QStringLiteral("、")));
+        problem = QCoreApplication::translate("ImportCommand", "家庭成员中没有“%1”。家庭成员：%2")
+                      .arg(options.person,
+                           family.join(QCoreApplication::translate("ImportCommand", "、")));
         return false;
     }
     if (family.size() == 1) {
         person = family.first();
         return true;
     }
-    problem = family.isEmpty() ? QStringLiteral("账本中还没有家庭成员，请先在“选项”中输入家庭成员。")
-                               : QStringLiteral("请用 --person 指出这份账单属于哪位家庭成员：%1").arg(family.join(QStringLiteral("、")));
+    problem = family.isEmpty()
+                  ? QCoreApplication::translate(
+                        "ImportCommand", "账本中还没有家庭成员，请先在“选项”中输入家庭成员。")
+                  : QCoreApplication::translate("ImportCommand",
+                                                "请用 --person 指出这份账单属于哪位家庭成员：%1")
+                        .arg(family.join(QCoreApplication::translate("ImportCommand", "、")));
     return false;
 }
 
@@ -79,7 +86,7 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
     out.flush();
     if (options.dryRun) return Success;
     importer.store(plan, person);
-    err << QStringLiteral("已导入 %1 条记录：支出 %2，收入 %3。")
+    err << QCoreApplication::translate("ImportCommand", "已导入 %1 条记录：支出 %2，收入 %3。")
                .arg(plan.willImportCount())
                .arg(FloatToStr(plan.total(ImportLedger::Payout)), FloatToStr(plan.total(ImportLedger::Income)))
         << '\n';
@@ -96,20 +103,28 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
         const PasswordPrompt& askPassword) {
     Options options;
     if (!parse(arguments, options)) {
-        err << QStringLiteral("用法：kestrava --import 文件 [--person 家庭成员] [--dry-run]") << '\n';
+        err << QCoreApplication::translate(
+                   "ImportCommand", "用法：kestrava --import 文件 [--person 家庭成员] [--dry-run]")
+            << '\n';
         return UsageError;
     }
     const BillReadResult read = readBillFile(options.file, BillReadOptions(), askPassword);
     if (!read.ok()) {
-        err << QStringLiteral("无法导入“%1”：%2").arg(options.file, read.message) << '\n';
+        err << QCoreApplication::translate("ImportCommand", "无法导入“%1”：%2")
+                   .arg(options.file, read.message)
+            << '\n';
         return UnreadableFile;
     }
-    for (const QString& warning : read.warnings) err << QStringLiteral("注意：") << warning << '\n';
+    for (const QString& warning : read.warnings)
+        err << QCoreApplication::translate("ImportCommand", "注意：") << warning << '\n';
     // A storing run holds the ledger as a running program does, so neither starts while the
     // other writes; a dry run only reads.
     TInstanceLock ledgerLock(databasePath);
     if (!options.dryRun && ledgerLock.acquire() == TInstanceLock::Outcome::HeldElsewhere) {
-        err << QStringLiteral("Kestrava 正在使用这个账本，请在程序中用“工具 → 导入账单…”导入，或关闭程序后再试。") << '\n';
+        err << QCoreApplication::translate("ImportCommand",
+                                           "Kestrava 正在使用这个账本，请在程序中用“工具 → "
+                                           "导入账单…”导入，或关闭程序后再试。")
+            << '\n';
         return LedgerHeld;
     }
     try {
@@ -118,14 +133,16 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
         connection.Open();
         return importInto(connection, options, read, out, err);
     } catch (const EDatabaseError& error) {
-        err << QStringLiteral("账本“%1”出错，什么也没有导入：%2").arg(databasePath, error.message()) << '\n';
+        err << QCoreApplication::translate("ImportCommand", "账本“%1”出错，什么也没有导入：%2")
+                   .arg(databasePath, error.message())
+            << '\n';
         return DatabaseFailed;
     }
 }
 
 QString askOnTerminal(const QString& message) {
     QTextStream err(stderr);
-    err << message << '\n' << QStringLiteral("解压密码：");
+    err << message << '\n' << QCoreApplication::translate("ImportCommand", "解压密码：");
     err.flush();
     termios saved{};
     const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;

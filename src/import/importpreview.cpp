@@ -26,9 +26,9 @@ int ImportPreviewModel::rowCount(const QModelIndex& parent) const {
 int ImportPreviewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    static const QStringList titles = {QStringLiteral("行"),   QStringLiteral("决定"), QStringLiteral("账目"),
-                                       QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("项目"),
-                                       QStringLiteral("交易对方和商品"), QStringLiteral("说明")};
+    static const QStringList titles = {tr("行"),   tr("决定"), tr("账目"),
+                                       tr("日期"), tr("金额"), tr("项目"),
+                                       tr("交易对方和商品"), tr("说明")};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return titles.value(section);
     return {};
 }

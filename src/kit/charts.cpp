@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QPainter>
 #include <QPieSeries>
@@ -24,7 +25,7 @@ QString labelFormat(const QValueAxis& axis) {
     return QStringLiteral("%.%1f").arg(decimals);
 }
 
-const QString kNoData = QStringLiteral("（无统计数据）");
+QString noDataText() { return QCoreApplication::translate("Charts", "（无统计数据）"); }
 // A slice's label carries its percentage; its plain label is kept beside it.
 const char* const kPlainLabel = "plainLabel";
 
@@ -51,7 +52,7 @@ void clearChart(QChart* chart) {
 
 void fillBars(QChart* chart, const Charts::Bars& bars) {
     clearChart(chart);
-    chart->setTitle(hasValues(bars) ? bars.title : bars.title + kNoData);
+    chart->setTitle(hasValues(bars) ? bars.title : bars.title + noDataText());
     auto* series = new QBarSeries;
     double low = 0;
     double high = 0;
@@ -94,7 +95,7 @@ void fillBars(QChart* chart, const Charts::Bars& bars) {
 
 void fillShares(QChart* chart, const Charts::Shares& shares) {
     clearChart(chart);
-    chart->setTitle(hasValues(shares) ? shares.title : shares.title + kNoData);
+    chart->setTitle(hasValues(shares) ? shares.title : shares.title + noDataText());
     auto* series = new QPieSeries;
     series->setHoleSize(0.45);
     series->setPieSize(0.8);

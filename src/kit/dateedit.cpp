@@ -56,9 +56,10 @@ QDate TDateEdit::date() const { return QDate::fromString(expandedText().trimmed(
 QString TDateEdit::expandShorthand(const QString& text, const QDate& today) {
     const QString typed = text.trimmed();
     QDate date;
-    if (typed == QStringLiteral("今天")) {
+    // The Chinese words work in every language, beside the words of the language shown.
+    if (typed == QStringLiteral("今天") || typed.compare(tr("今天"), Qt::CaseInsensitive) == 0) {
         date = today;
-    } else if (typed == QStringLiteral("昨天")) {
+    } else if (typed == QStringLiteral("昨天") || typed.compare(tr("昨天"), Qt::CaseInsensitive) == 0) {
         date = today.addDays(-1);
     } else {
         static const QRegularExpression dayOnly(QStringLiteral("^(\\d{1,2})$"));

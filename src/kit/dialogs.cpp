@@ -1,6 +1,7 @@
 #include "kit/dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -192,7 +193,7 @@ void information(const QString& caption, const QString& text) {
 void about(const QString& applicationName, const QIcon& icon) {
     Request request;
     request.kind = Request::Kind::About;
-    request.caption = QStringLiteral("关于 %1").arg(applicationName);
+    request.caption = QCoreApplication::translate("Dialogs", "关于 %1").arg(applicationName);
     request.text = applicationName;
     request.appIcon = icon;
     const NormalCursorWhileAsking cursor;

@@ -1,5 +1,6 @@
 #include "kit/printreport.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -120,7 +121,8 @@ void TPrintReport::addDrawing(const QString& heading, const QSizeF& proportions,
 }
 
 QString TPrintReport::printedLine() const {
-    return QStringLiteral("打印日期：%1").arg(printedOn_.toString(QStringLiteral("yyyy-MM-dd")));
+    return QCoreApplication::translate("PrintReport", "打印日期：%1")
+        .arg(printedOn_.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 namespace {
@@ -190,7 +192,10 @@ void layTable(Layout& layout, const QString& heading, const QList<QStringList>& 
     const QList<std::pair<int, int>> bands = columnBands(widths, labelColumns, room);
     for (int b = 0; b < bands.size(); ++b) {
         const QString title = bands.size() > 1
-                                  ? QStringLiteral("%1（%2/%3）").arg(heading).arg(b + 1).arg(bands.size())
+                                  ? QCoreApplication::translate("PrintReport", "%1（%2/%3）")
+                                        .arg(heading)
+                                        .arg(b + 1)
+                                        .arg(bands.size())
                                   : heading;
         // A part that fits a page of its own is not split over two.
         double partHeight = headingHeight;
@@ -202,7 +207,8 @@ void layTable(Layout& layout, const QString& heading, const QList<QStringList>& 
         for (int r = headingRows; r < rows.size(); ++r) {
             if (rowHeightOf(rows.at(r)) > layout.room()) {
                 layout.newPage();
-                layHeading(layout, title + QStringLiteral("（续）"), headingHeight);
+                layHeading(layout, title + QCoreApplication::translate("PrintReport", "（续）"),
+                           headingHeight);
                 for (int h = 0; h < headingRows; ++h) layRow(rows.at(h), h, bands.at(b));
             }
             layRow(rows.at(r), r, bands.at(b));
@@ -271,9 +277,12 @@ int TPrintReport::print(QPagedPaintDevice* device) const {
 
         painter.setPen(Qt::black);
         painter.setFont(smallFont);
-        painter.drawText(QRectF(0, device->height() - smallMetrics.height(), width, smallMetrics.height()),
-                         Qt::AlignHCenter | Qt::AlignBottom,
-                         QStringLiteral("第 %1 页，共 %2 页").arg(i + 1).arg(pageCount));
+        painter.drawText(
+            QRectF(0, device->height() - smallMetrics.height(), width, smallMetrics.height()),
+            Qt::AlignHCenter | Qt::AlignBottom,
+            QCoreApplication::translate("PrintReport", "第 %1 页，共 %2 页")
+                .arg(i + 1)
+                .arg(pageCount));
     }
     painter.end();
     return pageCount;

@@ -1,12 +1,13 @@
 #include "kit/savedfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
 
 namespace {
 
 [[noreturn]] void fail(const QString& fileName, const QString& reason) {
-    throw EFileWriteError(QStringLiteral("无法写入文件“%1”：%2")
+    throw EFileWriteError(QCoreApplication::translate("SavedFile", "无法写入文件“%1”：%2")
                               .arg(QDir::toNativeSeparators(fileName), reason));
 }
 

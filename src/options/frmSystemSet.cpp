@@ -3,6 +3,7 @@
 #include "ui_frmSystemSet.h"
 
 #include "common/gridexport.h"
+#include "common/language.h"
 #include "common/hostedview.h"
 #include "data/autobackup.h"
 #include "data/databasefiles.h"
@@ -22,6 +23,7 @@
 #include "schedules/frmschedules.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -42,17 +44,28 @@ TSystemSetFm* SystemSetFm = nullptr;
 namespace {
 
 // Tree node texts, in the order the click handler matches them; the index is the page.
-const QStringList kPageTexts{
-    QStringLiteral("收入项目"), QStringLiteral("支出项目"), QStringLiteral("家庭成员"),
-    QStringLiteral("银行存折"), QStringLiteral("债权债务"), QStringLiteral("数据库"),
-};
+QStringList pageTexts() {
+    return {QCoreApplication::translate("TSystemSetFm", "收入项目"),
+            QCoreApplication::translate("TSystemSetFm", "支出项目"),
+            QCoreApplication::translate("TSystemSetFm", "家庭成员"),
+            QCoreApplication::translate("TSystemSetFm", "银行存折"),
+            QCoreApplication::translate("TSystemSetFm", "债权债务"),
+            QCoreApplication::translate("TSystemSetFm", "数据库")};
+}
 constexpr int kInformationPage = 6;
 
-const QStringList kNavigatorHints{
-    QStringLiteral("第一"), QStringLiteral("上一"), QStringLiteral("下一"), QStringLiteral("最后"),
-    QStringLiteral("新建"), QStringLiteral("删除"), QStringLiteral("修改"), QStringLiteral("保存"),
-    QStringLiteral("撤销"), QStringLiteral("刷新"),
-};
+QStringList navigatorHints() {
+    return {QCoreApplication::translate("TSystemSetFm", "第一"),
+            QCoreApplication::translate("TSystemSetFm", "上一"),
+            QCoreApplication::translate("TSystemSetFm", "下一"),
+            QCoreApplication::translate("TSystemSetFm", "最后"),
+            QCoreApplication::translate("TSystemSetFm", "新建"),
+            QCoreApplication::translate("TSystemSetFm", "删除"),
+            QCoreApplication::translate("TSystemSetFm", "修改"),
+            QCoreApplication::translate("TSystemSetFm", "保存"),
+            QCoreApplication::translate("TSystemSetFm", "撤销"),
+            QCoreApplication::translate("TSystemSetFm", "刷新")};
+}
 
 // ---- pictures ---------------------------------------------------------------------------
 // The pictures are drawn here rather than shipped as files: they are few, simple, and
@@ -277,14 +290,14 @@ QTreeWidgetItem* treeNode(const QString& text, const QPixmap& picture) {
 void TSystemSetFm::createTree() {
     QTreeWidget* tree = ui->Tree_Info;
     auto node = [this](const QString& text, int picture) { return treeNode(text, Imglst.at(picture)); };
-    QTreeWidgetItem* ledger = node(QStringLiteral("收支"), 6);
-    ledger->addChild(node(QStringLiteral("收入项目"), 5));
-    ledger->addChild(node(QStringLiteral("支出项目"), 7));
+    QTreeWidgetItem* ledger = node(tr("收支"), 6);
+    ledger->addChild(node(tr("收入项目"), 5));
+    ledger->addChild(node(tr("支出项目"), 7));
     tree->addTopLevelItem(ledger);
-    tree->addTopLevelItem(node(QStringLiteral("家庭成员"), 4));
-    tree->addTopLevelItem(node(QStringLiteral("银行存折"), 1));
-    tree->addTopLevelItem(node(QStringLiteral("债权债务"), 3));
-    tree->addTopLevelItem(node(QStringLiteral("数据库"), 2));
+    tree->addTopLevelItem(node(tr("家庭成员"), 4));
+    tree->addTopLevelItem(node(tr("银行存折"), 1));
+    tree->addTopLevelItem(node(tr("债权债务"), 3));
+    tree->addTopLevelItem(node(tr("数据库"), 2));
     ledger->setExpanded(false);
     tree->setCurrentItem(nullptr);
 
@@ -301,37 +314,37 @@ void TSystemSetFm::createListEditors() {
     const QStringList trueFalse{QStringLiteral("True"), QStringLiteral("False")};
 
     for (TDBGrid* grid : {ui->RzDBGrid1, ui->RzDBGrid2}) {
-        grid->addColumn(QStringLiteral("xiangmu"), QStringLiteral("选项"), 200);
-        const int display = grid->addColumn(QStringLiteral("display"), QStringLiteral("显示"), 80, trueFalse);
+        grid->addColumn(QStringLiteral("xiangmu"), tr("选项"), 200);
+        const int display = grid->addColumn(QStringLiteral("display"), tr("显示"), 80, trueFalse);
         grid->setColumnForeground(display, grid->palette().color(QPalette::Highlight));
     }
 
-    ui->RzDBGrid3->addColumn(QStringLiteral("xm"), QStringLiteral("姓名"));
-    ui->RzDBGrid3->addColumn(QStringLiteral("cw"), QStringLiteral("称谓"));
-    ui->RzDBGrid3->addColumn(QStringLiteral("csny"), QStringLiteral("出生年月"), 80);
-    ui->RzDBGrid3->addColumn(QStringLiteral("gzdw"), QStringLiteral("工作单位"));
-    ui->RzDBGrid3->addColumn(QStringLiteral("bz"), QStringLiteral("备注"), 100);
+    ui->RzDBGrid3->addColumn(QStringLiteral("xm"), tr("姓名"));
+    ui->RzDBGrid3->addColumn(QStringLiteral("cw"), tr("称谓"));
+    ui->RzDBGrid3->addColumn(QStringLiteral("csny"), tr("出生年月"), 80);
+    ui->RzDBGrid3->addColumn(QStringLiteral("gzdw"), tr("工作单位"));
+    ui->RzDBGrid3->addColumn(QStringLiteral("bz"), tr("备注"), 100);
 
-    ui->RzDBGrid6->addColumn(QStringLiteral("yhmc"), QStringLiteral("银行名称"), 100);
-    ui->RzDBGrid6->addColumn(QStringLiteral("khr"), QStringLiteral("开户人"));
-    ui->RzDBGrid6->addColumn(QStringLiteral("zh"), QStringLiteral("帐号或标识"), 100);
-    ui->RzDBGrid6->addColumn(QStringLiteral("bz"), QStringLiteral("备注"), 50);
+    ui->RzDBGrid6->addColumn(QStringLiteral("yhmc"), tr("银行名称"), 100);
+    ui->RzDBGrid6->addColumn(QStringLiteral("khr"), tr("开户人"));
+    ui->RzDBGrid6->addColumn(QStringLiteral("zh"), tr("帐号或标识"), 100);
+    ui->RzDBGrid6->addColumn(QStringLiteral("bz"), tr("备注"), 50);
 
     // Date and amount stay text here, as the table stores them.
-    ui->RzDBGrid4->addColumn(QStringLiteral("rq"), QStringLiteral("日期"), 80);
-    ui->RzDBGrid4->addColumn(QStringLiteral("jh"), QStringLiteral("借还"), -1,
+    ui->RzDBGrid4->addColumn(QStringLiteral("rq"), tr("日期"), 80);
+    ui->RzDBGrid4->addColumn(QStringLiteral("jh"), tr("借还"), -1,
                              {QStringLiteral("借出"), QStringLiteral("还入"), QStringLiteral("借入"),
                               QStringLiteral("还出")});
-    ui->RzDBGrid4->addColumn(QStringLiteral("jsr"), QStringLiteral("经手人"));
-    ui->RzDBGrid4->addColumn(QStringLiteral("xgr"), QStringLiteral("相关人"));
-    ui->RzDBGrid4->addColumn(QStringLiteral("je"), QStringLiteral("金额"));
-    ui->RzDBGrid4->addColumn(QStringLiteral("bz"), QStringLiteral("备注"), 50);
+    ui->RzDBGrid4->addColumn(QStringLiteral("jsr"), tr("经手人"));
+    ui->RzDBGrid4->addColumn(QStringLiteral("xgr"), tr("相关人"));
+    ui->RzDBGrid4->addColumn(QStringLiteral("je"), tr("金额"));
+    ui->RzDBGrid4->addColumn(QStringLiteral("bz"), tr("备注"), 50);
 
     grids_ = {ui->RzDBGrid1, ui->RzDBGrid2, ui->RzDBGrid3, ui->RzDBGrid6, ui->RzDBGrid4};
     navigators_ = {ui->RzDBNavigator1, ui->RzDBNavigator2, ui->RzDBNavigator3, ui->RzDBNavigator6,
                    ui->RzDBNavigator4};
     for (TDBGrid* grid : grids_) grid->setReadOnly(false);
-    for (TDBNavigator* navigator : navigators_) navigator->setHints(kNavigatorHints);
+    for (TDBNavigator* navigator : navigators_) navigator->setHints(navigatorHints());
 }
 
 // A page added beyond the seven is named by the node that shows it.
@@ -340,7 +353,7 @@ constexpr int kPageRole = Qt::UserRole + 1;
 void TSystemSetFm::createSchedulesPage() {
     auto* page = new TSchedulesPage(ui->PgContrl);
     ui->PgContrl->addWidget(page);
-    QTreeWidgetItem* node = treeNode(QStringLiteral("定期收支"), Imglst.at(6));
+    QTreeWidgetItem* node = treeNode(tr("定期收支"), Imglst.at(6));
     node->setData(0, kPageRole, QVariant::fromValue<QObject*>(page));
     ui->Tree_Info->topLevelItem(0)->addChild(node);
 }
@@ -369,6 +382,7 @@ void TSystemSetFm::connectHandlers() {
     for (QSpinBox* count : {ui->Spn_KeepDaily, ui->Spn_KeepWeekly, ui->Spn_KeepMonthly})
         connect(count, &QSpinBox::valueChanged, this, guarded([this] { backupRetentionChanged(); }));
     connect(ui->Chk_KeepAll, &QCheckBox::toggled, this, guarded([this] { backupRetentionChanged(); }));
+    connect(ui->Cmb_Language, &QComboBox::activated, this, guarded([this] { Cmb_LanguageChange(); }));
     connect(ui->Btn_OK, &QPushButton::clicked, this, guarded([this] { accept(); }));
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
     // "帮助" has no help to show yet; it is there and does nothing.
@@ -393,7 +407,7 @@ void TSystemSetFm::Tree_InfoClick() {
         ui->PgContrl->setCurrentWidget(own);
         return;
     }
-    const int page = kPageTexts.indexOf(selected->text(0));
+    const int page = pageTexts().indexOf(selected->text(0));
     ui->PgContrl->setCurrentIndex(page >= 0 ? page : kInformationPage);
 }
 
@@ -424,7 +438,8 @@ bool TSystemSetFm::showPageOfPendingRecord() {
             if (index < 0) continue;
             ui->PgContrl->setCurrentIndex(index);
             // The tree marks the page shown, as if the user had clicked its node.
-            const auto nodes = ui->Tree_Info->findItems(kPageTexts.value(index), Qt::MatchExactly | Qt::MatchRecursive);
+            const auto nodes = ui->Tree_Info->findItems(pageTexts().value(index),
+                                                        Qt::MatchExactly | Qt::MatchRecursive);
             if (!nodes.isEmpty()) ui->Tree_Info->setCurrentItem(nodes.first());
             break;
         }
@@ -437,6 +452,7 @@ bool TSystemSetFm::showPageOfPendingRecord() {
 void TSystemSetFm::showEvent(QShowEvent* event) {
     bindDataSources();
     showBackupSettings();
+    showLanguageChoice();
     fillBackupList();
     if (!event->spontaneous()) centreOnParent();
     QDialog::showEvent(event);
@@ -459,11 +475,16 @@ void TSystemSetFm::centreOnParent() {
 
 namespace {
 
-const QString kNoticeCaption = QStringLiteral("提示");
+QString noticeCaption() { return QCoreApplication::translate("TSystemSetFm", "提示"); }
 // Says what goes: the ledgers, the trash and the five lists alike.
-const QString kClearQuestion = QStringLiteral(
-    "确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的"
-    "五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备份。");
+QString clearQuestion() {
+    return QCoreApplication::translate(
+        "TSystemSetFm",
+        "确认要清空全部数据么?"
+        "\n\n这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的"
+        "五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备"
+        "份。");
+}
 
 QString backupPath() { return DatabaseFiles::ManualBackup(dataFm->DatabasePath()); }
 
@@ -482,13 +503,15 @@ QString backupFolder() {
 // command that closes or empties the tables would drop it unasked, so it waits for that.
 void requireNoUnsavedLedgerRecord() {
     const QList<QPair<TTable*, QString>> ledgers{
-        {dataFm->Tbl_Income, QStringLiteral("收入")},
-        {dataFm->Tbl_Payout, QStringLiteral("支出")},
-        {dataFm->Tbl_Bank, QStringLiteral("银行账户")},
+        {dataFm->Tbl_Income, QCoreApplication::translate("TSystemSetFm", "收入")},
+        {dataFm->Tbl_Payout, QCoreApplication::translate("TSystemSetFm", "支出")},
+        {dataFm->Tbl_Bank, QCoreApplication::translate("TSystemSetFm", "银行账户")},
     };
     for (const auto& [table, name] : ledgers)
         if (table->Editing())
-            throw EDatabaseError(QStringLiteral("%1中有一条记录尚未保存，请先保存或撤销它").arg(name));
+            throw EDatabaseError(QCoreApplication::translate(
+                                     "TSystemSetFm", "%1中有一条记录尚未保存，请先保存或撤销它")
+                                     .arg(name));
 }
 
 // While a maintenance command runs: the hourglass, its text in the main window's status pane
@@ -505,7 +528,7 @@ public:
     ~MaintenanceBusy() override {
         window_->removeEventFilter(this);
         THostedView::setProgress(0);
-        THostedView::setStatusText(QStringLiteral("就绪"));
+        THostedView::setStatusText(QCoreApplication::translate("TSystemSetFm", "就绪"));
     }
 
     DatabaseFiles::Progress progress() {
@@ -539,7 +562,7 @@ private:
 void waitForAutomaticBackup(MaintenanceBusy& busy) {
     if (!automaticBackupRunner || !automaticBackupRunner->running()) return;
     constexpr int kLookEveryMs = 20;
-    THostedView::setStatusText(QStringLiteral("正在等待自动备份完成..."));
+    THostedView::setStatusText(QCoreApplication::translate("TSystemSetFm", "正在等待自动备份完成..."));
     const DatabaseFiles::Progress progress = busy.progress();
     while (automaticBackupRunner->running()) {
         progress(automaticBackupRunner->progress());
@@ -563,13 +586,13 @@ void TSystemSetFm::prepareForMaintenance() {
 void TSystemSetFm::RzBitBtn3Click() {
     prepareForMaintenance();
     {
-        MaintenanceBusy busy(this, QStringLiteral("正在备份数据库..."));
+        MaintenanceBusy busy(this, tr("正在备份数据库..."));
         const auto relist = qScopeGuard([this] { fillBackupList(); });
         DatabaseFiles::WithConnectionClosed(dataFm, [&] {
             DatabaseFiles::BackupDatabase(dataFm->DatabasePath(), backupPath(), busy.progress());
         });
     }
-    Dialogs::information(kNoticeCaption, QStringLiteral("数据库备份成功!"));
+    Dialogs::information(noticeCaption(), tr("数据库备份成功!"));
 }
 
 // The chosen file is checked before anything is touched; the replaced database stays beside
@@ -583,13 +606,13 @@ void TSystemSetFm::RzBitBtn1Click() {
 }
 
 void TSystemSetFm::restoreFrom(const std::function<QString()>& chooseSource) {
-    if (Dialogs::question(kNoticeCaption, QStringLiteral("确认要恢复数据么? "), Dialogs::Answer::Yes) !=
+    if (Dialogs::question(noticeCaption(), tr("确认要恢复数据么? "), Dialogs::Answer::Yes) !=
         Dialogs::Answer::Yes)
         return;
     prepareForMaintenance();
     bool restored = false;
     {
-        MaintenanceBusy busy(this, QStringLiteral("正在恢复数据库..."));
+        MaintenanceBusy busy(this, tr("正在恢复数据库..."));
         const auto relist = qScopeGuard([this] { fillBackupList(); });
         waitForAutomaticBackup(busy);
         DatabaseFiles::WithConnectionClosed(dataFm, [&] {
@@ -599,8 +622,8 @@ void TSystemSetFm::restoreFrom(const std::function<QString()>& chooseSource) {
             restored = true;
         }, DatabaseFiles::OpenDatabase::MayBeDamaged);
     }
-    Dialogs::information(kNoticeCaption, restored ? QStringLiteral("数据库恢复成功!")
-                                                  : QStringLiteral("没有备份数据,不能还原"));
+    Dialogs::information(noticeCaption(), restored ? tr("数据库恢复成功!")
+                                                  : tr("没有备份数据,不能还原"));
 }
 
 void TSystemSetFm::Btn_RestoreBackupClick() {
@@ -617,7 +640,7 @@ namespace {
 QString figuresOf(const QString& path) {
     TReadHandle handle(TReadHandle::Target{QFile::encodeName(path), 2000});
     const LedgerStats::WholeLedgerFigures figures = LedgerStats::wholeLedgerFigures(handle);
-    return QStringLiteral("所选备份：总收入 %1　总支出 %2　银行合计 %3")
+    return QCoreApplication::translate("TSystemSetFm", "所选备份：总收入 %1　总支出 %2　银行合计 %3")
         .arg(FloatToStr(figures.income), FloatToStr(figures.payout), FloatToStr(figures.bank));
 }
 
@@ -626,6 +649,18 @@ QString figuresOf(const QString& path) {
 void TSystemSetFm::setAutomaticBackups(const QString& settingsFile, AutoBackup::TBackupRunner* runner) {
     automaticBackupSettings = settingsFile;
     automaticBackupRunner = runner;
+}
+
+// The combo's rows are in the order of LanguageChoice.
+void TSystemSetFm::showLanguageChoice() {
+    ui->Cmb_Language->setEnabled(!automaticBackupSettings.isEmpty());
+    if (automaticBackupSettings.isEmpty()) return;
+    ui->Cmb_Language->setCurrentIndex(int(ReadLanguageChoice(automaticBackupSettings)));
+}
+
+void TSystemSetFm::Cmb_LanguageChange() {
+    if (automaticBackupSettings.isEmpty()) return;
+    WriteLanguageChoice(automaticBackupSettings, LanguageChoice(ui->Cmb_Language->currentIndex()));
 }
 
 void TSystemSetFm::showBackupSettings() {
@@ -653,7 +688,7 @@ void TSystemSetFm::changeBackupSettings(const std::function<void(AutoBackup::Set
 }
 
 void TSystemSetFm::Btn_ChooseBackupFolderClick() {
-    const QString chosen = Dialogs::chooseFolder(QStringLiteral("选择备份文件夹"), backupFolder());
+    const QString chosen = Dialogs::chooseFolder(tr("选择备份文件夹"), backupFolder());
     if (chosen.isEmpty()) return;
     changeBackupSettings([&](AutoBackup::Settings& settings) { settings.folder = QDir::cleanPath(chosen); });
     fillBackupList();
@@ -679,18 +714,19 @@ void TSystemSetFm::fillBackupList() {
     if (!dataFm) return;
     const QString folder = backupFolder();
     const QDateTime last = AutoBackup::LastBackup(folder);
-    ui->Lbl_LastBackup->setText(last.isValid()
-                                    ? QStringLiteral("上次成功的自动备份：%1").arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-                                    : QStringLiteral("还没有自动备份"));
+    ui->Lbl_LastBackup->setText(
+        last.isValid()
+            ? tr("上次成功的自动备份：%1").arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+            : tr("还没有自动备份"));
     const QLocale locale;
     for (const AutoBackup::Entry& entry : AutoBackup::List(folder, DatabaseFiles::ManualBackup(dataFm->DatabasePath()))) {
         const auto count = [&](qint64 n) { return entry.readable ? QString::number(n) : QStringLiteral("-"); };
         auto* item = new QTreeWidgetItem(ui->Lst_Backups, {
             entry.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-            entry.manual ? QStringLiteral("手动") : QStringLiteral("自动"),
+            entry.manual ? tr("手动") : tr("自动"),
             locale.formattedDataSize(entry.size),
             count(entry.records.income), count(entry.records.payout), count(entry.records.bank),
-            entry.verified ? QStringLiteral("已校验") : QStringLiteral("未校验")});
+            entry.verified ? tr("已校验") : tr("未校验")});
         item->setData(0, Qt::UserRole, entry.path);
     }
     for (int column = 0; column < ui->Lst_Backups->columnCount(); ++column) ui->Lst_Backups->resizeColumnToContents(column);
@@ -705,30 +741,30 @@ void TSystemSetFm::Lst_BackupsSelect() {
     try {
         ui->Lbl_BackupFigures->setText(figuresOf(item->data(0, Qt::UserRole).toString()));
     } catch (const Exception& e) {
-        ui->Lbl_BackupFigures->setText(QStringLiteral("无法读取所选备份：%1").arg(e.message()));
+        ui->Lbl_BackupFigures->setText(tr("无法读取所选备份：%1").arg(e.message()));
     }
 }
 
 void TSystemSetFm::RzBitBtn5Click() {
     prepareForMaintenance();
     {
-        MaintenanceBusy busy(this, QStringLiteral("正在压缩数据库..."));
+        MaintenanceBusy busy(this, tr("正在压缩数据库..."));
         waitForAutomaticBackup(busy);
         compactProgress_ = busy.progress();
         const auto forget = qScopeGuard([this] { compactProgress_ = nullptr; });
         DatabaseFiles::WithConnectionClosed(dataFm, [&] { CompactAccess(dataFm->DatabasePath(), QStringLiteral("4.0")); });
     }
-    Dialogs::information(kNoticeCaption, QStringLiteral("数据库压缩成功!"));
+    Dialogs::information(noticeCaption(), tr("数据库压缩成功!"));
 }
 
 // Every record of the eight tables goes, the lists included: asked first, done in one
 // transaction.
 void TSystemSetFm::RzBitBtn2Click() {
-    if (Dialogs::question(kNoticeCaption, kClearQuestion, Dialogs::Answer::No) !=
+    if (Dialogs::question(noticeCaption(), clearQuestion(), Dialogs::Answer::No) !=
         Dialogs::Answer::Yes)
         return;
     prepareForMaintenance();
-    MaintenanceBusy busy(this, QStringLiteral("正在清空数据..."));
+    MaintenanceBusy busy(this, tr("正在清空数据..."));
     dataFm->DeleteTableTable();
 }
 

@@ -56,6 +56,8 @@ public:
     // The automatic backups' settings: the folder and how many are kept, written to the
     // .ini as soon as they are changed.
     void showBackupSettings();
+    void showLanguageChoice();
+    void Cmb_LanguageChange();
     void Btn_ChooseBackupFolderClick();
     void Btn_DefaultBackupFolderClick();
     void backupRetentionChanged();

@@ -1,5 +1,6 @@
 #include "schedules/frmduelist.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -25,7 +26,10 @@ QTableWidgetItem* cell(const QString& text, bool editable = false) {
     return item;
 }
 
-const QString kSettledElsewhere = QStringLiteral("这一笔已在别处确认、跳过或推迟，没有再记账。列表已刷新。");
+QString settledElsewhereText() {
+    return QCoreApplication::translate("TDueListPanel",
+                                       "这一笔已在别处确认、跳过或推迟，没有再记账。列表已刷新。");
+}
 
 }  // namespace
 
@@ -58,20 +62,20 @@ void TDueListPanel::fill(QDate today) {
         const Due& due = due_.at(row);
         const Schedule& s = due.schedule;
         QString date = due.date.toString(QStringLiteral("yyyy-MM-dd"));
-        if (due.date != due.due) date += QStringLiteral("（原 %1）").arg(due.due.toString(QStringLiteral("yyyy-MM-dd")));
+        if (due.date != due.due) date += tr("（原 %1）").arg(due.due.toString(QStringLiteral("yyyy-MM-dd")));
         grid->setItem(row, DateColumn, cell(date));
         grid->setItem(row, LedgerColumn, cell(ledgerText(s.ledger)));
         grid->setItem(row, PersonColumn, cell(s.person));
         grid->setItem(row, ItemColumn, cell(s.ledger == Ledger::Bank ? s.item + QStringLiteral(" ") + s.card : s.item));
         QTableWidgetItem* amount = cell(s.amount ? FloatToStr(*s.amount) : QString(), !s.amount);
         amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (!s.amount) amount->setToolTip(QStringLiteral("每次询问金额：请填写本次金额"));
+        if (!s.amount) amount->setToolTip(tr("每次询问金额：请填写本次金额"));
         grid->setItem(row, AmountColumn, amount);
         grid->setItem(row, NoteColumn, cell(s.note));
     }
     if (!due_.isEmpty()) grid->setCurrentCell(0, DateColumn);
     ui->Date_Postpone->setDate(today.addDays(7));
-    setTitle(QStringLiteral("待确认的定期收支（%1 笔）").arg(due_.size()));
+    setTitle(tr("待确认的定期收支（%1 笔）").arg(due_.size()));
     fitHeight();
     setVisible(!due_.isEmpty());
 }
@@ -102,7 +106,7 @@ bool TDueListPanel::confirmRow(int row) {
 }
 
 void TDueListPanel::settledElsewhere() {
-    Dialogs::showMessage(kSettledElsewhere);
+    Dialogs::showMessage(settledElsewhereText());
     fill(today_);
 }
 
@@ -124,7 +128,8 @@ void TDueListPanel::Btn_ConfirmAllClick() {
     for (int row = 0; row < due_.size(); ++row) {
         if (due_.at(row).schedule.amount) continue;
         if (!typedAmount(row))
-            throw EConvertError(QStringLiteral("第 %1 行（%2）的金额还没有填写").arg(row + 1).arg(due_.at(row).schedule.item));
+            throw EConvertError(
+                tr("第 %1 行（%2）的金额还没有填写").arg(row + 1).arg(due_.at(row).schedule.item));
     }
     int posted = 0, elsewhere = 0;
     // Each row is its own transaction: a row that fails stops the rest, the ones before stay.
@@ -139,7 +144,7 @@ void TDueListPanel::Btn_ConfirmAllClick() {
         throw;
     }
     finish();
-    if (elsewhere > 0) Dialogs::showMessage(kSettledElsewhere);
+    if (elsewhere > 0) Dialogs::showMessage(settledElsewhereText());
 }
 
 void TDueListPanel::Btn_SkipClick() {

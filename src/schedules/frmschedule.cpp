@@ -1,5 +1,6 @@
 #include "schedules/frmschedule.h"
 
+#include <QCoreApplication>
 #include <QSignalBlocker>
 
 #include "common/common.h"
@@ -19,9 +20,15 @@ QDate (*TScheduleFm::Today)() = &QDate::currentDate;
 
 namespace {
 
-const QStringList kWeekdayTexts{QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
-                                QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
-                                QStringLiteral("星期日")};
+QStringList weekdayTexts() {
+    return {QCoreApplication::translate("TScheduleFm", "星期一"),
+            QCoreApplication::translate("TScheduleFm", "星期二"),
+            QCoreApplication::translate("TScheduleFm", "星期三"),
+            QCoreApplication::translate("TScheduleFm", "星期四"),
+            QCoreApplication::translate("TScheduleFm", "星期五"),
+            QCoreApplication::translate("TScheduleFm", "星期六"),
+            QCoreApplication::translate("TScheduleFm", "星期日")};
+}
 
 QStringList itemsOf(Ledger ledger) {
     switch (ledger) {
@@ -46,8 +53,8 @@ void refill(QComboBox* combo, const QStringList& items) {
 TScheduleFm::TScheduleFm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TScheduleFm>()) {
     ui->setupUi(this);
     for (Ledger ledger : {Ledger::Income, Ledger::Payout, Ledger::Bank}) ui->Cmb_Ledger->addItem(ledgerText(ledger));
-    ui->Cmb_Every->addItems({QStringLiteral("个月"), QStringLiteral("年"), QStringLiteral("周")});
-    ui->Cmb_Weekday->addItems(kWeekdayTexts);
+    ui->Cmb_Every->addItems({tr("个月"), tr("年"), tr("周")});
+    ui->Cmb_Weekday->addItems(weekdayTexts());
     connect(ui->Cmb_Ledger, &QComboBox::currentIndexChanged, this, guarded([this] { Cmb_LedgerChange(); }));
     connect(ui->Cmb_Every, &QComboBox::currentIndexChanged, this, guarded([this] { Cmb_EveryChange(); }));
     connect(ui->Chk_Ask, &QCheckBox::toggled, ui->Edit_Jine, [this](bool ask) { ui->Edit_Jine->setEnabled(!ask); });
@@ -69,7 +76,7 @@ Schedule TScheduleFm::fresh(Ledger ledger, QDate today) {
 
 Schedule TScheduleFm::fromRecord(Ledger ledger, TTable* table) {
     if (!table->Active() || table->IsEmpty() || table->State() != TDataSetState::dsBrowse)
-        throw EConvertError(QStringLiteral("请先在列表中选择一条记录"));
+        throw EConvertError(tr("请先在列表中选择一条记录"));
     const auto text = [table](const char* field) { return table->FieldByName(QLatin1String(field))->AsString(); };
     const QDate date = QDate::fromString(text("riqi"), QStringLiteral("yyyy-MM-dd"));
     Schedule s = fresh(ledger, date.isValid() ? date : Today());
@@ -119,7 +126,7 @@ void TScheduleFm::setSchedule(const Schedule& s) {
     ui->Date_End->setText(s.rule.end.isValid() ? s.rule.end.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     ui->Chk_Paused->setChecked(s.paused);
     Cmb_EveryChange();
-    setWindowTitle(id_ ? QStringLiteral("修改定期收支") : QStringLiteral("新增定期收支"));
+    setWindowTitle(id_ ? tr("修改定期收支") : tr("新增定期收支"));
 }
 
 Schedule TScheduleFm::schedule() const {
@@ -131,7 +138,7 @@ Schedule TScheduleFm::schedule() const {
     s.item = ui->Cmb_Xiangmu->currentText().trimmed();
     if (!ui->Chk_Ask->isChecked()) {
         const QString amount = ui->Edit_Jine->text().trimmed();
-        if (amount.isEmpty()) throw EConvertError(QStringLiteral("数据信息不全：请填写金额，或选“每次询问金额”"));
+        if (amount.isEmpty()) throw EConvertError(tr("数据信息不全：请填写金额，或选“每次询问金额”"));
         s.amount = StrToFloat(amount);
     }
     s.note = ui->Edit_Beizhu->text();
@@ -143,7 +150,7 @@ Schedule TScheduleFm::schedule() const {
     if (!ui->Date_End->text().trimmed().isEmpty()) {
         s.rule.end = ui->Date_End->date();
         if (!s.rule.end.isValid())
-            throw EConvertError(QStringLiteral("结束日期“%1”不是有效的日期（yyyy-MM-dd）").arg(ui->Date_End->text()));
+            throw EConvertError(tr("结束日期“%1”不是有效的日期（yyyy-MM-dd）").arg(ui->Date_End->text()));
     }
     s.paused = ui->Chk_Paused->isChecked();
     // Going on again, what fell in the pause is not asked for.

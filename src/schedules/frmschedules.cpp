@@ -55,8 +55,8 @@ void TSchedulesPage::fillList() {
         const QDate next = nextOccurrence(s.rule, today.addDays(-1));
         auto* item = new QTreeWidgetItem(QStringList{
             ledgerText(s.ledger), s.person, s.ledger == Ledger::Bank ? s.item + QStringLiteral(" ") + s.card : s.item,
-            s.amount ? FloatToStr(*s.amount) : QStringLiteral("每次询问"), describe(s.rule), dateText(s.rule.start),
-            dateText(s.rule.end), s.paused ? QStringLiteral("已暂停") : next.isValid() ? dateText(next) : QStringLiteral("已结束"),
+            s.amount ? FloatToStr(*s.amount) : tr("每次询问"), describe(s.rule), dateText(s.rule.start),
+            dateText(s.rule.end), s.paused ? tr("已暂停") : next.isValid() ? dateText(next) : tr("已结束"),
             s.note});
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         ui->Lst_Schedules->addTopLevelItem(item);
@@ -76,7 +76,7 @@ void TSchedulesPage::updateButtons() {
     ui->Btn_EditSchedule->setEnabled(bool(s));
     ui->Btn_PauseSchedule->setEnabled(bool(s));
     ui->Btn_DeleteSchedule->setEnabled(bool(s));
-    ui->Btn_PauseSchedule->setText(s && s->paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    ui->Btn_PauseSchedule->setText(s && s->paused ? tr("继续") : tr("暂停"));
 }
 
 void TSchedulesPage::Btn_AddScheduleClick() {
@@ -90,7 +90,7 @@ void TSchedulesPage::Btn_EditScheduleClick() {
     const std::optional<Schedule> stored = TScheduleBook(dataFm).find(s->id);
     if (!stored) {
         fillList();
-        throw EDatabaseError(QStringLiteral("这条定期收支已被删除"));
+        throw EDatabaseError(tr("这条定期收支已被删除"));
     }
     if (EditSchedule(this, *stored)) fillList();
 }
@@ -105,9 +105,9 @@ void TSchedulesPage::Btn_PauseScheduleClick() {
 void TSchedulesPage::Btn_DeleteScheduleClick() {
     const std::optional<Schedule> s = selected();
     if (!s) return;
-    const QString question = QStringLiteral("删除定期收支“%1 %2 %3”？\n\n它已记下的记录会保留在账本里。")
+    const QString question = tr("删除定期收支“%1 %2 %3”？\n\n它已记下的记录会保留在账本里。")
                                  .arg(ledgerText(s->ledger), s->item, describe(s->rule));
-    if (Dialogs::question(QStringLiteral("确认"), question, Dialogs::Answer::No) != Dialogs::Answer::Yes) return;
+    if (Dialogs::question(tr("确认"), question, Dialogs::Answer::No) != Dialogs::Answer::Yes) return;
     TScheduleBook(dataFm).remove(s->id);
     fillList();
 }

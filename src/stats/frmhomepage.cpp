@@ -1,6 +1,8 @@
 #include "stats/frmhomepage.h"
 
+#include <QCoreApplication>
 #include <QFrame>
+#include <algorithm>
 #include <QLayout>
 #include <QMenu>
 #include <QPainter>
@@ -30,8 +32,8 @@ QDate (*THomepageFm::Today)() = &QDate::currentDate;
 
 namespace {
 
-const QString kDateHeading = QStringLiteral("统计日期");
-const QString kTotal = QStringLiteral("共计");
+QString dateHeading() { return QCoreApplication::translate("THomepageFm", "统计日期"); }
+QString totalHeading() { return QCoreApplication::translate("THomepageFm", "共计"); }
 
 // A small desk calendar: the group box's decoration.
 QPixmap calendarPicture() {
@@ -72,13 +74,15 @@ void fillMonthMatrix(TStringGrid* grid, const QStringList& names,
     grid->setRowCount(14);
     grid->setColCount(m + 2);
     for (int r = 1; r <= 12; ++r)
-        grid->setCells(0, r, yearText + QStringLiteral("年") + TwoDigits(r) + QStringLiteral("月"));
+        grid->setCells(
+            0, r,
+            QCoreApplication::translate("THomepageFm", "%1年%2月").arg(yearText, TwoDigits(r)));
     for (int c = 1; c <= m; ++c) {
         grid->setCells(c, 0, names.at(c - 1));
         for (int r = 1; r <= 12; ++r) grid->setCells(c, r, FloatToStr(sums[c - 1][r - 1].value()));
     }
-    grid->setCells(m + 1, 0, kTotal);
-    grid->setCells(0, 13, kTotal);
+    grid->setCells(m + 1, 0, totalHeading());
+    grid->setCells(0, 13, totalHeading());
     FillGridTotals(grid);
 }
 
@@ -104,17 +108,20 @@ QList<double> monthTotals(const TStringGrid* grid) {
 
 Charts::Bars monthBars(const TStringGrid* income, const TStringGrid* payout, const QString& yearText) {
     Charts::Bars bars;
-    bars.title = yearText + QStringLiteral("年每月收入与支出");
-    for (int month = 1; month <= 12; ++month) bars.categories << QStringLiteral("%1月").arg(month);
-    bars.series << Charts::Series{QStringLiteral("收入"), monthTotals(income), QColor(0x3a, 0x9a, 0x4c)}
-                << Charts::Series{QStringLiteral("支出"), monthTotals(payout), QColor(0xd0, 0x45, 0x3a)};
+    bars.title = QCoreApplication::translate("THomepageFm", "%1年每月收入与支出").arg(yearText);
+    for (int month = 1; month <= 12; ++month)
+        bars.categories << QCoreApplication::translate("THomepageFm", "%1月").arg(month);
+    bars.series << Charts::Series{QCoreApplication::translate("THomepageFm", "收入"),
+                                  monthTotals(income), QColor(0x3a, 0x9a, 0x4c)}
+                << Charts::Series{QCoreApplication::translate("THomepageFm", "支出"),
+                                  monthTotals(payout), QColor(0xd0, 0x45, 0x3a)};
     return bars;
 }
 
 // The year's total of each payout item, from the matrix's total row.
 Charts::Shares payoutShares(const TStringGrid* payout, const QString& yearText) {
     Charts::Shares shares;
-    shares.title = yearText + QStringLiteral("年支出构成");
+    shares.title = QCoreApplication::translate("THomepageFm", "%1年支出构成").arg(yearText);
     if (!isFilledMatrix(payout)) return shares;
     for (int c = 1; c < payout->ColCount() - 1; ++c) {
         shares.labels << payout->Cells(c, 0);
@@ -125,8 +132,9 @@ Charts::Shares payoutShares(const TStringGrid* payout, const QString& yearText) 
 
 Charts::Bars bankBars(const TStringGrid* bank) {
     Charts::Bars bars;
-    bars.title = QStringLiteral("银行账户余额");
-    Charts::Series balances{QStringLiteral("帐户余额"), {}, QColor(0x3a, 0x6e, 0xb5)};
+    bars.title = QCoreApplication::translate("THomepageFm", "银行账户余额");
+    Charts::Series balances{
+        QCoreApplication::translate("THomepageFm", "帐户余额"), {}, QColor(0x3a, 0x6e, 0xb5)};
     // The account rows lie between the heading and the total; the no-data grid has neither.
     if (bank->ColCount() == 2 && bank->FixedRows() == 1) {
         for (int k = 1; k < bank->RowCount() - 1; ++k) {
@@ -142,6 +150,8 @@ Charts::Bars bankBars(const TStringGrid* bank) {
 
 THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui::THomepageFm>()) {
     ui->setupUi(this);
+    // The word after the year is longer in English than its designed width.
+    ui->lbl_Year->resize(std::max(ui->lbl_Year->width(), ui->lbl_Year->sizeHint().width()), ui->lbl_Year->height());
     setupView(ui->panChild, ui->cmdClose);
 
     ui->Splt_Main->setHandleWidth(5);
@@ -180,9 +190,9 @@ THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_un
 
 void THomepageFm::createPrintMenu() {
     auto* menu = new QMenu(ui->Btn_Print);
-    QAction* preview = menu->addAction(QStringLiteral("打印预览…"));
+    QAction* preview = menu->addAction(tr("打印预览…"));
     preview->setObjectName(QStringLiteral("Act_PrintPreview"));
-    QAction* pdf = menu->addAction(QStringLiteral("保存为 PDF…"));
+    QAction* pdf = menu->addAction(tr("保存为 PDF…"));
     pdf->setObjectName(QStringLiteral("Act_SavePdf"));
     connect(preview, &QAction::triggered, this, guarded([this] { Act_PrintPreviewClick(); }));
     connect(pdf, &QAction::triggered, this, guarded([this] { Act_SavePdfClick(); }));
@@ -292,7 +302,7 @@ void THomepageFm::updateCharts() {
 
 TPrintReport THomepageFm::dashboardReport() {
     if (chartsStale_) updateCharts();
-    TPrintReport report(QStringLiteral("家庭收支年度统计"), ui->SpEdit_Year->text() + QStringLiteral("年"), Today());
+    TPrintReport report(tr("家庭收支年度统计"), tr("%1年").arg(ui->SpEdit_Year->text()), Today());
     report.addGrid(ui->lbl_stat->text(), ui->StrGrd_stat);
     report.addGrid(ui->lbl_Bank->text(), ui->Strgrd_Bank);
     report.addGrid(ui->lbl_Income->text(), ui->Strgrd_Income);
@@ -322,7 +332,7 @@ void THomepageFm::Income_stat() {
         return;
     }
     ResetGrid(grid);
-    grid->setCells(0, 0, kDateHeading);
+    grid->setCells(0, 0, dateHeading());
     const QStringList members = TableColumnToList(dataFm->Tbl_family_option, QStringLiteral("xm"));
     if (members.isEmpty()) return;
     const QString yearText = ui->SpEdit_Year->text();
@@ -338,8 +348,8 @@ void THomepageFm::Payout_stat() {
     ResetGrid(grid);
     grid->setRowCount(14);
     grid->setColCount(2);
-    grid->setCells(0, 0, kDateHeading);
-    grid->setCells(0, 13, kTotal);
+    grid->setCells(0, 0, dateHeading());
+    grid->setCells(0, 13, totalHeading());
     const QStringList items = TableColumnToList(dataFm->Tbl_Payout_option, QStringLiteral("xiangmu"));
     if (items.isEmpty()) return;
     const QString yearText = ui->SpEdit_Year->text();
@@ -358,8 +368,8 @@ void THomepageFm::bank_stat() {
     grid->setRowCount(2);
     grid->setColWidths(0, 100);
     grid->setColWidths(1, 60);
-    grid->setCells(0, 0, QStringLiteral("银行帐户名称"));
-    grid->setCells(1, 0, QStringLiteral("帐户余额"));
+    grid->setCells(0, 0, tr("银行帐户名称"));
+    grid->setCells(1, 0, tr("帐户余额"));
 
     const QStringList accounts =
         TablePairToList(dataFm->Tbl_Bank_Option, QStringLiteral("yhmc"), QStringLiteral("zh"));
@@ -370,7 +380,7 @@ void THomepageFm::bank_stat() {
         grid->setCells(0, k, accounts.at(k - 1));
         grid->setCells(1, k, FloatToStr(LedgerStats::balanceShown(sums[k - 1])));
     }
-    grid->setCells(0, n + 1, kTotal);
+    grid->setCells(0, n + 1, totalHeading());
     TExactSum total;
     for (int k = 1; k <= n; ++k) total.add(StrToFloat(grid->Cells(1, k)));
     grid->setCells(1, n + 1, FloatToStr(total.value()));
@@ -386,14 +396,14 @@ void THomepageFm::sum_stat() {
     grid->setRowHeights(4, 5);
 
     const QString yearText = ui->SpEdit_Year->text();
-    grid->setCells(0, 0, QStringLiteral("统计项目"));
-    grid->setCells(1, 0, QStringLiteral("金额"));
-    grid->setCells(0, 1, yearText + QStringLiteral("年收入"));
-    grid->setCells(0, 2, yearText + QStringLiteral("年支出"));
-    grid->setCells(0, 3, yearText + QStringLiteral("年余额"));
-    grid->setCells(0, 5, QStringLiteral("总收入"));
-    grid->setCells(0, 6, QStringLiteral("总支出"));
-    grid->setCells(0, 7, QStringLiteral("总余额"));
+    grid->setCells(0, 0, tr("统计项目"));
+    grid->setCells(1, 0, tr("金额"));
+    grid->setCells(0, 1, tr("%1年收入").arg(yearText));
+    grid->setCells(0, 2, tr("%1年支出").arg(yearText));
+    grid->setCells(0, 3, tr("%1年余额").arg(yearText));
+    grid->setCells(0, 5, tr("总收入"));
+    grid->setCells(0, 6, tr("总支出"));
+    grid->setCells(0, 7, tr("总余额"));
 
     const LedgerStats::LedgerTotals income = totals(LedgerStats::Ledger::Income, yearText);
     const LedgerStats::LedgerTotals payout = totals(LedgerStats::Ledger::Payout, yearText);

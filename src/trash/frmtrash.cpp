@@ -1,5 +1,6 @@
 #include "trash/frmtrash.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 
 #include "data/numbers.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-QString caption() { return QStringLiteral("回收站"); }
+QString caption() { return QCoreApplication::translate("TTrashFm", "回收站"); }
 
 enum Column { LedgerColumn, DateColumn, PersonColumn, CardColumn, ItemColumn, AmountColumn, NoteColumn, DeletedColumn };
 
@@ -64,20 +65,21 @@ void TTrashFm::showEntries() {
 void TTrashFm::showSummary(const QString& lastAction) {
     const int days = Trash::keepDays();
     QString text = ui->Lst_Trash->topLevelItemCount() == 0
-                       ? QStringLiteral("回收站是空的。")
-                       : QStringLiteral("回收站中有 %1 条删除的记录。").arg(ui->Lst_Trash->topLevelItemCount());
-    text += days > 0 ? QStringLiteral("删除满 %1 天的记录会被永久清除。").arg(days)
-                     : QStringLiteral("记录一直保留，直到清空回收站。");
+                       ? tr("回收站是空的。")
+                       : tr("回收站中有 %1 条删除的记录。").arg(ui->Lst_Trash->topLevelItemCount());
+    text += days > 0 ? tr("删除满 %1 天的记录会被永久清除。").arg(days)
+                     : tr("记录一直保留，直到清空回收站。");
     if (!lastAction.isEmpty()) text = lastAction + text;
     ui->Lbl_Summary->setText(text);
 }
 
 QString TTrashFm::outcomeText(const TRestoreOutcome& outcome) {
-    QString text = QStringLiteral("已还原 %1 条记录。").arg(outcome.restored);
+    QString text = tr("已还原 %1 条记录。").arg(outcome.restored);
     if (outcome.gone > 0)
-        text += QStringLiteral("\n%1 条记录已不在回收站中（可能已被另一个正在运行的 Kestrava 还原或清除）。").arg(outcome.gone);
+        text += tr("\n%1 条记录已不在回收站中（可能已被另一个正在运行的 Kestrava 还原或清除）。")
+                    .arg(outcome.gone);
     if (!outcome.refused.isEmpty())
-        text += QStringLiteral("\n以下 %1 条记录不能还原，仍留在回收站中：\n").arg(outcome.refused.size()) +
+        text += tr("\n以下 %1 条记录不能还原，仍留在回收站中：\n").arg(outcome.refused.size()) +
                 outcome.refused.join(QLatin1Char('\n'));
     return text;
 }
@@ -87,7 +89,7 @@ void TTrashFm::Btn_RestoreClick() {
     for (const QTreeWidgetItem* item : ui->Lst_Trash->selectedItems())
         chosen << item->data(LedgerColumn, Qt::UserRole).toLongLong();
     if (chosen.isEmpty()) {
-        Dialogs::information(caption(), QStringLiteral("请先在列表中选择要还原的记录。"));
+        Dialogs::information(caption(), tr("请先在列表中选择要还原的记录。"));
         return;
     }
     TRestoreOutcome outcome;
@@ -97,7 +99,7 @@ void TTrashFm::Btn_RestoreClick() {
     }
     if (outcome.restored > 0) ledgersChanged_ = true;
     showEntries();
-    showSummary(QStringLiteral("已还原 %1 条记录。").arg(outcome.restored));
+    showSummary(tr("已还原 %1 条记录。").arg(outcome.restored));
     if (!outcome.refused.isEmpty() || outcome.gone > 0) Dialogs::information(caption(), outcomeText(outcome));
 }
 
@@ -105,7 +107,7 @@ void TTrashFm::Btn_EmptyTrashClick() {
     const int count = ui->Lst_Trash->topLevelItemCount();
     if (count == 0) return;
     const QString question =
-        QStringLiteral("确认要清空回收站么?\n\n回收站中的 %1 条记录将被永久删除，不能再还原。").arg(count);
+        tr("确认要清空回收站么?\n\n回收站中的 %1 条记录将被永久删除，不能再还原。").arg(count);
     if (Dialogs::question(caption(), question, Dialogs::Answer::No) != Dialogs::Answer::Yes) return;
     int removed = 0;
     {
@@ -113,5 +115,5 @@ void TTrashFm::Btn_EmptyTrashClick() {
         removed = Trash::empty(connection_);
     }
     showEntries();
-    showSummary(QStringLiteral("已永久删除 %1 条记录。").arg(removed));
+    showSummary(tr("已永久删除 %1 条记录。").arg(removed));
 }

@@ -1,0 +1,2908 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Application</name>
+    <message>
+        <source>在 %1 找到以前使用的账本。
+
+是否继续使用它？
+选“否”则在 %2 新建一个空账本，原来的账本留在原处，不会被移动或改动。</source>
+        <translation>A ledger used before was found in %1.
+
+Keep using it?
+Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays where it is, neither moved nor changed.</translation>
+    </message>
+</context>
+<context>
+    <name>AutoBackup</name>
+    <message>
+        <source>自动备份失败，原有的备份均未改变：%1</source>
+        <translation>The automatic backup failed; the existing backups are unchanged: %1</translation>
+    </message>
+    <message>
+        <source>数据库文件已损坏，这次没有做自动备份，原有的备份都保留着。</source>
+        <translation>The database file is damaged, so no automatic backup was made this time; the existing backups are kept.</translation>
+    </message>
+</context>
+<context>
+    <name>BillDates</name>
+    <message>
+        <source>表格日期</source>
+        <translation>Spreadsheet date</translation>
+    </message>
+</context>
+<context>
+    <name>BillImport</name>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>重复</source>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <source>疑似重复</source>
+        <translation>Possible duplicate</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>中性交易：自家账户之间的转移</source>
+        <translation>Neutral: a transfer between own accounts</translation>
+    </message>
+    <message>
+        <source>交易关闭，未付款</source>
+        <translation>Closed, not paid</translation>
+    </message>
+    <message>
+        <source>已全额退款</source>
+        <translation>Fully refunded</translation>
+    </message>
+    <message>
+        <source>全额退款，与原支出一同跳过</source>
+        <translation>Full refund, skipped with its payment</translation>
+    </message>
+    <message>
+        <source>部分退款，冲减原支出</source>
+        <translation>Partial refund, taken off its payment</translation>
+    </message>
+    <message>
+        <source>已扣除退款 %1</source>
+        <translation>Refund %1 taken off</translation>
+    </message>
+    <message>
+        <source>退款，冲减之前导入的支出</source>
+        <translation>Refund, taken off an earlier imported payment</translation>
+    </message>
+    <message>
+        <source>退款，原支出不在此账单中，也未导入过</source>
+        <translation>Refund; its payment is neither in this bill nor imported before</translation>
+    </message>
+    <message>
+        <source>已于 %1 导入</source>
+        <translation>Imported on %1</translation>
+    </message>
+    <message>
+        <source>与手工记录相似：%1 %2</source>
+        <translation>Like a record entered by hand: %1 %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行的金额 %2 超出范围</source>
+        <translation>The amount %2 on line %1 is out of range</translation>
+    </message>
+</context>
+<context>
+    <name>BillReader</name>
+    <message>
+        <source>无法识别此文件：其中没有支付宝、微信支付或银行交易明细的表头。请导出支付宝的“交易明细”、微信支付的“账单明细”或银行的交易明细（CSV），或建立一个列映射方案来读取它。</source>
+        <translation>This file is not recognised: it has no header of an Alipay, WeChat Pay or bank statement. Export the transaction details from Alipay, the bill details from WeChat Pay or the bank&apos;s transactions (CSV), or create a column mapping to read it.</translation>
+    </message>
+    <message>
+        <source>这是支付宝“记账本”的导出，是手记的账目而不是交易账单，没有交易订单号，无法核对和去重。请在支付宝“我的 → 账单”右上角“…”中选择“开具交易流水证明”（用于个人对账），导入邮件中的交易明细文件。</source>
+        <translation>This is an export of Alipay&apos;s own bookkeeping, entries written by hand rather than a statement: it has no order numbers, so it cannot be checked for duplicates. In Alipay, open &quot;Me → Bills&quot;, choose &quot;…&quot; at the top right, ask for a transaction statement (for personal reconciliation) and import the file from the e-mail.</translation>
+    </message>
+    <message>
+        <source>文件不完整：第 %1 行只有 %2 列。账单可能在下载或复制时被截断，请重新导出。</source>
+        <translation>The file is incomplete: line %1 has only %2 columns. The bill may have been cut off while downloading or copying; please export it again.</translation>
+    </message>
+    <message>
+        <source>无法识别文件中的日期：没有一种日期格式能读出每一行的日期。</source>
+        <translation>The dates in the file are not recognised: no date format reads the date of every line.</translation>
+    </message>
+    <message>
+        <source>文件中的日期可以按几种格式理解，请在列映射方案中选定日期格式。</source>
+        <translation>The dates in the file can be read in more than one format; choose the date format in a column mapping.</translation>
+    </message>
+    <message>
+        <source>这个文件似乎被电子表格程序打开并另存过（日期写成了 %1 的样子）。已尽量读取，请在预览中核对日期、金额和订单号。</source>
+        <translation>This file seems to have been opened and saved again by a spreadsheet program (dates look like %1). It was read as well as possible; check dates, amounts and order numbers in the preview.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的日期“%2”无法读取。</source>
+        <translation>The date &quot;%2&quot; on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的金额“%2”无法读取。</source>
+        <translation>The amount &quot;%2&quot; on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的收入和支出列应当恰好有一个金额。</source>
+        <translation>Line %1 must have an amount in exactly one of the income and expense columns.</translation>
+    </message>
+    <message>
+        <source>文件中的订单号已被电子表格程序改写成科学计数法，无法凭订单号识别重复，改按日期、时间、金额和交易对方识别。</source>
+        <translation>A spreadsheet program rewrote the order numbers in scientific notation, so duplicates cannot be found by order number; date, time, amount and counterparty are used instead.</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>列映射方案“%1”要的列 %2 在文件中找不到同时含有它们的表头。</source>
+        <translation>The file has no header with all the columns %2 that the column mapping &quot;%1&quot; needs.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>文件不完整：账单写明共 %1 笔记录，只读到 %2 笔。请重新导出或下载账单。</source>
+        <translation>The file is incomplete: the bill says %1 records, but only %2 were read. Please export or download the bill again.</translation>
+    </message>
+    <message>
+        <source>这个文件的编码（%1）不是%2导出时用的编码，似乎被其他程序另存过。已尽量读取，请在预览中核对。</source>
+        <translation>This file&apos;s encoding (%1) is not the one %2 exports; another program seems to have saved it again. It was read as well as possible; please check the preview.</translation>
+    </message>
+    <message>
+        <source>支付宝</source>
+        <translation>Alipay</translation>
+    </message>
+    <message>
+        <source>微信支付</source>
+        <translation>WeChat Pay</translation>
+    </message>
+    <message>
+        <source>无法按 %1 编码读取此文件，请换一种编码。</source>
+        <translation>The file cannot be read as %1; please choose another encoding.</translation>
+    </message>
+    <message>
+        <source>文件不完整：最后一行在引号中途结束。账单可能在下载或复制时被截断，请重新导出。</source>
+        <translation>The file is incomplete: the last line ends inside quotes. The bill may have been cut off while downloading or copying; please export it again.</translation>
+    </message>
+    <message>
+        <source>压缩文件已损坏或不完整，无法打开。</source>
+        <translation>The archive is damaged or incomplete and cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Excel 文件已损坏或不完整，无法读取其中的表格。</source>
+        <translation>The Excel file is damaged or incomplete; its sheet cannot be read.</translation>
+    </message>
+    <message>
+        <source>压缩文件中没有 CSV 或 Excel 格式的账单。</source>
+        <translation>The archive holds no bill in CSV or Excel format.</translation>
+    </message>
+    <message>
+        <source>账单压缩包有密码，请输入解压密码（支付宝、微信在导出时告诉您的密码）。</source>
+        <translation>The bill archive has a password; please enter it (Alipay and WeChat tell you the password when exporting).</translation>
+    </message>
+    <message>
+        <source>解压密码不对，请再输入一次。</source>
+        <translation>Wrong password; please enter it again.</translation>
+    </message>
+    <message>
+        <source>压缩包使用了无法解开的加密或压缩方式。</source>
+        <translation>The archive uses an encryption or compression that cannot be unpacked.</translation>
+    </message>
+    <message>
+        <source>压缩文件已损坏或不完整，无法解开。</source>
+        <translation>The archive is damaged or incomplete and cannot be unpacked.</translation>
+    </message>
+    <message>
+        <source>文件是空的。</source>
+        <translation>The file is empty.</translation>
+    </message>
+    <message>
+        <source>这是 PDF 文件，无法导入。请在网上银行或钱包中导出 CSV 或 Excel 格式的交易明细。</source>
+        <translation>This is a PDF file, which cannot be imported. Export the transactions as CSV or Excel from online banking or the wallet.</translation>
+    </message>
+    <message>
+        <source>无法打开文件“%1”：%2</source>
+        <translation>Cannot open the file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>BillRow</name>
+    <message>
+        <source>支付宝交易明细（2023 年起）</source>
+        <translation>Alipay transactions (from 2023)</translation>
+    </message>
+    <message>
+        <source>支付宝交易明细（2021–2023）</source>
+        <translation>Alipay transactions (2021–2023)</translation>
+    </message>
+    <message>
+        <source>支付宝网页版交易记录</source>
+        <translation>Alipay web transactions</translation>
+    </message>
+    <message>
+        <source>微信支付账单（CSV）</source>
+        <translation>WeChat Pay bill (CSV)</translation>
+    </message>
+    <message>
+        <source>微信支付账单（Excel）</source>
+        <translation>WeChat Pay bill (Excel)</translation>
+    </message>
+    <message>
+        <source>银行借记卡交易明细（CSV）</source>
+        <translation>Bank debit card transactions (CSV)</translation>
+    </message>
+    <message>
+        <source>列映射方案</source>
+        <translation>Column mapping</translation>
+    </message>
+    <message>
+        <source>未知格式</source>
+        <translation>Unknown format</translation>
+    </message>
+</context>
+<context>
+    <name>BillText</name>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+</context>
+<context>
+    <name>Charts</name>
+    <message>
+        <source>（无统计数据）</source>
+        <translation> (no figures)</translation>
+    </message>
+</context>
+<context>
+    <name>Common</name>
+    <message>
+        <source>无统计数据</source>
+        <translation>No figures</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseFiles</name>
+    <message>
+        <source>数据库备份失败，数据库和原有的备份均未改变：%1</source>
+        <translation>The backup failed; the database and the existing backups are unchanged: %1</translation>
+    </message>
+    <message>
+        <source>数据库压缩失败，数据库未改变：%1</source>
+        <translation>Compacting failed; the database is unchanged: %1</translation>
+    </message>
+    <message>
+        <source>数据库恢复失败，数据库未改变：%1</source>
+        <translation>Restoring failed; the database is unchanged: %1</translation>
+    </message>
+    <message>
+        <source>不能从 &apos;%1&apos; 恢复：这是程序自己的工作文件</source>
+        <translation>Cannot restore from &apos;%1&apos;: it is the program&apos;s own work file</translation>
+    </message>
+    <message>
+        <source>不能从 &apos;%1&apos; 恢复，数据库未改变：%2</source>
+        <translation>Cannot restore from &apos;%1&apos;; the database is unchanged: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>关于 %1</source>
+        <translation>About %1</translation>
+    </message>
+</context>
+<context>
+    <name>FindCommand</name>
+    <message>
+        <source>用法: kestrava --find 文字 [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd]</source>
+        <translation>Usage: kestrava --find TEXT [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd]</translation>
+    </message>
+    <message>
+        <source>%1 的日期 &apos;%2&apos; 无效，应为 yyyy-MM-dd</source>
+        <translation>The date &apos;%2&apos; of %1 is not valid; write yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>%1 后缺少值</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>账本 &apos;%1&apos; 无效，应为 income、payout 或 bank</source>
+        <translation>The ledger &apos;%1&apos; is not valid; write income, payout or bank</translation>
+    </message>
+    <message>
+        <source>参数 &apos;%1&apos; 无效或重复</source>
+        <translation>The option &apos;%1&apos; is not valid or given twice</translation>
+    </message>
+    <message>
+        <source>缺少要查找的文字</source>
+        <translation>No text to find</translation>
+    </message>
+    <message>
+        <source>--from 晚于 --to</source>
+        <translation>--from is later than --to</translation>
+    </message>
+</context>
+<context>
+    <name>GridExport</name>
+    <message>
+        <source>导出为 CSV</source>
+        <translation>Export as CSV</translation>
+    </message>
+    <message>
+        <source>导出为 CSV…</source>
+        <translation>Export as CSV…</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>已导出到 %1</source>
+        <translation>Exported to %1</translation>
+    </message>
+</context>
+<context>
+    <name>ImportCommand</name>
+    <message>
+        <source>家庭成员中没有“%1”。家庭成员：%2</source>
+        <translation>There is no &quot;%1&quot; in the family. Family members: %2</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>账本中还没有家庭成员，请先在“选项”中输入家庭成员。</source>
+        <translation>The ledger has no family members yet; enter them in Options first.</translation>
+    </message>
+    <message>
+        <source>请用 --person 指出这份账单属于哪位家庭成员：%1</source>
+        <translation>Use --person to say whose bill this is: %1</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条记录：支出 %2，收入 %3。</source>
+        <translation>Imported %1 records: expenses %2, income %3.</translation>
+    </message>
+    <message>
+        <source>用法：kestrava --import 文件 [--person 家庭成员] [--dry-run]</source>
+        <translation>Usage: kestrava --import FILE [--person MEMBER] [--dry-run]</translation>
+    </message>
+    <message>
+        <source>无法导入“%1”：%2</source>
+        <translation>Cannot import &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>注意：</source>
+        <translation>Note: </translation>
+    </message>
+    <message>
+        <source>Kestrava 正在使用这个账本，请在程序中用“工具 → 导入账单…”导入，或关闭程序后再试。</source>
+        <translation>Kestrava is using this ledger; import with &quot;Tools → Import bill…&quot; in the program, or close it and try again.</translation>
+    </message>
+    <message>
+        <source>账本“%1”出错，什么也没有导入：%2</source>
+        <translation>The ledger &quot;%1&quot; failed; nothing was imported: %2</translation>
+    </message>
+    <message>
+        <source>解压密码：</source>
+        <translation>Archive password: </translation>
+    </message>
+</context>
+<context>
+    <name>ImportPreviewModel</name>
+    <message>
+        <source>行</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>决定</source>
+        <translation>Decision</translation>
+    </message>
+    <message>
+        <source>账目</source>
+        <translation>Ledger</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>交易对方和商品</source>
+        <translation>Counterparty and goods</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Reason</translation>
+    </message>
+</context>
+<context>
+    <name>Numbers</name>
+    <message>
+        <source>金额 &apos;%1&apos; 超出范围：金额必须是绝对值小于 1E15 的数</source>
+        <translation>The amount &apos;%1&apos; is out of range: an amount must be smaller than 1E15 either way</translation>
+    </message>
+</context>
+<context>
+    <name>PrintReport</name>
+    <message>
+        <source>打印日期：%1</source>
+        <translation>Printed: %1</translation>
+    </message>
+    <message>
+        <source>%1（%2/%3）</source>
+        <translation>%1 (%2/%3)</translation>
+    </message>
+    <message>
+        <source>（续）</source>
+        <translation> (continued)</translation>
+    </message>
+    <message>
+        <source>第 %1 页，共 %2 页</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReportOutput</name>
+    <message>
+        <source>无法写入文件“%1”</source>
+        <translation>Cannot write the file &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>保存为 PDF</source>
+        <translation>Save as PDF</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>已保存到 %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+</context>
+<context>
+    <name>SavedFile</name>
+    <message>
+        <source>无法写入文件“%1”：%2</source>
+        <translation>Cannot write the file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Schedules</name>
+    <message>
+        <source>星期一</source>
+        <translation>Monday</translation>
+    </message>
+    <message>
+        <source>星期二</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>星期三</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>星期四</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>星期五</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>星期六</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>星期日</source>
+        <translation>Sunday</translation>
+    </message>
+    <message>
+        <source>每月 %1 日</source>
+        <translation>Monthly on day %1</translation>
+    </message>
+    <message>
+        <source>每 %1 个月 %2 日</source>
+        <translation>Every %1 months on day %2</translation>
+    </message>
+    <message>
+        <source>每年 %1 月 %2 日</source>
+        <translation>Yearly on %1/%2</translation>
+    </message>
+    <message>
+        <source>每 %1 年 %2 月 %3 日</source>
+        <translation>Every %1 years on %2/%3</translation>
+    </message>
+    <message>
+        <source>每周%1</source>
+        <translation>Every %1</translation>
+    </message>
+    <message>
+        <source>每 %1 周%2</source>
+        <translation>Every %1 weeks on %2</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>银行</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>卡号</source>
+        <translation>Card no.</translation>
+    </message>
+    <message>
+        <source>备注超过 200 个字</source>
+        <translation>The note is longer than 200 characters</translation>
+    </message>
+    <message>
+        <source>这条定期收支已被删除</source>
+        <translation>This recurring entry has been deleted</translation>
+    </message>
+    <message>
+        <source>数据信息不全：请填写金额</source>
+        <translation>Incomplete: please fill in the amount</translation>
+    </message>
+    <message>
+        <source>推迟到的日期须在今天之后</source>
+        <translation>The new date must be after today</translation>
+    </message>
+    <message>
+        <source>数据信息不全：请填写%1</source>
+        <translation>Incomplete: please fill in %1</translation>
+    </message>
+    <message>
+        <source>%1“%2”超过 %3 个字</source>
+        <translation>%1 &quot;%2&quot; is longer than %3 characters</translation>
+    </message>
+    <message>
+        <source>请填写开始日期</source>
+        <translation>Please fill in the start date</translation>
+    </message>
+    <message>
+        <source>结束日期早于开始日期</source>
+        <translation>The end date is before the start date</translation>
+    </message>
+    <message>
+        <source>间隔须在 1 到 99 之间</source>
+        <translation>The interval must be from 1 to 99</translation>
+    </message>
+    <message>
+        <source>月份须在 1 到 12 之间</source>
+        <translation>The month must be from 1 to 12</translation>
+    </message>
+    <message>
+        <source>日期须在 1 到 %1 之间</source>
+        <translation>The day must be from 1 to %1</translation>
+    </message>
+</context>
+<context>
+    <name>TAutoBackups</name>
+    <message>
+        <source>正在自动备份数据库，请稍候...</source>
+        <translation>Backing up the database, please wait...</translation>
+    </message>
+</context>
+<context>
+    <name>TBankFm</name>
+    <message>
+        <source>Bank</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>请在这里填写银行卡存取情况：</source>
+        <translation>Enter bank deposits and withdrawals here:</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>卡号</source>
+        <translation>Card no.</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Btn_New</source>
+        <translation>Btn_New</translation>
+    </message>
+    <message>
+        <source>Btn_Edit</source>
+        <translation>Btn_Edit</translation>
+    </message>
+    <message>
+        <source>Btn_Del</source>
+        <translation>Btn_Del</translation>
+    </message>
+    <message>
+        <source>设为定期…</source>
+        <translation>Make recurring…</translation>
+    </message>
+    <message>
+        <source>把列表中选中的记录设为定期收支，到期时在首页等您确认</source>
+        <translation>Make the chosen record a recurring entry; when due it waits on the home page for you to confirm</translation>
+    </message>
+    <message>
+        <source>银行账户详细表</source>
+        <translation>Bank account details</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>按银行账户</source>
+        <translation>By account</translation>
+    </message>
+    <message>
+        <source>cmdClose</source>
+        <translation>cmdClose</translation>
+    </message>
+    <message>
+        <source>银</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>银行记录</source>
+        <translation>Bank records</translation>
+    </message>
+</context>
+<context>
+    <name>TConnection</name>
+    <message>
+        <source>数据库文件已被恢复或压缩（另一个程序替换了它），刚才的修改没有保存。程序已打开新的数据库文件并重新读取了列表；您正在输入的记录仍在，请检查后再次保存。</source>
+        <translation>The database file was restored or compacted (another program replaced it), so the last change was not saved. The new database file is open and the list was read again; the record you are entering is still there, check it and save again.</translation>
+    </message>
+    <message>
+        <source>数据库正被另一个程序使用，这次操作没有完成。请稍候再试；若一直如此，请关闭正在使用这个数据库的其他程序。</source>
+        <translation>Another program is using the database, so this was not done. Try again shortly; if it keeps happening, close the other program using this database.</translation>
+    </message>
+    <message>
+        <source>数据库文件不能写入，这次操作没有保存。%1请检查数据库文件及其所在文件夹的写入权限。</source>
+        <translation>The database file cannot be written, so this was not saved. %1Check the write permissions of the database file and its folder.</translation>
+    </message>
+    <message>
+        <source>磁盘已满，这次操作没有保存。请腾出磁盘空间后再试。</source>
+        <translation>The disk is full, so this was not saved. Free some disk space and try again.</translation>
+    </message>
+    <message>
+        <source>这个文件不是 Kestrava 的数据库，或者已经损坏。%1请检查数据库文件，或在“选项”中从备份恢复。</source>
+        <translation>This file is not a Kestrava database, or it is damaged. %1Check the database file, or restore from a backup in Options.</translation>
+    </message>
+    <message>
+        <source>数据库文件已损坏。请在“选项”中从备份恢复数据库。</source>
+        <translation>The database file is damaged. Restore the database from a backup in Options.</translation>
+    </message>
+    <message>
+        <source>无法打开数据库文件。%1请检查文件是否还在，以及是否有权限读写它。</source>
+        <translation>The database file cannot be opened. %1Check that the file is still there and that you may read and write it.</translation>
+    </message>
+    <message>
+        <source>读写数据库文件时出错，这次操作没有完成。%1请检查磁盘和数据库文件，然后再试。</source>
+        <translation>Reading or writing the database file failed, so this was not done. %1Check the disk and the database file, then try again.</translation>
+    </message>
+    <message>
+        <source>数据库拒绝了这些数据，没有保存。请检查输入的内容，例如长度和必填项。</source>
+        <translation>The database refused this data; nothing was saved. Check what you entered, such as lengths and required fields.</translation>
+    </message>
+    <message>
+        <source>数据库操作失败，这次操作没有完成。请再试一次；若问题仍在，请检查数据库文件。</source>
+        <translation>The database operation failed, so this was not done. Try once more; if the problem stays, check the database file.</translation>
+    </message>
+    <message>
+        <source>（</source>
+        <translation> (</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>数据库文件“%1”在程序运行时被删除或移走了。</source>
+        <translation>The database file &quot;%1&quot; was deleted or moved while the program was running.</translation>
+    </message>
+    <message>
+        <source>数据库文件“%1”是只读的。</source>
+        <translation>The database file &quot;%1&quot; is read-only.</translation>
+    </message>
+    <message>
+        <source>存放数据库的文件夹“%1”是只读的。</source>
+        <translation>The database folder &quot;%1&quot; is read-only.</translation>
+    </message>
+    <message>
+        <source>数据库文件已损坏，为保护您的数据，程序不会再写入它。请用“恢复”从备份恢复数据库。
+
+</source>
+        <translation>The database file is damaged; to protect your data the program will not write to it any more. Use Restore to restore the database from a backup.
+
+</translation>
+    </message>
+</context>
+<context>
+    <name>TDataSet</name>
+    <message>
+        <source>这条记录在读取之后已被另一个正在运行的 Kestrava 修改，您的修改没有保存。列表已重新读取：您改动的内容仍在，其余各项显示对方修改后的值；可以再次保存或撤销</source>
+        <translation>Another running Kestrava changed this record after it was read, so your change was not saved. The list was read again: your changes are still there, the other fields show the other change; you can save again or cancel</translation>
+    </message>
+    <message>
+        <source>这条记录在读取之后已被另一个正在运行的 Kestrava 删除，您的修改没有保存。列表已重新读取；您的输入仍在，再次保存将把它作为新记录添加，也可以撤销</source>
+        <translation>Another running Kestrava deleted this record after it was read, so your change was not saved. The list was read again; your input is still there: saving again adds it as a new record, or you can cancel</translation>
+    </message>
+    <message>
+        <source>这条记录在读取之后已被另一个正在运行的 Kestrava 修改，没有删除。列表已重新读取，请查看后再决定是否删除</source>
+        <translation>Another running Kestrava changed this record after it was read, so it was not deleted. The list was read again; look at it before deciding to delete</translation>
+    </message>
+    <message>
+        <source>这条记录在读取之后已被另一个正在运行的 Kestrava 删除。列表已重新读取</source>
+        <translation>Another running Kestrava deleted this record after it was read. The list was read again</translation>
+    </message>
+</context>
+<context>
+    <name>TDateEdit</name>
+    <message>
+        <source>今天</source>
+        <translation>today</translation>
+    </message>
+    <message>
+        <source>昨天</source>
+        <translation>yesterday</translation>
+    </message>
+</context>
+<context>
+    <name>TDueListPanel</name>
+    <message>
+        <source>待确认的定期收支</source>
+        <translation>Recurring entries to confirm</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>全部确认</source>
+        <translation>Confirm all</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>推迟到</source>
+        <translation>Postpone to</translation>
+    </message>
+    <message>
+        <source>这一笔已在别处确认、跳过或推迟，没有再记账。列表已刷新。</source>
+        <translation>This one was already confirmed, skipped or postponed elsewhere, so it was not entered again. The list was refreshed.</translation>
+    </message>
+    <message>
+        <source>（原 %1）</source>
+        <translation> (was %1)</translation>
+    </message>
+    <message>
+        <source>每次询问金额：请填写本次金额</source>
+        <translation>Amount asked each time: please fill in this amount</translation>
+    </message>
+    <message>
+        <source>待确认的定期收支（%1 笔）</source>
+        <translation>Recurring entries to confirm (%1)</translation>
+    </message>
+    <message>
+        <source>第 %1 行（%2）的金额还没有填写</source>
+        <translation>The amount on line %1 (%2) is not filled in yet</translation>
+    </message>
+</context>
+<context>
+    <name>TFindFm</name>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>查找(&amp;F)：</source>
+        <translation>&amp;Find:</translation>
+    </message>
+    <message>
+        <source>备注、人员、项目或卡号中的文字，多个词用空格分开</source>
+        <translation>Text in note, person, item or card number; separate several words with spaces</translation>
+    </message>
+    <message>
+        <source>账本：</source>
+        <translation>Ledger:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>银行</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>日期：</source>
+        <translation>Date:</translation>
+    </message>
+    <message>
+        <source>任意</source>
+        <translation>Any</translation>
+    </message>
+    <message>
+        <source>本月</source>
+        <translation>This month</translation>
+    </message>
+    <message>
+        <source>上月</source>
+        <translation>Last month</translation>
+    </message>
+    <message>
+        <source>今年</source>
+        <translation>This year</translation>
+    </message>
+    <message>
+        <source>去年</source>
+        <translation>Last year</translation>
+    </message>
+    <message>
+        <source>yyyy-MM-dd</source>
+        <translation>yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>金额：</source>
+        <translation>Amount:</translation>
+    </message>
+    <message>
+        <source>人员：</source>
+        <translation>Person:</translation>
+    </message>
+    <message>
+        <source>项目：</source>
+        <translation>Item:</translation>
+    </message>
+    <message>
+        <source>导出为 CSV…</source>
+        <translation>Export as CSV…</translation>
+    </message>
+    <message>
+        <source>cmdClose</source>
+        <translation>cmdClose</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>账本</source>
+        <translation>Ledger</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>查找结果</source>
+        <translation>Find results</translation>
+    </message>
+    <message>
+        <source>输入要查找的文字，或选择条件</source>
+        <translation>Type the text to find, or choose conditions</translation>
+    </message>
+    <message>
+        <source>正在统计…</source>
+        <translation>Counting…</translation>
+    </message>
+    <message>
+        <source>共 %1 条</source>
+        <translation>%1 records</translation>
+    </message>
+    <message>
+        <source>%1 %2 条，合计 %3</source>
+        <translation>%1: %2 records, total %3</translation>
+    </message>
+    <message>
+        <source>列出最新的 %1 条</source>
+        <translation>the latest %1 listed</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>无法统计：%1</source>
+        <translation>Cannot count: %1</translation>
+    </message>
+    <message>
+        <source>无法打开这条记录：它已被删除，或编辑窗口中有尚未保存的记录。</source>
+        <translation>Cannot open this record: it was deleted, or the editor holds a record not yet saved.</translation>
+    </message>
+</context>
+<context>
+    <name>THomepageFm</name>
+    <message>
+        <source>主页</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>想查看的日期 </source>
+        <translation>Year to show </translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>year</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>统计总表</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>银行账户统计表</source>
+        <translation>Bank accounts</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>显示统计表格</source>
+        <translation>Show the tables</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>Charts</translation>
+    </message>
+    <message>
+        <source>以图表显示收支与银行余额</source>
+        <translation>Show income, expenses and bank balances as charts</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>打印或保存为 PDF</source>
+        <translation>Print or save as PDF</translation>
+    </message>
+    <message>
+        <source>收入统计表</source>
+        <translation>Income by month</translation>
+    </message>
+    <message>
+        <source>支出统计表</source>
+        <translation>Expenses by month</translation>
+    </message>
+    <message>
+        <source>cmdClose</source>
+        <translation>cmdClose</translation>
+    </message>
+    <message>
+        <source>统计日期</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>共计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>%1年每月收入与支出</source>
+        <translation>%1: income and expenses by month</translation>
+    </message>
+    <message>
+        <source>%1月</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>%1年支出构成</source>
+        <translation>%1: where the money went</translation>
+    </message>
+    <message>
+        <source>银行账户余额</source>
+        <translation>Bank account balances</translation>
+    </message>
+    <message>
+        <source>帐户余额</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>打印预览…</source>
+        <translation>Print preview…</translation>
+    </message>
+    <message>
+        <source>保存为 PDF…</source>
+        <translation>Save as PDF…</translation>
+    </message>
+    <message>
+        <source>家庭收支年度统计</source>
+        <translation>Household income and expenses for the year</translation>
+    </message>
+    <message>
+        <source>%1年</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>银行帐户名称</source>
+        <translation>Bank account</translation>
+    </message>
+    <message>
+        <source>统计项目</source>
+        <translation>Figure</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>%1年收入</source>
+        <translation>Income %1</translation>
+    </message>
+    <message>
+        <source>%1年支出</source>
+        <translation>Expenses %1</translation>
+    </message>
+    <message>
+        <source>%1年余额</source>
+        <translation>Balance %1</translation>
+    </message>
+    <message>
+        <source>总收入</source>
+        <translation>Total income</translation>
+    </message>
+    <message>
+        <source>总支出</source>
+        <translation>Total expenses</translation>
+    </message>
+    <message>
+        <source>总余额</source>
+        <translation>Total balance</translation>
+    </message>
+</context>
+<context>
+    <name>TImportFm</name>
+    <message>
+        <source>导入账单</source>
+        <translation>Import bill</translation>
+    </message>
+    <message>
+        <source>账单文件：</source>
+        <translation>Bill file:</translation>
+    </message>
+    <message>
+        <source>选择文件…</source>
+        <translation>Choose file…</translation>
+    </message>
+    <message>
+        <source>格式：</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>（未选择文件）</source>
+        <translation>(no file chosen)</translation>
+    </message>
+    <message>
+        <source>列映射方案：</source>
+        <translation>Column mapping:</translation>
+    </message>
+    <message>
+        <source>新建方案…</source>
+        <translation>New mapping…</translation>
+    </message>
+    <message>
+        <source>家庭成员：</source>
+        <translation>Family member:</translation>
+    </message>
+    <message>
+        <source>其余支出归入：</source>
+        <translation>Other expenses go to:</translation>
+    </message>
+    <message>
+        <source>其余收入归入：</source>
+        <translation>Other income goes to:</translation>
+    </message>
+    <message>
+        <source>项目规则…</source>
+        <translation>Item rules…</translation>
+    </message>
+    <message>
+        <source>color: #b00000;</source>
+        <translation>color: #b00000;</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>导入记录</source>
+        <translation>Imports</translation>
+    </message>
+    <message>
+        <source>撤销这次导入</source>
+        <translation>Undo this import</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>导入时间</source>
+        <translation>Imported</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>家庭成员</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>导入笔数</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>撤销时间</source>
+        <translation>Undone</translation>
+    </message>
+    <message>
+        <source>自动识别</source>
+        <translation>Recognise</translation>
+    </message>
+    <message>
+        <source>无法读取</source>
+        <translation>Cannot read</translation>
+    </message>
+    <message>
+        <source>（压缩包内的 %1）</source>
+        <translation> (%1 in the archive)</translation>
+    </message>
+    <message>
+        <source>%1，%2 行</source>
+        <translation>%1, %2 lines</translation>
+    </message>
+    <message>
+        <source>将导入：支出 %1 笔，共 %2 元；收入 %3 笔，共 %4 元</source>
+        <translation>To import: %1 expenses, %2 yuan in all; %3 income, %4 yuan in all</translation>
+    </message>
+    <message>
+        <source>账单文件|*.csv;*.xlsx;*.zip|所有文件|*</source>
+        <translation>Bill files|*.csv;*.xlsx;*.zip|All files|*</translation>
+    </message>
+    <message>
+        <source>请先在“选项”中输入家庭成员，再选择这份账单属于谁。</source>
+        <translation>Enter the family members in Options first, then choose whose bill this is.</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条记录。</source>
+        <translation>Imported %1 records.</translation>
+    </message>
+    <message>
+        <source>请先在导入记录中选择要撤销的一次导入。</source>
+        <translation>First choose the import to undo in the list of imports.</translation>
+    </message>
+    <message>
+        <source>这次导入已经撤销过了。</source>
+        <translation>This import was already undone.</translation>
+    </message>
+    <message>
+        <source>撤销 %1 导入的“%2”？这次导入存入的记录将被删除（移到回收站），导入后改动过的记录会保留。</source>
+        <translation>Undo the import of &quot;%2&quot; made %1? Its records are deleted (moved to the trash); records changed since are kept.</translation>
+    </message>
+    <message>
+        <source>已删除 %1 条记录。</source>
+        <translation>Deleted %1 records.</translation>
+    </message>
+    <message>
+        <source>它们在回收站中，编辑 → 撤销删除 (Ctrl+Z) 可以一次全部还原。</source>
+        <translation> They are in the trash; Edit → Undo delete (Ctrl+Z) brings them all back.</translation>
+    </message>
+    <message>
+        <source>
+%1 条记录导入后已被删除。</source>
+        <translation>
+%1 records were deleted after the import.</translation>
+    </message>
+    <message>
+        <source>
+以下 %1 条记录导入后被改动过，已保留：
+</source>
+        <translation>
+These %1 records were changed after the import and are kept:
+</translation>
+    </message>
+</context>
+<context>
+    <name>TImportProfileFm</name>
+    <message>
+        <source>列映射方案</source>
+        <translation>Column mapping</translation>
+    </message>
+    <message>
+        <source>按表头的文字填写各列。金额可以是一列（正数为收入，负数为支出），也可以是收入、支出两列。</source>
+        <translation>Name each column as its header reads. The amount is one column (positive for income, negative for expenses) or two columns, income and expense.</translation>
+    </message>
+    <message>
+        <source>方案名称：</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>表头前跳过的行数：</source>
+        <translation>Lines before the header:</translation>
+    </message>
+    <message>
+        <source>编码：</source>
+        <translation>Encoding:</translation>
+    </message>
+    <message>
+        <source>日期列：</source>
+        <translation>Date column:</translation>
+    </message>
+    <message>
+        <source>时间列：</source>
+        <translation>Time column:</translation>
+    </message>
+    <message>
+        <source>金额列（有正负）：</source>
+        <translation>Amount column (±):</translation>
+    </message>
+    <message>
+        <source>收入列：</source>
+        <translation>Income column:</translation>
+    </message>
+    <message>
+        <source>支出列：</source>
+        <translation>Expense column:</translation>
+    </message>
+    <message>
+        <source>交易对方列：</source>
+        <translation>Counterparty column:</translation>
+    </message>
+    <message>
+        <source>备注列：</source>
+        <translation>Note column:</translation>
+    </message>
+    <message>
+        <source>流水号列：</source>
+        <translation>Serial no. column:</translation>
+    </message>
+    <message>
+        <source>日期格式：</source>
+        <translation>Date format:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>请填写方案名称、日期列，以及金额列或收入、支出两列。</source>
+        <translation>Fill in the name, the date column, and the amount column or both the income and expense columns.</translation>
+    </message>
+</context>
+<context>
+    <name>TImportRulesFm</name>
+    <message>
+        <source>项目规则</source>
+        <translation>Item rules</translation>
+    </message>
+    <message>
+        <source>字段含有关键词的账单行归入所写的项目；几条规则都符合时，优先级数字小的先用。字段写“交易对方”“商品说明”或“交易分类”，账目写“支出”或“收入”。</source>
+        <translation>A bill line whose field holds the keyword goes to the rule&apos;s item; where several rules fit, the smaller priority wins. Field: &quot;Counterparty&quot;, &quot;Goods&quot; or &quot;Category&quot;; ledger: &quot;Expense&quot; or &quot;Income&quot;.</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>交易对方</source>
+        <translation>Counterparty</translation>
+    </message>
+    <message>
+        <source>商品说明</source>
+        <translation>Goods</translation>
+    </message>
+    <message>
+        <source>交易分类</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>优先级</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>字段</source>
+        <translation>Field</translation>
+    </message>
+    <message>
+        <source>关键词</source>
+        <translation>Keyword</translation>
+    </message>
+    <message>
+        <source>账目</source>
+        <translation>Ledger</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>第 %1 条规则不完整：优先级写数字，字段写“交易对方”“商品说明”或“交易分类”，账目写“支出”或“收入”，关键词和项目不能为空。</source>
+        <translation>Rule %1 is incomplete: the priority is a number, the field &quot;Counterparty&quot;, &quot;Goods&quot; or &quot;Category&quot;, the ledger &quot;Expense&quot; or &quot;Income&quot;, and keyword and item must not be empty.</translation>
+    </message>
+</context>
+<context>
+    <name>TIncomeFm</name>
+    <message>
+        <source>Income</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>请在这里填写收入情况：</source>
+        <translation>Enter income here:</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Btn_New</source>
+        <translation>Btn_New</translation>
+    </message>
+    <message>
+        <source>Btn_Edit</source>
+        <translation>Btn_Edit</translation>
+    </message>
+    <message>
+        <source>Btn_Del</source>
+        <translation>Btn_Del</translation>
+    </message>
+    <message>
+        <source>设为定期…</source>
+        <translation>Make recurring…</translation>
+    </message>
+    <message>
+        <source>把列表中选中的记录设为定期收支，到期时在首页等您确认</source>
+        <translation>Make the chosen record a recurring entry; when due it waits on the home page for you to confirm</translation>
+    </message>
+    <message>
+        <source>收入列表</source>
+        <translation>Income list</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>按月份</source>
+        <translation>By month</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>year</translation>
+    </message>
+    <message>
+        <source>01</source>
+        <translation>01</translation>
+    </message>
+    <message>
+        <source>02</source>
+        <translation>02</translation>
+    </message>
+    <message>
+        <source>03</source>
+        <translation>03</translation>
+    </message>
+    <message>
+        <source>04</source>
+        <translation>04</translation>
+    </message>
+    <message>
+        <source>05</source>
+        <translation>05</translation>
+    </message>
+    <message>
+        <source>06</source>
+        <translation>06</translation>
+    </message>
+    <message>
+        <source>07</source>
+        <translation>07</translation>
+    </message>
+    <message>
+        <source>08</source>
+        <translation>08</translation>
+    </message>
+    <message>
+        <source>09</source>
+        <translation>09</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>11</source>
+        <translation>11</translation>
+    </message>
+    <message>
+        <source>12</source>
+        <translation>12</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>month</translation>
+    </message>
+    <message>
+        <source>cmdClose</source>
+        <translation>cmdClose</translation>
+    </message>
+    <message>
+        <source>收</source>
+        <translation>I</translation>
+    </message>
+</context>
+<context>
+    <name>TLedgerEditor</name>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>新建 (Ctrl+N)</source>
+        <translation>New (Ctrl+N)</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>修改 (Ctrl+E)</source>
+        <translation>Edit (Ctrl+E)</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>删除 (在列表中按 Delete)</source>
+        <translation>Delete (Delete in the list)</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存 (Ctrl+S 或 Ctrl+Enter；在备注中按 Enter)</source>
+        <translation>Save (Ctrl+S or Ctrl+Enter; Enter in the note)</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>撤销 (Esc)</source>
+        <translation>Cancel (Esc)</translation>
+    </message>
+    <message>
+        <source>数据信息不全</source>
+        <translation>Incomplete data</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>已移到回收站；编辑 → 撤销删除 (Ctrl+Z) 可以还原</source>
+        <translation>Moved to the trash; Edit → Undo delete (Ctrl+Z) brings it back</translation>
+    </message>
+    <message>
+        <source>真的删除吗?</source>
+        <translation>Really delete?</translation>
+    </message>
+    <message>
+        <source>
+删除的记录移到回收站，可以从那里还原。
+</source>
+        <translation>
+Deleted records go to the trash and can be restored from there.
+</translation>
+    </message>
+    <message>
+        <source>
+%1：%2</source>
+        <translation>
+%1: %2</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>按 F5 重新读取列表；按 Delete 删除选中的记录</source>
+        <translation>F5 reads the list again; Delete deletes the chosen record</translation>
+    </message>
+    <message>
+        <source>放弃正在输入的内容吗?</source>
+        <translation>Discard what you are entering?</translation>
+    </message>
+</context>
+<context>
+    <name>TMainFm</name>
+    <message>
+        <source>Kestrava</source>
+        <translation>Kestrava</translation>
+    </message>
+    <message>
+        <source>color: #ff0000;</source>
+        <translation>color: #ff0000;</translation>
+    </message>
+    <message>
+        <source>color: #0000ff;</source>
+        <translation>color: #0000ff;</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>编辑 (&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>应用(&amp;A)</source>
+        <translation>&amp;Apps</translation>
+    </message>
+    <message>
+        <source>工具(T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>帮助(H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>Ctrl+X</source>
+        <translation>Ctrl+X</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Ctrl+V</source>
+        <translation>Ctrl+V</translation>
+    </message>
+    <message>
+        <source>主页</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>银行账户</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>导入账单…</source>
+        <translation>Import bill…</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>更多精品软件</source>
+        <translation>More software</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>撤销删除</source>
+        <translation>Undo delete</translation>
+    </message>
+    <message>
+        <source>回收站</source>
+        <translation>Trash</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>首次使用吧,请您先输入收、支项目及家庭成员。</source>
+        <translation>First use? Please enter the income and expense items and the family members first.</translation>
+    </message>
+    <message>
+        <source>正打开主页表单...</source>
+        <translation>Opening the home page...</translation>
+    </message>
+    <message>
+        <source>正打开收入编辑表单...</source>
+        <translation>Opening the income editor...</translation>
+    </message>
+    <message>
+        <source>正打开支出编辑表单...</source>
+        <translation>Opening the expense editor...</translation>
+    </message>
+    <message>
+        <source>正打开银行卡编辑表单...</source>
+        <translation>Opening the bank editor...</translation>
+    </message>
+    <message>
+        <source>正打开查找表单...</source>
+        <translation>Opening Find...</translation>
+    </message>
+    <message>
+        <source>已还原 %1 条删除的记录</source>
+        <translation>Restored %1 deleted records</translation>
+    </message>
+    <message>
+        <source>回收站是空的，没有可撤销的删除</source>
+        <translation>The trash is empty; there is no deletion to undo</translation>
+    </message>
+</context>
+<context>
+    <name>TPayoutFm</name>
+    <message>
+        <source>Payout</source>
+        <translation>Payout</translation>
+    </message>
+    <message>
+        <source>请在这里填写支出情况：</source>
+        <translation>Enter expenses here:</translation>
+    </message>
+    <message>
+        <source>编辑单个记录</source>
+        <translation>One record</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Btn_New</source>
+        <translation>Btn_New</translation>
+    </message>
+    <message>
+        <source>Btn_Edit</source>
+        <translation>Btn_Edit</translation>
+    </message>
+    <message>
+        <source>Btn_Del</source>
+        <translation>Btn_Del</translation>
+    </message>
+    <message>
+        <source>设为定期…</source>
+        <translation>Make recurring…</translation>
+    </message>
+    <message>
+        <source>把列表中选中的记录设为定期收支，到期时在首页等您确认</source>
+        <translation>Make the chosen record a recurring entry; when due it waits on the home page for you to confirm</translation>
+    </message>
+    <message>
+        <source>编辑多个记录</source>
+        <translation>Many records</translation>
+    </message>
+    <message>
+        <source>新建批量</source>
+        <translation>New batch</translation>
+    </message>
+    <message>
+        <source>保存全部</source>
+        <translation>Save all</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>按天显示支出列表</source>
+        <translation>Expenses by day</translation>
+    </message>
+    <message>
+        <source>选择要查看的月份</source>
+        <translation>Month to show</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>year</translation>
+    </message>
+    <message>
+        <source>01</source>
+        <translation>01</translation>
+    </message>
+    <message>
+        <source>02</source>
+        <translation>02</translation>
+    </message>
+    <message>
+        <source>03</source>
+        <translation>03</translation>
+    </message>
+    <message>
+        <source>04</source>
+        <translation>04</translation>
+    </message>
+    <message>
+        <source>05</source>
+        <translation>05</translation>
+    </message>
+    <message>
+        <source>06</source>
+        <translation>06</translation>
+    </message>
+    <message>
+        <source>07</source>
+        <translation>07</translation>
+    </message>
+    <message>
+        <source>08</source>
+        <translation>08</translation>
+    </message>
+    <message>
+        <source>09</source>
+        <translation>09</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>11</source>
+        <translation>11</translation>
+    </message>
+    <message>
+        <source>12</source>
+        <translation>12</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>month</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>打印预览按天显示的支出列表</source>
+        <translation>Print preview of the expenses by day</translation>
+    </message>
+    <message>
+        <source>打印…</source>
+        <translation>Print…</translation>
+    </message>
+    <message>
+        <source>支出列表</source>
+        <translation>Expense list</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>按月份查看</source>
+        <translation>View by month</translation>
+    </message>
+    <message>
+        <source>cmdClose</source>
+        <translation>cmdClose</translation>
+    </message>
+    <message>
+        <source>统计日期</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>共计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>数据信息不全</source>
+        <translation>Incomplete data</translation>
+    </message>
+    <message>
+        <source>支</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>显</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>每日支出</source>
+        <translation>Daily expenses</translation>
+    </message>
+    <message>
+        <source>每日支出-</source>
+        <translation>Daily expenses-</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>没有可打印的每日支出：请先选择年份和月份，再按“显示”。</source>
+        <translation>No daily expenses to print: choose the year and month first, then press Show.</translation>
+    </message>
+    <message>
+        <source>正在计算,请稍等...</source>
+        <translation>Calculating, please wait...</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>%1年%2月%3日</source>
+        <translation>%1-%2-%3</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>放弃这个批量吗？已填写的金额不会保存。</source>
+        <translation>Discard this batch? The amounts filled in are not saved.</translation>
+    </message>
+    <message>
+        <source>第%1行（%2）：金额“%3”不是数字</source>
+        <translation>Line %1 (%2): the amount &quot;%3&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>日期“%1”不是有效的日期（yyyy-MM-dd）</source>
+        <translation>The date &quot;%1&quot; is not a valid date (yyyy-MM-dd)</translation>
+    </message>
+    <message>
+        <source>人员“%1”超过 %2 个字</source>
+        <translation>The person &quot;%1&quot; is longer than %2 characters</translation>
+    </message>
+    <message>
+        <source>第%1行（%2）：</source>
+        <translation>Line %1 (%2): </translation>
+    </message>
+    <message>
+        <source>项目超过 %1 个字</source>
+        <translation>the item is longer than %1 characters</translation>
+    </message>
+    <message>
+        <source>备注超过 %1 个字</source>
+        <translation>the note is longer than %1 characters</translation>
+    </message>
+</context>
+<context>
+    <name>TScheduleFm</name>
+    <message>
+        <source>定期收支</source>
+        <translation>Recurring entries</translation>
+    </message>
+    <message>
+        <source>每次记下的记录</source>
+        <translation>Record entered each time</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>卡号</source>
+        <translation>Card no.</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>每次询问金额</source>
+        <translation>Ask the amount each time</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>重复</source>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <source>每隔</source>
+        <translation>Every</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source> 月</source>
+        <translation> (month)</translation>
+    </message>
+    <message>
+        <source> 日</source>
+        <translation> (day)</translation>
+    </message>
+    <message>
+        <source>开始日期</source>
+        <translation>Start date</translation>
+    </message>
+    <message>
+        <source>结束日期</source>
+        <translation>End date</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>到期的记录列在首页“待确认的定期收支”里，确认后才记入账本。月底之后的日子按当月最后一天计；结束日期可空。</source>
+        <translation>Due records are listed on the home page under &quot;Recurring entries to confirm&quot; and enter the ledger only once confirmed. A day past the month&apos;s end means its last day; the end date may be empty.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>星期一</source>
+        <translation>Monday</translation>
+    </message>
+    <message>
+        <source>星期二</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>星期三</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>星期四</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>星期五</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>星期六</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>星期日</source>
+        <translation>Sunday</translation>
+    </message>
+    <message>
+        <source>个月</source>
+        <translation>months</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>years</translation>
+    </message>
+    <message>
+        <source>周</source>
+        <translation>weeks</translation>
+    </message>
+    <message>
+        <source>请先在列表中选择一条记录</source>
+        <translation>Choose a record in the list first</translation>
+    </message>
+    <message>
+        <source>修改定期收支</source>
+        <translation>Edit recurring entry</translation>
+    </message>
+    <message>
+        <source>新增定期收支</source>
+        <translation>New recurring entry</translation>
+    </message>
+    <message>
+        <source>数据信息不全：请填写金额，或选“每次询问金额”</source>
+        <translation>Incomplete: fill in the amount, or choose &quot;Ask the amount each time&quot;</translation>
+    </message>
+    <message>
+        <source>结束日期“%1”不是有效的日期（yyyy-MM-dd）</source>
+        <translation>The end date &quot;%1&quot; is not a valid date (yyyy-MM-dd)</translation>
+    </message>
+</context>
+<context>
+    <name>TSchedulesPage</name>
+    <message>
+        <source>定期收支</source>
+        <translation>Recurring entries</translation>
+    </message>
+    <message>
+        <source>定期收支从不自动记账：到期的记录列在首页“待确认的定期收支”里，由您确认、跳过或推迟。暂停或删除一项不影响它已记下的记录。</source>
+        <translation>Recurring entries never enter the ledger by themselves: due records are listed on the home page under &quot;Recurring entries to confirm&quot; for you to confirm, skip or postpone. Pausing or deleting one leaves the records it made.</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>重复</source>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>下次</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>每次询问</source>
+        <translation>Ask each time</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>已结束</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>这条定期收支已被删除</source>
+        <translation>This recurring entry has been deleted</translation>
+    </message>
+    <message>
+        <source>删除定期收支“%1 %2 %3”？
+
+它已记下的记录会保留在账本里。</source>
+        <translation>Delete the recurring entry &quot;%1 %2 %3&quot;?
+
+The records it made stay in the ledger.</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>TSingleInstance</name>
+    <message>
+        <source>Kestrava 已经在运行，正在使用数据库“%1”，但它没有响应。
+请等它完成手头的工作后再试；如果它已停止响应，请先结束它，再启动 Kestrava。</source>
+        <translation>Kestrava is already running with the database &quot;%1&quot;, but it does not answer.
+Wait until it has finished its work and try again; if it has stopped responding, end it first, then start Kestrava.</translation>
+    </message>
+    <message>
+        <source>数据库“%1”位于网络文件系统（%2）上。在这种文件系统上，程序无法可靠地确认没有其他电脑上的 Kestrava 同时使用它；请不要在两台电脑上同时打开同一个数据库。
+此提示只显示一次。</source>
+        <translation>The database &quot;%1&quot; is on a network file system (%2). There the program cannot be sure that no Kestrava on another computer uses it at the same time; do not open the same database on two computers at once.
+This notice is shown only once.</translation>
+    </message>
+</context>
+<context>
+    <name>TSplashFm</name>
+    <message>
+        <source>Kestrava</source>
+        <translation>Kestrava</translation>
+    </message>
+    <message>
+        <source>Kestrava 家庭理财，免费使用。</source>
+        <translation>Kestrava household finance, free to use.</translation>
+    </message>
+</context>
+<context>
+    <name>TSystemSetFm</name>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>收入项目编辑</source>
+        <translation>Income items</translation>
+    </message>
+    <message>
+        <source>支出项目编辑</source>
+        <translation>Expense items</translation>
+    </message>
+    <message>
+        <source>家庭成员编辑</source>
+        <translation>Family members</translation>
+    </message>
+    <message>
+        <source>银行账户编辑</source>
+        <translation>Bank accounts</translation>
+    </message>
+    <message>
+        <source>债权债务编辑</source>
+        <translation>Loans and debts</translation>
+    </message>
+    <message>
+        <source>数据库处理</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>备份</source>
+        <translation>Back up</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>压缩</source>
+        <translation>Compact</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>自动备份</source>
+        <translation>Automatic backups</translation>
+    </message>
+    <message>
+        <source>备份文件夹：</source>
+        <translation>Backup folder:</translation>
+    </message>
+    <message>
+        <source>选择...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>保留份数：</source>
+        <translation>Keep:</translation>
+    </message>
+    <message>
+        <source>每日</source>
+        <translation>Daily</translation>
+    </message>
+    <message>
+        <source>每周</source>
+        <translation>Weekly</translation>
+    </message>
+    <message>
+        <source>每月</source>
+        <translation>Monthly</translation>
+    </message>
+    <message>
+        <source>全部保留</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>备份列表</source>
+        <translation>Backups</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>种类</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>收入记录</source>
+        <translation>Income records</translation>
+    </message>
+    <message>
+        <source>支出记录</source>
+        <translation>Expense records</translation>
+    </message>
+    <message>
+        <source>银行记录</source>
+        <translation>Bank records</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>从所选备份恢复</source>
+        <translation>Restore from the chosen backup</translation>
+    </message>
+    <message>
+        <source>请在左边选择要设置的项目。</source>
+        <translation>Choose what to set up on the left.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>收入项目</source>
+        <translation>Income items</translation>
+    </message>
+    <message>
+        <source>支出项目</source>
+        <translation>Expense items</translation>
+    </message>
+    <message>
+        <source>家庭成员</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>银行存折</source>
+        <translation>Bank accounts</translation>
+    </message>
+    <message>
+        <source>债权债务</source>
+        <translation>Loans and debts</translation>
+    </message>
+    <message>
+        <source>数据库</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>第一</source>
+        <translation>First</translation>
+    </message>
+    <message>
+        <source>上一</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>下一</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>最后</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>收支</source>
+        <translation>Income and expenses</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>姓名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>称谓</source>
+        <translation>Relation</translation>
+    </message>
+    <message>
+        <source>出生年月</source>
+        <translation>Born</translation>
+    </message>
+    <message>
+        <source>工作单位</source>
+        <translation>Employer</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>银行名称</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>开户人</source>
+        <translation>Holder</translation>
+    </message>
+    <message>
+        <source>帐号或标识</source>
+        <translation>Account or label</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>借还</source>
+        <translation>Lend/repay</translation>
+    </message>
+    <message>
+        <source>经手人</source>
+        <translation>Handled by</translation>
+    </message>
+    <message>
+        <source>相关人</source>
+        <translation>Other party</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>定期收支</source>
+        <translation>Recurring entries</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认要清空全部数据么?
+
+这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备份。</source>
+        <translation>Really clear all data?
+
+This deletes all income, expense and bank records, empties the trash (its records can no longer be restored), and clears the five lists in Options (income items, expense items, family members, bank accounts and loans) and all recurring entries. Back up first.</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>银行账户</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>%1中有一条记录尚未保存，请先保存或撤销它</source>
+        <translation>%1 has a record not yet saved; save or cancel it first</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>正在等待自动备份完成...</source>
+        <translation>Waiting for the automatic backup to finish...</translation>
+    </message>
+    <message>
+        <source>正在备份数据库...</source>
+        <translation>Backing up the database...</translation>
+    </message>
+    <message>
+        <source>数据库备份成功!</source>
+        <translation>The database was backed up.</translation>
+    </message>
+    <message>
+        <source>确认要恢复数据么? </source>
+        <translation>Really restore the data? </translation>
+    </message>
+    <message>
+        <source>正在恢复数据库...</source>
+        <translation>Restoring the database...</translation>
+    </message>
+    <message>
+        <source>数据库恢复成功!</source>
+        <translation>The database was restored.</translation>
+    </message>
+    <message>
+        <source>没有备份数据,不能还原</source>
+        <translation>There is no backup to restore.</translation>
+    </message>
+    <message>
+        <source>所选备份：总收入 %1&#x3000;总支出 %2&#x3000;银行合计 %3</source>
+        <translation>Chosen backup: income %1   expenses %2   bank %3</translation>
+    </message>
+    <message>
+        <source>选择备份文件夹</source>
+        <translation>Choose the backup folder</translation>
+    </message>
+    <message>
+        <source>上次成功的自动备份：%1</source>
+        <translation>Last automatic backup: %1</translation>
+    </message>
+    <message>
+        <source>还没有自动备份</source>
+        <translation>No automatic backup yet</translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>已校验</source>
+        <translation>Checked</translation>
+    </message>
+    <message>
+        <source>未校验</source>
+        <translation>Not checked</translation>
+    </message>
+    <message>
+        <source>无法读取所选备份：%1</source>
+        <translation>Cannot read the chosen backup: %1</translation>
+    </message>
+    <message>
+        <source>正在压缩数据库...</source>
+        <translation>Compacting the database...</translation>
+    </message>
+    <message>
+        <source>数据库压缩成功!</source>
+        <translation>The database was compacted.</translation>
+    </message>
+    <message>
+        <source>正在清空数据...</source>
+        <translation>Clearing the data...</translation>
+    </message>
+    <message>
+        <source>界面语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>As the system</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文 (Chinese)</translation>
+    </message>
+    <message>
+        <source>更改语言后，下次启动 Kestrava 时生效。</source>
+        <translation>A new language takes effect when Kestrava starts next time.</translation>
+    </message>
+</context>
+<context>
+    <name>TTrashFm</name>
+    <message>
+        <source>回收站</source>
+        <translation>Trash</translation>
+    </message>
+    <message>
+        <source>账本</source>
+        <translation>Ledger</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>卡号</source>
+        <translation>Card no.</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>删除时间</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>还原</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>清空回收站</source>
+        <translation>Empty trash</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>回收站是空的。</source>
+        <translation>The trash is empty. </translation>
+    </message>
+    <message>
+        <source>回收站中有 %1 条删除的记录。</source>
+        <translation>The trash holds %1 deleted records. </translation>
+    </message>
+    <message>
+        <source>删除满 %1 天的记录会被永久清除。</source>
+        <translation>Records deleted %1 days ago are removed for good.</translation>
+    </message>
+    <message>
+        <source>记录一直保留，直到清空回收站。</source>
+        <translation>Records stay until the trash is emptied.</translation>
+    </message>
+    <message>
+        <source>已还原 %1 条记录。</source>
+        <translation>Restored %1 records.</translation>
+    </message>
+    <message>
+        <source>
+%1 条记录已不在回收站中（可能已被另一个正在运行的 Kestrava 还原或清除）。</source>
+        <translation>
+%1 records are no longer in the trash (another running Kestrava may have restored or removed them).</translation>
+    </message>
+    <message>
+        <source>
+以下 %1 条记录不能还原，仍留在回收站中：
+</source>
+        <translation>
+These %1 records cannot be restored and stay in the trash:
+</translation>
+    </message>
+    <message>
+        <source>请先在列表中选择要还原的记录。</source>
+        <translation>Choose the records to restore in the list first.</translation>
+    </message>
+    <message>
+        <source>确认要清空回收站么?
+
+回收站中的 %1 条记录将被永久删除，不能再还原。</source>
+        <translation>Really empty the trash?
+
+Its %1 records are deleted for good and can no longer be restored.</translation>
+    </message>
+    <message>
+        <source>已永久删除 %1 条记录。</source>
+        <translation>Deleted %1 records for good.</translation>
+    </message>
+</context>
+<context>
+    <name>TdataFm</name>
+    <message>
+        <source>打开数据库失败！请检查数据库文件。</source>
+        <translation>Opening the database failed! Please check the database file.</translation>
+    </message>
+</context>
+<context>
+    <name>Trash</name>
+    <message>
+        <source>账本中已有另一条记录使用它的编号 %1</source>
+        <translation>another record in the ledger uses its number %1</translation>
+    </message>
+    <message>
+        <source>这笔账单记录后来又导入过一次</source>
+        <translation>this bill record was imported again later</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>银行</source>
+        <translation>Bank</translation>
+    </message>
+</context>
+<context>
+    <name>UserGuide</name>
+    <message>
+        <source>使用指南：记收入、记支出</source>
+        <translation>Guide: entering income and expenses</translation>
+    </message>
+    <message>
+        <source>使用指南：看统计、查余额</source>
+        <translation>Guide: figures and balances</translation>
+    </message>
+    <message>
+        <source>使用指南：备份与恢复数据</source>
+        <translation>Guide: backing up and restoring</translation>
+    </message>
+    <message>
+        <source>Kestrava 用户指南目录：快速上手、菜单与工具栏、收支项目设置、窗口位置文件</source>
+        <translation>Kestrava user guide (in Chinese): getting started, menus and toolbar, items, window placement file</translation>
+    </message>
+</context>
+</TS>
