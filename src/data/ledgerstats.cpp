@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "data/numbers.h"
@@ -125,6 +126,12 @@ const char* everyRecord(Ledger ledger) {
     return ledger == Ledger::Income ? "select jine, riqi, renyuan from income" : "select jine, riqi, xiangmu from payout";
 }
 
+// The same, with the record's rowid, for the records after a rowid, so many at most.
+const char* everyRecordInSlices(Ledger ledger) {
+    return ledger == Ledger::Income ? "select jine, riqi, renyuan, rowid from income where rowid > ? order by rowid limit ?"
+                                    : "select jine, riqi, xiangmu, rowid from payout where rowid > ? order by rowid limit ?";
+}
+
 // The month of a date of the stored form as the bit 1 << month; 0 where its month is no
 // number from 1 to 12.
 unsigned formMonth(std::string_view date) {
@@ -239,40 +246,53 @@ std::shared_ptr<const YearBook> bookLedger(const TScanSource& source, Ledger led
     const size_t unlisted = book->slotCount_;
     // Records of no year count in the all-time total alone.
     TExactSum noYear;
-    TRowScan rows(source, everyRecord(ledger));
-    for (unsigned count = 1; rows.next(); ++count) {
-        if (stop && count % 4096 == 0 && stop->load(std::memory_order_relaxed)) return nullptr;
-        const TExactSum::Amount amount(rows.real(0));
-        const std::string_view date = rows.text(1);
-        if (!date.data()) {
-            noYear.add(amount);
-            continue;
+    // A slice of records at a time, each slice a statement of its own: the engine's read lock
+    // is held while one slice is read, so a save made meanwhile waits milliseconds rather than
+    // the whole reading. A write between two slices changes the file's data version, and the
+    // books are kept under the version read before them, so books read across a write are
+    // never taken.
+    constexpr int kRecordsPerSlice = 20000;
+    qint64 after = std::numeric_limits<qint64>::min();
+    unsigned count = 0;
+    for (int inSlice = kRecordsPerSlice; inSlice == kRecordsPerSlice;) {
+        inSlice = 0;
+        TRowScan rows(source, everyRecordInSlices(ledger), {after, kRecordsPerSlice});
+        while (rows.next()) {
+            ++inSlice;
+            after = rows.integer(3);
+            if (stop && ++count % 4096 == 0 && stop->load(std::memory_order_relaxed)) return nullptr;
+            const TExactSum::Amount amount(rows.real(0));
+            const std::string_view date = rows.text(1);
+            if (!date.data()) {
+                noYear.add(amount);
+                continue;
+            }
+            if (!isDateForm(date)) {
+                // Such a text may hold a year anywhere; only a pass of its own can tell.
+                book->irregular_ = true;
+                noYear.add(amount);
+                continue;
+            }
+            const int yearNumber = leadingYear(date);
+            if (yearNumber < 0) {
+                noYear.add(amount);
+                continue;
+            }
+            int& block = book->blockOfYear_[size_t(yearNumber)];
+            if (block < 0) {
+                block = int(book->cells_.size() / book->blockSize());
+                book->cells_.grow(book->blockSize());
+            }
+            size_t slot = unlisted;
+            if (!nameSlots.empty()) {
+                const std::string_view name = rows.text(2);
+                const int found = name.data() ? nameSlots.find(name) : -1;
+                if (found >= 0) slot = size_t(found);
+            }
+            const unsigned month = formMonth(date);
+            const size_t row = month ? size_t(std::countr_zero(month) - 1) : 12;
+            book->cells_.add(size_t(block) * book->blockSize() + row * columns + slot, amount);
         }
-        if (!isDateForm(date)) {
-            // Such a text may hold a year anywhere; only a pass of its own can tell.
-            book->irregular_ = true;
-            noYear.add(amount);
-            continue;
-        }
-        const int yearNumber = leadingYear(date);
-        if (yearNumber < 0) {
-            noYear.add(amount);
-            continue;
-        }
-        int& block = book->blockOfYear_[size_t(yearNumber)];
-        if (block < 0) {
-            block = int(book->cells_.size() / book->blockSize());
-            book->cells_.grow(book->blockSize());
-        }
-        size_t slot = unlisted;
-        if (!nameSlots.empty()) {
-            const std::string_view name = rows.text(2);
-            const int found = name.data() ? nameSlots.find(name) : -1;
-            if (found >= 0) slot = size_t(found);
-        }
-        const unsigned month = formMonth(date);
-        const size_t row = month ? size_t(std::countr_zero(month) - 1) : 12;
-        book->cells_.add(size_t(block) * book->blockSize() + row * columns + slot, amount);
     }
     // A year's total is the sum of its cells, the all-time total that of every year and the
     // records of none: the same records, each added once, so the same exact sums.

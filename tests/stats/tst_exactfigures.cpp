@@ -170,25 +170,35 @@ void TstExactFigures::dailyTable() {
 // listed name or no amount; a name listed twice gets the same column twice.
 void TstExactFigures::yearBookGivesEachYearsPass_data() {
     QTest::addColumn<QVariantList>("records");  // date, person, amount, in turns
+    QTest::addColumn<int>("generated");           // records made besides, over both years
     const QVariant none;
     QTest::newRow("ordinary amounts") << QVariantList{"2024-01-05", "张三", 12.5,   "2024-12-31", "李四", 0.07,
                                                       "2025-03-01", "张三", -3.25,  "2024-01-20", "王五", 100.0,
-                                                      "2024-01-05", "张三", 0.1};
+                                                      "2024-01-05", "张三", 0.1} << 0;
+    // The book reads the ledger a slice of records at a time.
+    QTest::newRow("records of several slices") << QVariantList{"2024-01-05", "张三", 0.07} << 45001;
     QTest::newRow("amounts beyond four decimals")
         << QVariantList{"2024-02-01", "张三", 0.00001, "2024-02-02", "张三", 123.456789, "2025-02-01", "李四", 1e-9,
-                        "2024-02-03", "李四", 0.1,     "2024-02-03", "王五", 2.5e-7};
+                        "2024-02-03", "李四", 0.1,     "2024-02-03", "王五", 2.5e-7} << 0;
     QTest::newRow("large and cancelling") << QVariantList{"2024-07-07", "张三", 999999999999.99, "2024-07-08", "张三", 0.01,
-                                                          "2024-07-09", "张三", -999999999999.99, "2025-07-09", "李四", 1e14};
+                                                          "2024-07-09", "张三", -999999999999.99, "2025-07-09", "李四", 1e14} << 0;
     QTest::newRow("no date, name or amount") << QVariantList{none, "张三", 5.0,        "2024-05-05", none, 7.0,
-                                                             "2024-05-06", "张三", none, "2024-05-06", "张三", 1.5};
+                                                             "2024-05-06", "张三", none, "2024-05-06", "张三", 1.5} << 0;
 }
 
 void TstExactFigures::yearBookGivesEachYearsPass() {
     QFETCH(QVariantList, records);
+    QFETCH(int, generated);
     TestDatabase db;
     for (qsizetype at = 0; at + 2 < records.size(); at += 3)
         db.exec(QStringLiteral("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES (?, ?, '工资', ?)"),
                 {records.at(at), records.at(at + 1), records.at(at + 2)});
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO income (riqi, renyuan, xiangmu, jine) "
+                           "SELECT date('2024-01-01', '+' || (i % 700) || ' days'), "
+                           "CASE i % 3 WHEN 0 THEN '张三' WHEN 1 THEN '李四' ELSE '王五' END, '工资', "
+                           "(i * 37 % 100000) / 100.0 + 0.07 FROM n"),
+            {generated});
     TdataFm* dm = db.openDataModule();
     const QStringList names = {"张三", "李四", "张三"};
     const auto book = LedgerStats::bookLedger(dm->Connect_Data, LedgerStats::Ledger::Income, names);
