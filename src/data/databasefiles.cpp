@@ -31,9 +31,6 @@ constexpr int kPagesPerStep = 512;
 // 1 MiB takes a millisecond or two. Smaller steps would make the whole copy slower, and
 // with it more likely to be started again by a save.
 constexpr int kPagesPerStepWhileInUse = 256;
-// Steps between two syncs of such a copy (16 MiB). Left to the kernel, the copy's pages
-// would reach the disk in one late burst, and a save's own sync would wait behind them.
-constexpr int kStepsPerSyncWhileInUse = 64;
 // Engine instructions between two progress calls during a long statement.
 constexpr int kInstructionsPerCall = 20000;
 constexpr int kBusyTimeoutMs = 10000;
@@ -224,9 +221,7 @@ std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QSt
         if (!backup) out.fail();
         qint64 beforeStep = 0;
         int rc = SQLITE_OK;
-        int steps = 0;
         do {
-            if (++steps % kStepsPerSyncWhileInUse == 0) syncFile(work);
             beforeStep = dataVersion(in);
             rc = sqlite3_backup_step(backup, kPagesPerStepWhileInUse);
             const int total = sqlite3_backup_pagecount(backup);
