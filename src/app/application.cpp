@@ -100,10 +100,7 @@ void createWindows(const QString& databasePath) {
     guardedCall([] { dataFm->DataModuleCreate(); });
 }
 
-}  // namespace
-
-namespace {
-
+// The language InstallLanguage set; start-up loads Qt's own texts in it.
 UiLanguage spokenLanguage = UiLanguage::Chinese;
 
 }  // namespace
