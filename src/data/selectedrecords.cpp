@@ -1,0 +1,171 @@
+#include "data/selectedrecords.h"
+
+#include <QHash>
+#include <QtDebug>
+#include <algorithm>
+
+#include "data/errors.h"
+
+TSelectedRecords::TSelectedRecords(const std::vector<qint64>& rowids, int pageRows, ReadRecords readRecords)
+    : total_(int(rowids.size())), readRecords_(std::move(readRecords)) {
+    pageRows = std::max(1, pageRows);
+    for (size_t first = 0; first < rowids.size(); first += size_t(pageRows)) {
+        Page page;
+        page.rowids.assign(rowids.begin() + qsizetype(first),
+                           rowids.begin() + qsizetype(std::min(rowids.size(), first + size_t(pageRows))));
+        pages_.push_back(std::move(page));
+    }
+    // An empty list still has a place to add a record at.
+    if (pages_.empty()) pages_.emplace_back();
+}
+
+TSelectedRecords::Place TSelectedRecords::locate(int row) const {
+    const int last = int(pages_.size()) - 1;
+    int page = hintPage_;
+    int start = hintStart_;
+    while (page > 0 && row < start) start -= int(pages_[size_t(--page)].rowids.size());
+    while (page < last && row >= start + int(pages_[size_t(page)].rowids.size()))
+        start += int(pages_[size_t(page++)].rowids.size());
+    hintPage_ = page;
+    hintStart_ = start;
+    return {page, row - start};
+}
+
+void TSelectedRecords::read(int page) const {
+    Page& p = pages_[size_t(page)];
+    std::vector<qint64> wanted;
+    wanted.reserve(p.rowids.size());
+    for (const qint64 id : p.rowids)
+        if (id != 0) wanted.push_back(id);
+    TRecordStore fetched;
+    readRecords_(wanted, fetched);
+    QHash<qint64, int> rowOf;
+    rowOf.reserve(fetched.count());
+    for (int row = 0; row < fetched.count(); ++row) rowOf.insert(fetched.rowid(row), row);
+    // A store of the same types, with each record at its listed place.
+    auto rows = std::make_unique<TRecordStore>(fetched);
+    rows->clear();
+    rows->reserve(int(p.rowids.size()));
+    for (qint64& id : p.rowids) {
+        const auto found = rowOf.constFind(id);
+        if (found == rowOf.constEnd()) {
+            id = 0;
+            rows->insertBlank(rows->count());
+        } else {
+            rows->appendRecord(fetched.record(*found));
+        }
+    }
+    p.rows = std::move(rows);
+    dropUnusedPages(page);
+}
+
+TRecordStore* TSelectedRecords::inMemory(int page) const {
+    Page& p = pages_[size_t(page)];
+    if (!p.rows) read(page);
+    p.lastUse = ++useClock_;
+    return p.rows.get();
+}
+
+TRecordStore* TSelectedRecords::loaded(int page) const {
+    // Reached from painting a grid, where nothing may be thrown: the positions of a page
+    // that cannot be read show empty until a later look reads it.
+    try {
+        return inMemory(page);
+    } catch (const Exception& error) {
+        qWarning("Reading records failed: %s", qUtf8Printable(error.message()));
+        return nullptr;
+    }
+}
+
+TRecordStore* TSelectedRecords::loadedForChange(int page) {
+    TRecordStore* rows = inMemory(page);
+    pages_[size_t(page)].changed = true;
+    return rows;
+}
+
+void TSelectedRecords::dropUnusedPages(int keep) const {
+    for (;;) {
+        int clean = 0;
+        int oldest = -1;
+        for (int j = 0; j < int(pages_.size()); ++j) {
+            const Page& p = pages_[size_t(j)];
+            if (!p.rows || p.changed) continue;
+            ++clean;
+            if (j != keep && j != keptPage_ && (oldest < 0 || p.lastUse < pages_[size_t(oldest)].lastUse)) oldest = j;
+        }
+        if (clean <= kCleanPagesKept || oldest < 0) return;
+        pages_[size_t(oldest)].rows.reset();
+    }
+}
+
+void TSelectedRecords::keepInMemory(int row) { keptPage_ = row >= 0 && row < total_ ? locate(row).page : -1; }
+
+int TSelectedRecords::pagesInMemory() const {
+    return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return bool(p.rows); }));
+}
+
+qint64 TSelectedRecords::rowid(int row) const {
+    if (row < 0 || row >= total_) return 0;
+    const Place place = locate(row);
+    return pages_[size_t(place.page)].rowids[size_t(place.offset)];
+}
+
+QVariant TSelectedRecords::value(int row, int field) const {
+    const Place place = locate(row);
+    const TRecordStore* rows = loaded(place.page);
+    return rows ? rows->value(place.offset, field) : QVariant();
+}
+
+TRecord TSelectedRecords::record(int row) const {
+    // Taken to be written or compared: a page that cannot be read is an error here.
+    const Place place = locate(row);
+    return inMemory(place.page)->record(place.offset);
+}
+
+void TSelectedRecords::setValue(int row, int field, const QVariant& value) {
+    const Place place = locate(row);
+    loadedForChange(place.page)->setValue(place.offset, field, value);
+}
+
+void TSelectedRecords::setRecord(int row, const TRecord& record) {
+    const Place place = locate(row);
+    loadedForChange(place.page)->setRecord(place.offset, record);
+    pages_[size_t(place.page)].rowids[size_t(place.offset)] = record.rowid;
+}
+
+void TSelectedRecords::insertBlank(int at) {
+    const Place place = locate(at);
+    loadedForChange(place.page)->insertBlank(place.offset);
+    Page& p = pages_[size_t(place.page)];
+    p.rowids.insert(p.rowids.begin() + place.offset, 0);
+    ++total_;
+    hintPage_ = hintStart_ = 0;
+}
+
+void TSelectedRecords::remove(int at) {
+    const Place place = locate(at);
+    loadedForChange(place.page)->remove(place.offset);
+    Page& p = pages_[size_t(place.page)];
+    p.rowids.erase(p.rowids.begin() + place.offset);
+    --total_;
+    hintPage_ = hintStart_ = 0;
+}
+
+void TSelectedRecords::prepareAppend() { loadedForChange(int(pages_.size()) - 1); }
+
+void TSelectedRecords::appendRecord(const TRecord& record) {
+    insertBlank(total_);
+    setRecord(total_ - 1, record);
+}
+
+int TSelectedRecords::indexOf(qint64 rowid, int near) const {
+    if (rowid == 0) return -1;
+    if (near >= 0 && near < total_ && this->rowid(near) == rowid) return near;
+    int start = 0;
+    for (const Page& p : pages_) {
+        const auto at = std::find(p.rowids.begin(), p.rowids.end(), rowid);
+        if (at != p.rowids.end()) return start + int(at - p.rowids.begin());
+        start += int(p.rowids.size());
+    }
+    return -1;
+}
