@@ -1,13 +1,10 @@
 #include "data/selectedrecords.h"
 
 #include <QHash>
-#include <QtDebug>
 #include <algorithm>
 
-#include "data/errors.h"
-
 TSelectedRecords::TSelectedRecords(const std::vector<qint64>& rowids, int pageRows, ReadRecords readRecords)
-    : total_(int(rowids.size())), readRecords_(std::move(readRecords)) {
+    : TPageCache(kCleanPagesKept), total_(int(rowids.size())), readRecords_(std::move(readRecords)) {
     pageRows = std::max(1, pageRows);
     for (size_t first = 0; first < rowids.size(); first += size_t(pageRows)) {
         Page page;
@@ -56,75 +53,12 @@ void TSelectedRecords::read(int page) const {
         }
     }
     p.rows = std::move(rows);
-    dropUnusedPages(page);
-}
-
-TRecordStore* TSelectedRecords::inMemory(int page) const {
-    Page& p = pages_[size_t(page)];
-    if (!p.rows) read(page);
-    p.lastUse = ++useClock_;
-    return p.rows.get();
-}
-
-TRecordStore* TSelectedRecords::loaded(int page) const {
-    // Reached from painting a grid, where nothing may be thrown: the positions of a page
-    // that cannot be read show empty until a later look reads it.
-    try {
-        return inMemory(page);
-    } catch (const Exception& error) {
-        qWarning("Reading records failed: %s", qUtf8Printable(error.message()));
-        return nullptr;
-    }
-}
-
-TRecordStore* TSelectedRecords::loadedForChange(int page) {
-    TRecordStore* rows = inMemory(page);
-    pages_[size_t(page)].changed = true;
-    return rows;
-}
-
-void TSelectedRecords::dropUnusedPages(int keep) const {
-    for (;;) {
-        int clean = 0;
-        int oldest = -1;
-        for (int j = 0; j < int(pages_.size()); ++j) {
-            const Page& p = pages_[size_t(j)];
-            if (!p.rows || p.changed) continue;
-            ++clean;
-            if (j != keep && j != keptPage_ && (oldest < 0 || p.lastUse < pages_[size_t(oldest)].lastUse)) oldest = j;
-        }
-        if (clean <= kCleanPagesKept || oldest < 0) return;
-        pages_[size_t(oldest)].rows.reset();
-    }
-}
-
-void TSelectedRecords::keepInMemory(int row) { keptPage_ = row >= 0 && row < total_ ? locate(row).page : -1; }
-
-int TSelectedRecords::pagesInMemory() const {
-    return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return bool(p.rows); }));
 }
 
 qint64 TSelectedRecords::rowid(int row) const {
     if (row < 0 || row >= total_) return 0;
     const Place place = locate(row);
     return pages_[size_t(place.page)].rowids[size_t(place.offset)];
-}
-
-QVariant TSelectedRecords::value(int row, int field) const {
-    const Place place = locate(row);
-    const TRecordStore* rows = loaded(place.page);
-    return rows ? rows->value(place.offset, field) : QVariant();
-}
-
-TRecord TSelectedRecords::record(int row) const {
-    // Taken to be written or compared: a page that cannot be read is an error here.
-    const Place place = locate(row);
-    return inMemory(place.page)->record(place.offset);
-}
-
-void TSelectedRecords::setValue(int row, int field, const QVariant& value) {
-    const Place place = locate(row);
-    loadedForChange(place.page)->setValue(place.offset, field, value);
 }
 
 void TSelectedRecords::setRecord(int row, const TRecord& record) {
