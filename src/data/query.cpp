@@ -105,17 +105,26 @@ std::unique_ptr<TRecordList> TQuery::openSelection(std::vector<std::unique_ptr<T
     for (TRowScan scan(Connection(), listed.constData(), values); scan.next();) rowids.push_back(scan.integer(0));
 
     TConnection* connection = Connection();
+
+    // The records of a page come in its order, read by their rowids; one that is gone is
+    // missing from the result.
+    const QByteArray select = QStringLiteral("select t.rowid, t.* from json_each(?) j cross join %1 t on t.rowid = j.value "
+                                             "order by j.key")
+                                  .arg(table)
+                                  .toUtf8();
     auto records = std::make_unique<TSelectedRecords>(
-        rowids, pageRows_, [connection, table, types](const std::vector<qint64>& wanted, TRecordStore& into) {
+        rowids, pageRows_, [connection, select, types](const std::vector<qint64>& wanted, TRecordStore& into) {
             into.reset(types);
-            if (wanted.empty()) return;
             into.reserve(int(wanted.size()));
-            const QString marks = QStringLiteral("?,").repeated(qsizetype(wanted.size())).chopped(1);
-            const QByteArray select = QStringLiteral("select rowid, * from %1 where rowid in (%2)").arg(table, marks).toUtf8();
-            QVariantList ids;
-            ids.reserve(qsizetype(wanted.size()));
-            for (const qint64 id : wanted) ids << id;
-            for (TRowScan scan(connection, select.constData(), ids); scan.next();) AppendScannedRecord(scan, into, types);
+            QByteArray ids;
+            for (const qint64 id : wanted) ids += (ids.isEmpty() ? "[" : ",") + QByteArray::number(id);
+            ids += ids.isEmpty() ? "[]" : "]";
+            size_t next = 0;
+            for (TRowScan scan(connection, select.constData(), {QString::fromLatin1(ids)}); scan.next(); ++next) {
+                for (; next < wanted.size() && wanted[next] != scan.integer(0); ++next) into.insertBlank(into.count());
+                AppendScannedRecord(scan, into, types);
+            }
+            for (; next < wanted.size(); ++next) into.insertBlank(into.count());
         });
     if (!rowids.empty()) records->record(0);
     return records;

@@ -1,6 +1,5 @@
 #include "data/selectedrecords.h"
 
-#include <QHash>
 #include <algorithm>
 
 TSelectedRecords::TSelectedRecords(const std::vector<qint64>& rowids, int pageRows, ReadRecords readRecords)
@@ -30,28 +29,10 @@ TSelectedRecords::Place TSelectedRecords::locate(int row) const {
 
 void TSelectedRecords::read(int page) const {
     Page& p = pages_[size_t(page)];
-    std::vector<qint64> wanted;
-    wanted.reserve(p.rowids.size());
-    for (const qint64 id : p.rowids)
-        if (id != 0) wanted.push_back(id);
-    TRecordStore fetched;
-    readRecords_(wanted, fetched);
-    QHash<qint64, int> rowOf;
-    rowOf.reserve(fetched.count());
-    for (int row = 0; row < fetched.count(); ++row) rowOf.insert(fetched.rowid(row), row);
-    // A store of the same types, with each record at its listed place.
-    auto rows = std::make_unique<TRecordStore>(fetched);
-    rows->clear();
-    rows->reserve(int(p.rowids.size()));
-    for (qint64& id : p.rowids) {
-        const auto found = rowOf.constFind(id);
-        if (found == rowOf.constEnd()) {
-            id = 0;
-            rows->insertBlank(rows->count());
-        } else {
-            rows->appendRecord(fetched.record(*found));
-        }
-    }
+    auto rows = std::make_unique<TRecordStore>();
+    readRecords_(p.rowids, *rows);
+    // Records deleted since the list was opened are blanks now.
+    for (int row = 0; row < rows->count(); ++row) p.rowids[size_t(row)] = rows->rowid(row);
     p.rows = std::move(rows);
 }
 

@@ -16,7 +16,8 @@
 class TSelectedRecords final : public TPageCache {
 public:
     // Resets the store to the listed fields' types and reads into it the records of these
-    // rowids that the database has, in any order; raises EDatabaseError on failure.
+    // rowids in their order, a blank record of rowid 0 for each rowid that the database no
+    // longer has (or 0); raises EDatabaseError on failure.
     using ReadRecords = std::function<void(const std::vector<qint64>& rowids, TRecordStore&)>;
 
     TSelectedRecords(const std::vector<qint64>& rowids, int pageRows, ReadRecords readRecords);
