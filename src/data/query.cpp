@@ -2,8 +2,8 @@
 
 #include <QSqlError>
 #include <QSqlField>
-#include <QSqlQuery>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "data/connection.h"
@@ -59,10 +59,6 @@ TFieldType typeOf(const QSqlField& field) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A statement's named parameters (:name) made positional, for a pass on the engine, with their
 // values in the order they stand.
 QString positional(const QString& sql, const QVariantMap& parameters, QVariantList* values) {
@@ -105,7 +101,6 @@ std::unique_ptr<TRecordList> TQuery::openSelection(std::vector<std::unique_ptr<T
     for (TRowScan scan(Connection(), listed.constData(), values); scan.next();) rowids.push_back(scan.integer(0));
 
     TConnection* connection = Connection();
-
     // The records of a page come in its order, read by their rowids; one that is gone is
     // missing from the result.
     const QByteArray select = QStringLiteral("select t.rowid, t.* from json_each(?) j cross join %1 t on t.rowid = j.value "
@@ -126,6 +121,7 @@ std::unique_ptr<TRecordList> TQuery::openSelection(std::vector<std::unique_ptr<T
             }
             for (; next < wanted.size(); ++next) into.insertBlank(into.count());
         });
+    // The first page is read inside the snapshot too.
     if (!rowids.empty()) records->record(0);
     return records;
 }
