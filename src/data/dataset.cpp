@@ -385,6 +385,12 @@ QVariant TDataSet::bufferValue(int row, int fieldIndex) const {
     return records_->value(row, fieldIndex);
 }
 
+qint64 TDataSet::bufferRowid(int row) const {
+    return row >= 0 && row < records_->count() ? records_->rowid(row) : 0;
+}
+
+int TDataSet::bufferIndexOf(qint64 rowid) const { return rowid == 0 ? -1 : records_->indexOf(rowid, current_); }
+
 void TDataSet::moveToBufferIndex(int row) {
     checkActive("MoveTo");
     if (pendingHeld()) return;

@@ -99,6 +99,10 @@ public:
     int bufferCount() const { return records_->count(); }
     int bufferIndex() const { return current_; }
     QVariant bufferValue(int row, int fieldIndex) const;
+    // The rowid of a record in cursor order (for a query, its place in the result, unless it
+    // lists a table's records), and the place of a rowid; 0 and -1 when there is none.
+    qint64 bufferRowid(int row) const;
+    int bufferIndexOf(qint64 rowid) const;
     void moveToBufferIndex(int row);
 
     // Field access for TField.

@@ -28,7 +28,8 @@ void putAtFormerPlaces(TRecordStore& rows, const std::vector<qint64>& places) {
 
 TPagedRecords::TPagedRecords(std::unique_ptr<TRecordStore> first, int records, qint64 highestRowid,
                              int pageRows, ReadPage readPage, ReadRowids readRowids, CountBefore countBefore)
-    : highest_(highestRowid),
+    : TPageCache(kCleanPagesKept),
+      highest_(highestRowid),
       readPage_(std::move(readPage)),
       readRowids_(std::move(readRowids)),
       countBefore_(std::move(countBefore)) {
@@ -177,82 +178,18 @@ void TPagedRecords::read(int page) const {
     while (rows->count() > p.size) rows->remove(rows->count() - 1);
     while (rows->count() < p.size) rows->insertBlank(rows->count());
     p.rows = std::move(rows);
-    dropUnusedPages(page);
 }
 
-TRecordStore* TPagedRecords::inMemory(int page) const {
-    Page& p = pages_[size_t(page)];
-    if (!p.rows) read(page);
-    p.lastUse = ++useClock_;
-    return p.rows.get();
-}
-
-TRecordStore* TPagedRecords::loaded(int page) const {
-    if (page < 0) return nullptr;
-    // Reached from painting a grid, where nothing may be thrown: the positions of a page
-    // that cannot be read show empty until a later look reads it.
-    try {
-        return inMemory(page);
-    } catch (const Exception& error) {
-        qWarning("Reading records failed: %s", qUtf8Printable(error.message()));
-        return nullptr;
-    }
-}
-
-TRecordStore* TPagedRecords::loadedForChange(int page) {
-    if (page < 0) throw EDatabaseError(QStringLiteral("No record at this position"));
-    TRecordStore* rows = inMemory(page);
-    pages_[size_t(page)].changed = true;
-    return rows;
-}
-
-void TPagedRecords::dropUnusedPages(int keep) const {
-    for (;;) {
-        int clean = 0;
-        int oldest = -1;
-        for (int j = 0; j < int(pages_.size()); ++j) {
-            const Page& p = pages_[size_t(j)];
-            if (!p.rows || p.changed) continue;
-            ++clean;
-            if (j != keep && j != keptPage_ && (oldest < 0 || p.lastUse < pages_[size_t(oldest)].lastUse)) oldest = j;
-        }
-        if (clean <= kCleanPagesKept || oldest < 0) return;
-        Page& dropped = pages_[size_t(oldest)];
-        dropped.placesAtDrop.resize(size_t(dropped.rows->count()));
-        for (int row = 0; row < dropped.rows->count(); ++row) dropped.placesAtDrop[size_t(row)] = dropped.rows->rowid(row);
-        dropped.rows.reset();
-    }
-}
-
-void TPagedRecords::keepInMemory(int row) {
-    keptPage_ = row >= 0 && row < total_ ? locate(row).page : -1;
-}
-
-int TPagedRecords::pagesInMemory() const {
-    return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return bool(p.rows); }));
+void TPagedRecords::dropping(int page) const {
+    Page& dropped = pages_[size_t(page)];
+    dropped.placesAtDrop.resize(size_t(dropped.rows->count()));
+    for (int row = 0; row < dropped.rows->count(); ++row) dropped.placesAtDrop[size_t(row)] = dropped.rows->rowid(row);
 }
 
 qint64 TPagedRecords::rowid(int row) const {
     const Place place = locate(row);
     const TRecordStore* rows = loaded(place.page);
     return rows ? rows->rowid(place.offset) : 0;
-}
-
-QVariant TPagedRecords::value(int row, int field) const {
-    const Place place = locate(row);
-    const TRecordStore* rows = loaded(place.page);
-    return rows ? rows->value(place.offset, field) : QVariant();
-}
-
-TRecord TPagedRecords::record(int row) const {
-    // Taken to be written or compared: a page that cannot be read is an error here.
-    const Place place = locate(row);
-    return inMemory(place.page)->record(place.offset);
-}
-
-void TPagedRecords::setValue(int row, int field, const QVariant& value) {
-    const Place place = locate(row);
-    loadedForChange(place.page)->setValue(place.offset, field, value);
 }
 
 void TPagedRecords::setRecord(int row, const TRecord& record) {
@@ -319,4 +256,76 @@ int TPagedRecords::indexOf(qint64 rowid, int near) const {
         start += pages_[size_t(j)].size;
     }
     return -1;
+}
+
+// ---- TPageCache ----
+
+TRecordStore* TPageCache::inMemory(int page) const {
+    HeldPage& held = heldPage(page);
+    if (!held.rows) {
+        read(page);
+        dropUnusedPages(page);
+    }
+    held.lastUse = ++useClock_;
+    return held.rows.get();
+}
+
+TRecordStore* TPageCache::loaded(int page) const {
+    if (page < 0) return nullptr;
+    // Reached from painting a grid, where nothing may be thrown: the positions of a page
+    // that cannot be read show empty until a later look reads it.
+    try {
+        return inMemory(page);
+    } catch (const Exception& error) {
+        qWarning("Reading records failed: %s", qUtf8Printable(error.message()));
+        return nullptr;
+    }
+}
+
+TRecordStore* TPageCache::loadedForChange(int page) {
+    if (page < 0) throw EDatabaseError(QStringLiteral("No record at this position"));
+    TRecordStore* rows = inMemory(page);
+    heldPage(page).changed = true;
+    return rows;
+}
+
+void TPageCache::dropUnusedPages(int keep) const {
+    for (;;) {
+        int clean = 0;
+        int oldest = -1;
+        for (int j = 0; j < pageCount(); ++j) {
+            const HeldPage& held = heldPage(j);
+            if (!held.rows || held.changed) continue;
+            ++clean;
+            if (j != keep && j != keptPage_ && (oldest < 0 || held.lastUse < heldPage(oldest).lastUse)) oldest = j;
+        }
+        if (clean <= cleanPagesKept_ || oldest < 0) return;
+        dropping(oldest);
+        heldPage(oldest).rows.reset();
+    }
+}
+
+void TPageCache::keepInMemory(int row) { keptPage_ = row >= 0 && row < count() ? locate(row).page : -1; }
+
+int TPageCache::pagesInMemory() const {
+    int held = 0;
+    for (int j = 0; j < pageCount(); ++j) held += heldPage(j).rows ? 1 : 0;
+    return held;
+}
+
+QVariant TPageCache::value(int row, int field) const {
+    const Place place = locate(row);
+    const TRecordStore* rows = loaded(place.page);
+    return rows ? rows->value(place.offset, field) : QVariant();
+}
+
+TRecord TPageCache::record(int row) const {
+    // Taken to be written or compared: a page that cannot be read is an error here.
+    const Place place = locate(row);
+    return inMemory(place.page)->record(place.offset);
+}
+
+void TPageCache::setValue(int row, int field, const QVariant& value) {
+    const Place place = locate(row);
+    loadedForChange(place.page)->setValue(place.offset, field, value);
 }

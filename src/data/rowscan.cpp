@@ -8,6 +8,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/recordstore.h"
 
 struct TRowScan::QtRows {
     explicit QtRows(const QSqlDatabase& db) : query(db) { query.setForwardOnly(true); }
@@ -174,4 +175,26 @@ void TRowScan::fail() const {
     const int engineCode = sqlite3_extended_errcode(db_);
     if (!connection_) throw EEngineFault(engineText, engineCode);
     throw connection_->engineError(engineText, engineCode);
+}
+
+void AppendScannedRecord(const TRowScan& scan, TRecordStore& records, const QVector<TFieldType>& types) {
+    const int row = records.append(scan.integer(0));
+    for (int i = 0; i < int(types.size()); ++i) {
+        const int column = i + 1;
+        if (scan.isNull(column)) continue;
+        switch (types[i]) {
+            case TFieldType::ftFloat:
+                records.setReal(row, i, scan.real(column));
+                break;
+            case TFieldType::ftInteger:
+            case TFieldType::ftAutoInc:
+            case TFieldType::ftBoolean:
+                records.setInteger(row, i, scan.integer(column));
+                break;
+            case TFieldType::ftString:
+            case TFieldType::ftDate:
+                records.setText(row, i, scan.text(column));
+                break;
+        }
+    }
 }

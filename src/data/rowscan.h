@@ -11,6 +11,8 @@
 
 class QSqlQuery;
 class TConnection;
+class TRecordStore;
+enum class TFieldType;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -135,3 +137,7 @@ private:
     bool rowsRead_ = false;
     bool recovered_ = false;
 };
+
+// Appends the scan's row to records as one record: column 0 holds its rowid, the columns after
+// it its values, one per field type.
+void AppendScannedRecord(const TRowScan& scan, TRecordStore& records, const QVector<TFieldType>& types);

@@ -60,6 +60,11 @@ QStringList SuggestionStatements() {
     return statementsOf(QStringLiteral(":/data/suggestions.sql"));
 }
 
+QStringList DayIndexStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/dayindex.sql"));
+}
+
 QStringList RemovalStatements(const QStringList& creating) {
     static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
     QStringList statements;
@@ -82,7 +87,7 @@ QStringList ScheduleStatements() {
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
     return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
-           SuggestionStatements();
+           SuggestionStatements() + DayIndexStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -279,6 +284,16 @@ void upgradeTo7(const QSqlDatabase& db) {
     RebuildSuggestions(db);
 }
 
+// Version 8 puts the payout date index that holds items and amounts in the place of the one
+// on the date alone.
+void addDayIndex(const QSqlDatabase& db) {
+    run(db, QStringLiteral("DROP INDEX IF EXISTS payout_riqi"));
+    for (QString statement : DayIndexStatements())
+        run(db, statement.replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS ")));
+}
+
+void upgradeTo8(const QSqlDatabase& db) { addDayIndex(db); }
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -367,6 +382,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 5) upgradeTo5(db);
     if (version < 6) upgradeTo6(db);
     if (version < 7) upgradeTo7(db);
+    if (version < 8) upgradeTo8(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

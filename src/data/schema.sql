@@ -6,10 +6,10 @@
 -- showing a deleted record cannot mistake a newer one for it.
 -- user_version 1 lacked the amount limit, 2 the bill import tables, 3 the search index
 -- (search.sql), 4 the recurring entries (schedules.sql), 5 the trash (trash.sql), 6 the note
--- counts behind the editors' suggestions (suggestions.sql); opening such a file upgrades it
--- (schema.cpp).
+-- counts behind the editors' suggestions (suggestions.sql), 7 the payout date index that holds
+-- items and amounts (dayindex.sql); opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 7;
+PRAGMA user_version = 8;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -75,9 +75,6 @@ CREATE TABLE Debt_Option (
     je  TEXT(20) CHECK (length(je) <= 20),
     bz  TEXT(100) CHECK (length(bz) <= 100)
 );
-
--- The payout editor's per-day table reads one month of payouts by date.
-CREATE INDEX payout_riqi ON payout (riqi);
 
 -- Bill import (user_version 3). Each import is logged; each bill row it stored is kept with
 -- its source and order number, so no row is imported twice, and with the record as stored,

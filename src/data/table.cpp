@@ -160,28 +160,7 @@ void TTable::readRecords(const TPageRequest& request, TRecordStore& records) con
                                   .arg(columnList(), quotedName(), QLatin1String(orderOf(request)))
                                   .toUtf8();
     TRowScan scan(Connection(), select.constData(), {request.low, request.high, request.limit});
-    const int width = static_cast<int>(types_.size());
-    while (scan.next()) {
-        const int row = records.append(scan.integer(0));
-        for (int i = 0; i < width; ++i) {
-            const int column = i + 1;
-            if (scan.isNull(column)) continue;
-            switch (types_[i]) {
-                case TFieldType::ftFloat:
-                    records.setReal(row, i, scan.real(column));
-                    break;
-                case TFieldType::ftInteger:
-                case TFieldType::ftAutoInc:
-                case TFieldType::ftBoolean:
-                    records.setInteger(row, i, scan.integer(column));
-                    break;
-                case TFieldType::ftString:
-                case TFieldType::ftDate:
-                    records.setText(row, i, scan.text(column));
-                    break;
-            }
-        }
-    }
+    while (scan.next()) AppendScannedRecord(scan, records, types_);
 }
 
 namespace {

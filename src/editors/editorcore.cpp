@@ -493,16 +493,13 @@ bool TLedgerEditor::listFiltered() const {
            c_.filterQuery->Active();
 }
 
-qint64 TLedgerEditor::listedRowid(int row) const {
-    const TField* id = c_.filterQuery->FindField(QStringLiteral("Id"));
-    return id ? c_.filterQuery->bufferValue(row, id->Index()).toLongLong() : 0;
-}
+// The list knows its records' Ids without reading their values, which it reads only for
+// the rows in view.
+qint64 TLedgerEditor::listedRowid(int row) const { return c_.filterQuery->bufferRowid(row); }
 
 int TLedgerEditor::listRowOf(qint64 rowid) const {
     if (rowid <= 0) return -1;
-    for (int row = 0; row < c_.filterQuery->bufferCount(); ++row)
-        if (listedRowid(row) == rowid) return row;
-    return -1;
+    return c_.filterQuery->bufferIndexOf(rowid);
 }
 
 void TLedgerEditor::alignListAndTable(int preferredRow) {
@@ -573,10 +570,8 @@ void TLedgerEditor::runMonthQuery(bool orderByDate) {
     if (isDigits(yearText, 4) && isDigits(monthText, 2)) {
         // The schema keeps every stored date a whole yyyy-MM-dd text, in which such a
         // year-month can only stand at the start: the records whose date contains it are the
-        // month's range, which the date index finds without reading the whole ledger. A scan
-        // of the table would list them by rowid, so they are put back in that order.
-        runFilterQuery(QStringLiteral("riqi between :first and :last") +
-                           (orderByDate ? QString() : QStringLiteral(" order by rowid")),
+        // month's range, which the date index finds without reading the whole ledger.
+        runFilterQuery(QStringLiteral("riqi between :first and :last"),
                        {{QStringLiteral("first"), yearMonth + QStringLiteral("-01")},
                         {QStringLiteral("last"), yearMonth + QStringLiteral("-31")}},
                        orderByDate);
@@ -592,12 +587,12 @@ void TLedgerEditor::runFilterQuery(const QString& condition, const QVariantMap& 
     TQuery* query = c_.filterQuery;
     // The list is lined up with the table by the caller, once it is shown.
     const QScopedValueRollback quiet(aligning_, true);
-    query->Close();
-    query->SQL_Clear();
-    // The table's name is the editor's own constant; every value is a bound parameter.
-    QString sql = QStringLiteral("select * from %1 where %2").arg(c_.table->TableName(), condition);
-    if (orderByDate) sql += QStringLiteral(" order by riqi");
-    query->SQL_Add(sql);
+    // Only the rows in view are read: a month of a large ledger lists at once. Records of
+    // one date stand in the order they were added, as the date index on the date alone gave
+    // them; without a date order the list is the table's, by rowid. The table's name is the
+    // editor's own constant; every value is a bound parameter.
+    query->setTableSelection(c_.table->TableName(), condition,
+                             orderByDate ? QStringLiteral("riqi, rowid") : QStringLiteral("rowid"));
     for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
         query->setParameter(it.key(), it.value());
     query->Open();

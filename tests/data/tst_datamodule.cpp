@@ -46,6 +46,8 @@ void writeVersionOneFile(const QString& path) {
             statements.removeOne(statement);
         for (QString statement : statements) {
             if (statement.contains(" import_") || statement.contains("income_riqi")) continue;
+            // The payout date index held the date alone until version 8.
+            if (DayIndexStatements().contains(statement)) statement = "CREATE INDEX payout_riqi ON payout (riqi)";
             statement.replace(QStringLiteral("user_version = %1").arg(KestravaSchemaVersion), "user_version = 1");
             statement.replace(" AUTOINCREMENT", "");
             statement.replace("(typeof(jine) IN ('real', 'integer') AND abs(jine) < 1e15)",
@@ -128,7 +130,10 @@ private slots:
         if (kind == "newer") db.exec(QStringLiteral("PRAGMA user_version = %1").arg(KestravaSchemaVersion + 1));
         if (kind == "unversioned") db.exec("PRAGMA user_version = 0");
         if (kind == "noTable") db.exec("DROP TABLE bank");
-        if (kind == "noColumn") db.exec("ALTER TABLE payout DROP COLUMN jine");
+        if (kind == "noColumn") {
+            db.exec("DROP INDEX payout_day");  // the engine drops no column an index holds
+            db.exec("ALTER TABLE payout DROP COLUMN jine");
+        }
         const QByteArray before = digest(db.path());
 
         QStringList messages;
@@ -177,8 +182,10 @@ private slots:
         QCOMPARE(db.scalar("SELECT jine FROM bank").toDouble(), 5.0);
         QCOMPARE(db.scalar("SELECT count(*) FROM family_Option").toInt(), 1);
         QCOMPARE(CheckDatabaseFile(db.path()), KestravaSchemaVersion);
-        // The rebuilt payout table keeps the date index the month statistics read by.
-        QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'payout_riqi'").toInt(), 1);
+        // The rebuilt payout table gets the date index the month statistics read by, in its
+        // current form.
+        QCOMPARE(db.scalar("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'payout'").toString(),
+                 QString("payout_day"));
 
         // The upgraded file holds the limit, and a deleted record's Id is not given again.
         dm->Tbl_Income->Append();
@@ -213,6 +220,25 @@ private slots:
         QSqlDatabase::removeDatabase(name);
         QCOMPARE(db.scalar("SELECT count(*) FROM income").toInt(), 1);
         QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE '%upgrade%'").toInt(), 0);
+    }
+
+    // A file of version 7 had the payout date index on the date alone: opening it puts the
+    // index holding items and amounts in its place, and a month's sums then read no table row.
+    void versionSevenFileGetsTheDayIndex() {
+        TestDatabase db;
+        db.addPayout("2012-05-03", "张三", "餐饮", 12.5);
+        db.exec("DROP INDEX payout_day");
+        db.exec("CREATE INDEX payout_riqi ON payout (riqi)");
+        db.exec("PRAGMA user_version = 7");
+        QCOMPARE(CheckDatabaseFile(db.path()), 7);
+
+        db.openDataModule();
+        QCOMPARE(userVersion(db), KestravaSchemaVersion);
+        QCOMPARE(db.scalar("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'payout'").toString(),
+                 QString("payout_day"));
+        QCOMPARE(db.scalar("SELECT group_concat(name) FROM pragma_index_info('payout_day')").toString(),
+                 QString("riqi,xiangmu,jine"));
+        QCOMPARE(db.scalar("SELECT jine FROM payout WHERE riqi = '2012-05-03'").toDouble(), 12.5);
     }
 
     void closeAndOpenReReadsTablesAndLeavesQueriesClosed() {

@@ -243,6 +243,40 @@ private slots:
     // Two copies of the program on one file: an update or delete takes the record only as
     // it was read. Otherwise nothing is written, the copy re-reads its records and keeps
     // the user's input pending; saved again, the input is stored.
+    // A table selection knows which records it lists from its opening and reads their values
+    // a page at a time when looked at: another writer's deletion of a record on a page not
+    // read yet leaves a blank of Id 0 at its place and moves no other record; a change shows.
+    // A parameter that stands twice is bound at each place.
+    void tableSelectionReadsPagesWhenLookedAt() {
+        for (int i = 1; i <= 20; ++i) db->addIncome(QStringLiteral("2012-03-%1").arg(i, 2, 10, QLatin1Char('0')), "张三", "工资", i);
+        db->addIncome("2012-04-01", "张三", "工资", 99);
+        TQuery* q = dm->QryIncomeData;
+        q->setPageRows(3);
+        q->setTableSelection("income", "riqi like :month and jine < 100 and :month <> ''", "jine desc");
+        q->setParameter("month", "%2012-03%");
+        q->Open();
+        QCOMPARE(q->RecordCount(), 20);
+        QCOMPARE(q->FieldByName("jine")->AsFloat(), 20.0);
+        const qint64 tenth = q->bufferRowid(10);
+        QCOMPARE(q->bufferIndexOf(tenth), 10);
+
+        db->exec("DELETE FROM income WHERE jine = 10");
+        db->exec("UPDATE income SET beizhu = '改过' WHERE jine = 9");
+        QCOMPARE(q->RecordCount(), 20);
+        QCOMPARE(q->bufferValue(10, q->FieldByName("jine")->Index()), QVariant());
+        QCOMPARE(q->bufferRowid(10), 0);
+        QCOMPARE(q->bufferIndexOf(tenth), -1);
+        QCOMPARE(q->bufferValue(11, q->FieldByName("beizhu")->Index()).toString(), QStringLiteral("改过"));
+        QStringList amounts;
+        for (int row = 0; row < q->bufferCount(); ++row) amounts << q->bufferValue(row, q->FieldByName("jine")->Index()).toString();
+        QCOMPARE(amounts.join(' '), QStringLiteral("20 19 18 17 16 15 14 13 12 11  9 8 7 6 5 4 3 2 1"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q->Edit());
+
+        q->Close();
+        q->Open();  // read again, the list holds what is stored
+        QCOMPARE(q->RecordCount(), 19);
+    }
+
     void updateAndDeleteTakeTheRecordAsRead_data() {
         QTest::addColumn<QString>("other");    // what the other copy did to record 2 meanwhile
         QTest::addColumn<QString>("action");   // what this copy then does to record 2

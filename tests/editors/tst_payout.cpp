@@ -1,4 +1,6 @@
 #include "app/frmmain.h"
+#include "common/gridexport.h"
+#include "data/query.h"
 #include "data/frmdata.h"
 #include "editors/frmPayout.h"
 #include "kit/busycursor.h"
@@ -235,6 +237,10 @@ private slots:
     void saveKeepsStateUntilPosted_data();
     void saveKeepsStateUntilPosted();
     void monthFilterAlwaysByDate();
+    void monthListAsTheWholeQuery_data();
+    void monthListAsTheWholeQuery();
+    void monthListAfterWrites_data();
+    void monthListAfterWrites();
     void savedRecordListedAtOnce();
     void keyboardOnly();
 
@@ -464,6 +470,139 @@ void TstPayout::monthFilterAlwaysByDate() {
     e.get<QRadioButton>("Radio_Btn_all")->click();
     QCOMPARE(e.list()->dataSource(), e.dm->Ds_payout);
     QCOMPARE(e.list()->model()->rowCount(), 6);
+}
+
+namespace {
+
+// The payout editor's list filtered to a month, as the user chooses it.
+void listMonth(const Editor& e, const QString& year, const QString& month) {
+    e.get<QRadioButton>("Radio_Btn_Month")->click();
+    e.get<TSpinEdit>("SpEdit_Year")->setText(year);
+    auto* combo = e.get<QComboBox>("CmbBx_Month");
+    combo->setCurrentText(month);
+    emit combo->activated(combo->currentIndex());
+}
+
+// Every field of every listed record, the Ids included, one line per record.
+QString listedRecords(const TQuery* list) {
+    QStringList rows;
+    for (int row = 0; row < list->bufferCount(); ++row) {
+        QStringList fields;
+        for (int field = 0; field < list->FieldCount(); ++field) fields << list->bufferValue(row, field).toString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+// The query that listed a month whole, read at once: the month's records by date, those of
+// one date in the order they were added (as the index on the date alone gave them).
+QString monthByWholeQuery(const Editor& e, const QString& yearMonth) {
+    TQuery* list = e.dm->QryPayoutData;
+    list->setSQL(QStringLiteral("select * from payout where riqi like :month order by riqi, rowid"));
+    list->setParameter(QStringLiteral("month"), QLatin1Char('%') + yearMonth + QLatin1Char('%'));
+    list->Open();
+    return listedRecords(list);
+}
+
+// The list's chosen record is the one the inputs show and 修改 and 删除 act on.
+bool listAndTableAgree(const Editor& e) {
+    const TQuery* list = e.dm->QryPayoutData;
+    return list->bufferCount() == 0 || e.dm->Tbl_Payout->CurrentRowid() == list->bufferRowid(list->bufferIndex());
+}
+
+}  // namespace
+
+// A month listed a page of records at a time holds what the whole query held: the same
+// records, fields and order, the same exported rows, whichever row is looked at first. Pages
+// of 7 records, so that a month spans many; the ledger has many records on one date.
+void TstPayout::monthListAsTheWholeQuery_data() {
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<int>("firstLook");
+    QTest::newRow("leap February from the top") << "2024" << "02" << 0;
+    QTest::newRow("leap February from the end") << "2024" << "02" << -1;
+    QTest::newRow("December from the middle") << "2026" << "12" << 40;
+    QTest::newRow("last month of a year") << "2019" << "12" << 7;
+    QTest::newRow("month without records") << "2023" << "07" << 0;
+}
+
+void TstPayout::monthListAsTheWholeQuery() {
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(int, firstLook);
+    Editor e(false);
+    fillTrickyLedger(e.db);
+    QVERIFY(e.open());
+    TQuery* list = e.dm->QryPayoutData;
+    list->setPageRows(7);
+    listMonth(e, year, month);
+    QCOMPARE(e.list()->dataSource(), e.dm->DsPayoutData);
+    QVERIFY(listAndTableAgree(e));
+    if (list->bufferCount() > 0) {
+        list->moveToBufferIndex(firstLook < 0 ? list->bufferCount() - 1 : std::min(firstLook, list->bufferCount() - 1));
+        QVERIFY(listAndTableAgree(e));
+    } else {
+        QVERIFY(!e.button("Btn_Edit")->isEnabled());
+    }
+    QCOMPARE(e.list()->model()->rowCount(), list->bufferCount());
+    const QString paged = listedRecords(list);
+    const TextRows exported = GridRows(e.list());
+
+    QCOMPARE(paged, monthByWholeQuery(e, year + "-" + month));
+    QCOMPARE(GridRows(e.list()), exported);
+    if (list->bufferCount() > 0) QVERIFY(list->bufferCount() > 14);
+}
+
+// The editor's own writes while a month is listed: the list then holds what the whole query
+// holds, and the record written stays chosen where it is still listed. The record acted on
+// lies on a later page than the first.
+void TstPayout::monthListAfterWrites_data() {
+    QTest::addColumn<QString>("write");
+    QTest::newRow("a record added to the month") << "add";
+    QTest::newRow("a record's amount changed") << "amount";
+    QTest::newRow("a record moved to another month") << "date";
+    QTest::newRow("a record deleted") << "delete";
+}
+
+void TstPayout::monthListAfterWrites() {
+    QFETCH(QString, write);
+    Editor e;
+    for (int i = 0; i < 30; ++i)
+        e.db.addPayout(QStringLiteral("2024-05-%1").arg(1 + i % 9, 2, 10, QLatin1Char('0')), QStringLiteral("张三"),
+                       i % 2 ? QStringLiteral("餐饮") : QStringLiteral("交通"), i + 0.5);
+    e.db.addPayout(QStringLiteral("2024-06-01"), QStringLiteral("张三"), QStringLiteral("餐饮"), 100);
+    QVERIFY(e.open());
+    TQuery* list = e.dm->QryPayoutData;
+    list->setPageRows(4);
+    listMonth(e, QStringLiteral("2024"), QStringLiteral("05"));
+    list->moveToBufferIndex(13);
+    const qint64 actedOn = e.dm->Tbl_Payout->CurrentRowid();
+    QCOMPARE(list->bufferRowid(13), actedOn);
+
+    if (write == "add") {
+        e.button("Btn_New")->click();
+        e.fill(QStringLiteral("2024-05-04"), QStringLiteral("李四"), QStringLiteral("交通"), QStringLiteral("9"));
+        e.button("Btn_New")->click();
+    } else if (write == "amount" || write == "date") {
+        e.button("Btn_Edit")->click();
+        if (write == "amount")
+            e.type("Edit_Jine", QStringLiteral("77.25"));
+        else
+            e.type("CmbBx_Riqi", QStringLiteral("2024-06-02"));
+        e.button("Btn_Edit")->click();
+    } else {
+        e.dialogs.answerNext(Dialogs::Answer::Yes);
+        e.button("Btn_Del")->click();
+    }
+    QCOMPARE(e.state(), kNormal);
+    QCOMPARE(e.dialogs.count(), write == "delete" ? 1 : 0);
+    QVERIFY(listAndTableAgree(e));
+    const qint64 chosen = list->bufferRowid(list->bufferIndex());
+    if (write == "amount") QCOMPARE(chosen, actedOn);
+    if (write == "add") QCOMPARE(e.dm->Tbl_Payout->FieldByName("jine")->AsFloat(), 9.0);
+    if (write == "date" || write == "delete") QCOMPARE(list->bufferIndexOf(actedOn), -1);
+    const QString paged = listedRecords(list);
+    QCOMPARE(paged, monthByWholeQuery(e, QStringLiteral("2024-05")));
 }
 
 void TstPayout::savedRecordListedAtOnce() {
