@@ -7,7 +7,7 @@
 // The mark of a Kestrava database ("KSTV") and the version of its schema. A file of an
 // earlier version opens after UpgradeDatabase has brought it up to this one.
 inline constexpr qint32 KestravaApplicationId = 0x4B535456;
-inline constexpr int KestravaSchemaVersion = 7;
+inline constexpr int KestravaSchemaVersion = 8;
 inline constexpr int OldestUpgradableSchemaVersion = 1;
 
 // Writes a new, empty Kestrava database at path from the bundled schema. Used by the
@@ -28,6 +28,9 @@ QStringList TrashStatements();
 // The statements that create the note suggestions' table and the triggers that keep it.
 QStringList SuggestionStatements();
 
+// The statements that create the find view's totals and the triggers that keep them.
+QStringList FindTotalsStatements();
+
 // Statements that drop, where they exist, the tables, views and triggers that the given
 // statements create (their indexes go with their tables).
 QStringList RemovalStatements(const QStringList& creating);
@@ -41,6 +44,9 @@ void RebuildSearchIndex(const QSqlDatabase& db);
 
 // Counts the note suggestions anew from the ledgers as they are, inside the caller's transaction.
 void RebuildSuggestions(const QSqlDatabase& db);
+
+// Counts the find view's totals anew from the ledgers as they are, inside the caller's transaction.
+void RebuildFindTotals(const QSqlDatabase& db);
 
 // Checks an open database before anything reads or writes it: marked as ours, written by
 // this schema or an upgradable earlier one, undamaged, and holding every table and column

@@ -138,6 +138,8 @@ void TestDatabase::makeVersionTwo(const QString& path) {
     for (const char* table : {"import_log", "import_row", "import_rule", "import_choice", "import_profile", "trash"})
         execOn(path, QStringLiteral("DROP TABLE ") + QLatin1String(table));
     execOn(path, QStringLiteral("DROP INDEX income_riqi"));
+    execOn(path, QStringLiteral("DROP INDEX bank_riqi"));
+    for (const QString& statement : RemovalStatements(FindTotalsStatements())) execOn(path, statement);
     for (const QString& statement : RemovalStatements(SuggestionStatements())) execOn(path, statement);
     for (const QString& statement : SearchIndexRemovalStatements()) execOn(path, statement);
 }
