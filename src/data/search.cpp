@@ -97,6 +97,17 @@ bool namesHoldEveryWord(const TFindRule& rule, const TRowScan& rows) {
     return rule.holdsEveryWord({view(rows, 2), view(rows, 3), view(rows, 4)});
 }
 
+// The first (last) day of a month that a range from (to) a date holds; an invalid date is open.
+QString firstDayIn(const QString& month, const QDate& from) {
+    const QString first = month + QStringLiteral("-01");
+    return from.isValid() ? std::max(first, from.toString(QStringLiteral("yyyy-MM-dd"))) : first;
+}
+
+QString lastDayIn(const QString& month, const QDate& to) {
+    const QString last = month + QStringLiteral("-31");
+    return to.isValid() ? std::min(last, to.toString(QStringLiteral("yyyy-MM-dd"))) : last;
+}
+
 QString anyOf(const QSet<QString>& terms) {
     QStringList sorted(terms.begin(), terms.end());
     sorted.sort();
@@ -419,19 +430,21 @@ TFindTotals TFinder::totalsFromGroups(const TFindRule& rule, const TFindCriteria
         totals.sums[slotOf(group.ledger)].addScaled(group.units);
     }
     for (TLedgerKind ledger : kLedgers)
-        for (const QString& month : monthsToRead[slotOf(ledger)]) addMonthByRecords(rule, ledger, month, totals);
+        for (const QString& month : monthsToRead[slotOf(ledger)])
+            addMonthByRecords(rule, criteria, ledger, month, totals);
     addNoteOnlyMatches(rule, query, totals);
     return totals;
 }
 
-void TFinder::addMonthByRecords(const TFindRule& rule, TLedgerKind ledger, const QString& month, TFindTotals& totals) const {
+void TFinder::addMonthByRecords(const TFindRule& rule, const TFindCriteria& criteria, TLedgerKind ledger,
+                                const QString& month, TFindTotals& totals) const {
     const auto count = [&](const TRowScan& rows, const std::optional<double>& amount) {
         if (namesHoldEveryWord(rule, rows)) countIn(totals, ledger, amount);
     };
     if (month.isEmpty())
         passOver(rule, ledger, " WHERE riqi IS NULL", {}, count);
     else
-        passOver(rule, ledger, " WHERE riqi BETWEEN ? AND ?", {month + QStringLiteral("-01"), month + QStringLiteral("-31")},
+        passOver(rule, ledger, " WHERE riqi BETWEEN ? AND ?", {firstDayIn(month, criteria.from), lastDayIn(month, criteria.to)},
                  count);
 }
 

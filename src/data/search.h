@@ -118,8 +118,10 @@ private:
     // Totals from the kept counts (findtotals.sql) for the records whose names hold every word,
     // plus the records matched through their notes alone.
     TFindTotals totalsFromGroups(const TFindRule& rule, const TFindCriteria& criteria, const IndexQuery& query) const;
-    // The records of one month (empty: without a date) whose names hold every word.
-    void addMonthByRecords(const TFindRule& rule, TLedgerKind ledger, const QString& month, TFindTotals& totals) const;
+    // The records of one month (empty: without a date) within the date range whose names hold
+    // every word.
+    void addMonthByRecords(const TFindRule& rule, const TFindCriteria& criteria, TLedgerKind ledger, const QString& month,
+                           TFindTotals& totals) const;
     void addNoteOnlyMatches(const TFindRule& rule, const IndexQuery& query, TFindTotals& totals) const;
     // The index's candidates by ledger, read and checked; a ledger with many read whole.
     template <typename Visit>
