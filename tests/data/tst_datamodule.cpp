@@ -40,9 +40,11 @@ void writeVersionOneFile(const QString& path) {
         db.setDatabaseName(path);
         QVERIFY(db.open());
         // Version 1 had no search index, nor the bill import's tables and indexes (version 3),
-        // nor the recurring entries (version 5), nor the trash (version 6).
+        // nor the recurring entries (version 5), nor the trash (version 6), nor the find view's
+        // totals and the bank's date index (version 8).
         QStringList statements = SchemaStatements();
-        for (const QString& statement : SearchIndexStatements() + ScheduleStatements() + TrashStatements())
+        for (const QString& statement : SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
+                                            FindTotalsStatements())
             statements.removeOne(statement);
         for (QString statement : statements) {
             if (statement.contains(" import_") || statement.contains("income_riqi")) continue;
