@@ -130,7 +130,11 @@ private slots:
         if (kind == "newer") db.exec(QStringLiteral("PRAGMA user_version = %1").arg(KestravaSchemaVersion + 1));
         if (kind == "unversioned") db.exec("PRAGMA user_version = 0");
         if (kind == "noTable") db.exec("DROP TABLE bank");
-        if (kind == "noColumn") db.exec("ALTER TABLE payout DROP COLUMN jine");
+        if (kind == "noColumn") {
+            // The kept totals read every column: the engine refuses the drop while they are there.
+            for (const QString& statement : RemovalStatements(FindTotalsStatements())) db.exec(statement);
+            db.exec("ALTER TABLE payout DROP COLUMN jine");
+        }
         const QByteArray before = digest(db.path());
 
         QStringList messages;
