@@ -3,8 +3,9 @@
 // matches and the count and sums of queries of one to eight characters, a save with and
 // without the search index, and the file's growth by the index.
 //
-// The ledger is built as a file of schema version 2 (no index), measured, then upgraded as
-// the program upgrades it and measured again. Dates fall at random over seven years, so
+// The ledger is built without the search tables (the index, its word lists, the kept totals
+// and the bank's date index), measured, then given them as the upgrade gives them, and measured
+// again. Dates fall at random over seven years, so
 // records are not entered in date order (the index's worst case); notes come from a pool of
 // everyday phrases, some with an order number, so that many notes differ.
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 
 #include "data/schema.h"
@@ -59,11 +61,26 @@ void withDatabase(const std::function<void(QSqlDatabase&)>& work) {
     QSqlDatabase::removeDatabase(name);
 }
 
-// The ledger as a file of version 2: the schema without the search index, then the records.
-void buildVersion2Ledger() {
+// The statements that take the search tables away, and those that build them as the upgrade does.
+QStringList searchTablesRemoval() {
+    return RemovalStatements(SearchIndexStatements()) + RemovalStatements(FindTotalsStatements()) +
+           QStringList{"DROP INDEX bank_riqi"};
+}
+
+void addSearchTables(QSqlDatabase& db) {
+    exec(db, "BEGIN");
+    for (const QString& statement : SearchIndexStatements()) exec(db, statement);
+    RebuildSearchIndex(db);
+    for (const QString& statement : FindTotalsStatements()) exec(db, statement);
+    RebuildFindTotals(db);
+    exec(db, "COMMIT");
+}
+
+// The ledger without the search tables, then the records.
+void buildLedgerWithoutSearch() {
     CreateDatabaseFile(path);
     withDatabase([](QSqlDatabase& db) {
-        for (const QString& statement : SearchIndexRemovalStatements()) exec(db, statement);
+        for (const QString& statement : searchTablesRemoval()) exec(db, statement);
         exec(db, "BEGIN");
         const QString notes = QString::fromUtf8(kNotes).replace('\'', '"');
         const QString series = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
@@ -133,6 +150,48 @@ void BM_Totals(benchmark::State& state, const char* text) {
     state.counters["matches"] = double(count);
 }
 
+// Filters with and without words: whole months, months cut at the range's edges, one person,
+// one item, an amount range (which the kept totals cannot answer).
+struct NamedCriteria {
+    const char* name;
+    TFindCriteria criteria;
+};
+
+std::vector<NamedCriteria> filterCriteria() {
+    const auto day = [](const char* text) { return QDate::fromString(QString::fromLatin1(text), "yyyy-MM-dd"); };
+    std::vector<NamedCriteria> list;
+    TFindCriteria year;
+    year.from = day("2023-01-01"), year.to = day("2023-12-31");
+    list.push_back({"year 2023", year});
+    TFindCriteria cut;
+    cut.from = day("2023-03-15"), cut.to = day("2023-09-10");
+    list.push_back({"2023-03-15..2023-09-10", cut});
+    TFindCriteria broadInRange = cut;
+    broadInRange.text = QStringLiteral("成员");
+    list.push_back({"成员 2023-03-15..2023-09-10", broadInRange});
+    TFindCriteria person;
+    person.person = QStringLiteral("成员3");
+    list.push_back({"person 成员3", person});
+    TFindCriteria item;
+    item.ledger = TLedgerKind::Payout, item.item = QStringLiteral("支出项7");
+    list.push_back({"payout item 支出项7", item});
+    TFindCriteria noteAndName;
+    noteAndName.text = QStringLiteral("成员1 午餐");
+    list.push_back({"成员1 午餐", noteAndName});
+    TFindCriteria amounts;
+    amounts.minAmount = 100, amounts.maxAmount = 200;
+    list.push_back({"amount 100..200", amounts});
+    return list;
+}
+
+void BM_TotalsOf(benchmark::State& state, const TFindCriteria& criteria) {
+    TReadHandle handle({QFile::encodeName(path), 10000});
+    const TFinder finder(handle);
+    qint64 count = 0;
+    for (auto _ : state) count = finder.totals(criteria).count();
+    state.counters["matches"] = double(count);
+}
+
 // One to eight characters: every record, one in five, a few thousand, a few, none.
 const char* const kQueries[] = {"员", "1", "餐", "水电", "成员3", "补习班", "支出项17", "ATM取现", "单号1234",
                                 "高铁票 出差", "宠物粮", "不存在的文字", "x"};
@@ -149,16 +208,16 @@ int main(int argc, char** argv) {
     path = dir.filePath("Kestrava.db");
     std::printf("building %d + %d + %d records...\n", records, records, records / 5);
     std::fflush(stdout);
-    buildVersion2Ledger();
+    buildLedgerWithoutSearch();
     const double before = megabytes(path);
     const double saveBefore = saveMilliseconds(true), unsyncedBefore = saveMilliseconds(false);
-    const double upgrade = seconds([] { withDatabase([](QSqlDatabase& db) { UpgradeDatabase(db); }); });
+    const double upgrade = seconds([] { withDatabase(addSearchTables); });
     withDatabase([](QSqlDatabase& db) { exec(db, "VACUUM"); });
     const double after = megabytes(path);
     const double saveAfter = saveMilliseconds(true), unsyncedAfter = saveMilliseconds(false);
     std::printf("file: %.1f MB without the index, %.1f MB with it: %+.1f %%\n", before, after,
                 100 * (after - before) / before);
-    std::printf("upgrade (index built): %.1f s\n", upgrade);
+    std::printf("upgrade (index and totals built): %.1f s\n", upgrade);
     std::printf("save (median of 101): %.3f ms without the index, %.3f ms with it: %+.3f ms\n", saveBefore,
                 saveAfter, saveAfter - saveBefore);
     std::printf("save unsynced (median of 101): %.3f ms without the index, %.3f ms with it: %+.3f ms\n",
@@ -171,6 +230,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("BM_Totals/") + query).c_str(), BM_Totals, query)
             ->Unit(benchmark::kMillisecond);
     }
+    for (const NamedCriteria& named : filterCriteria())
+        benchmark::RegisterBenchmark((std::string("BM_Totals/") + named.name).c_str(), BM_TotalsOf, named.criteria)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -33,6 +33,8 @@ public:
         __int128 scaled_ = 0;
         bool isScaled_ = false;
     };
+    // Amounts in scaled form added up elsewhere (in units of 10^-4, see the class comment).
+    void addScaled(std::int64_t units) { scaled_ += units; }
     void add(const Amount& amount) {
         if (amount.isScaled_)
             scaled_ += amount.scaled_;

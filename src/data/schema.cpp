@@ -65,6 +65,11 @@ QStringList DayIndexStatements() {
     return statementsOf(QStringLiteral(":/data/dayindex.sql"));
 }
 
+QStringList FindTotalsStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/findtotals.sql"));
+}
+
 QStringList RemovalStatements(const QStringList& creating) {
     static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
     QStringList statements;
@@ -87,7 +92,7 @@ QStringList ScheduleStatements() {
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
     return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
-           SuggestionStatements() + DayIndexStatements();
+           SuggestionStatements() + DayIndexStatements() + FindTotalsStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -292,7 +297,19 @@ void addDayIndex(const QSqlDatabase& db) {
         run(db, statement.replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS ")));
 }
 
-void upgradeTo8(const QSqlDatabase& db) { addDayIndex(db); }
+// Version 8 also adds the find view's totals, counted from the records as they are. A file that
+// a tool took back to an earlier version may hold them already: they are made anew.
+void addFindTotals(const QSqlDatabase& db) {
+    static const QRegularExpression createIndex(QStringLiteral("^CREATE INDEX "));
+    for (QString statement : RemovalStatements(FindTotalsStatements()) + FindTotalsStatements())
+        run(db, statement.replace(createIndex, QStringLiteral("CREATE INDEX IF NOT EXISTS ")));
+    RebuildFindTotals(db);
+}
+
+void upgradeTo8(const QSqlDatabase& db) {
+    addDayIndex(db);
+    addFindTotals(db);
+}
 
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
@@ -302,6 +319,7 @@ int versionThatAdded(const QString& table) {
     if (table.startsWith(QLatin1String("schedule"), Qt::CaseInsensitive)) return 5;
     if (table.compare(QLatin1String("trash"), Qt::CaseInsensitive) == 0) return 6;
     if (table.compare(QLatin1String("note_use"), Qt::CaseInsensitive) == 0) return 7;
+    if (table.compare(QLatin1String("find_totals"), Qt::CaseInsensitive) == 0) return 8;
     return 1;
 }
 
@@ -326,6 +344,16 @@ void RebuildSuggestions(const QSqlDatabase& db) {
                                "SELECT '%1', ifnull(xiangmu, ''), beizhu, count(*), max(riqi) FROM %1 "
                                "WHERE beizhu <> '' GROUP BY ifnull(xiangmu, ''), beizhu")
                     .arg(QLatin1String(ledger)));
+}
+
+void RebuildFindTotals(const QSqlDatabase& db) {
+    // Added as doubles, integers stay exact while every partial sum stays below 2^53, which the
+    // sum of their magnitudes bounds; a group past it gets no units and is read record by record.
+    run(db, QStringLiteral("DELETE FROM find_totals"));
+    run(db, QStringLiteral("INSERT INTO find_totals (ledger, month, person, item, card, records, units, others) "
+                           "SELECT ledger, month, person, item, card, count(*), "
+                           "CASE WHEN total(abs(units)) < 9007199254740992 THEN CAST(total(units) AS INTEGER) END, "
+                           "sum(others) FROM find_totals_source GROUP BY ledger, month, person, item, card"));
 }
 
 int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegrity) {

@@ -30,6 +30,8 @@ QStringList SuggestionStatements();
 
 // The statement that creates the payout date index holding items and amounts.
 QStringList DayIndexStatements();
+// The statements that create the find view's totals and the triggers that keep them.
+QStringList FindTotalsStatements();
 
 // Statements that drop, where they exist, the tables, views and triggers that the given
 // statements create (their indexes go with their tables).
@@ -44,6 +46,9 @@ void RebuildSearchIndex(const QSqlDatabase& db);
 
 // Counts the note suggestions anew from the ledgers as they are, inside the caller's transaction.
 void RebuildSuggestions(const QSqlDatabase& db);
+
+// Counts the find view's totals anew from the ledgers as they are, inside the caller's transaction.
+void RebuildFindTotals(const QSqlDatabase& db);
 
 // Checks an open database before anything reads or writes it: marked as ours, written by
 // this schema or an upgradable earlier one, undamaged, and holding every table and column

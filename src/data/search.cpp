@@ -84,6 +84,36 @@ TFindHit hitOf(TLedgerKind ledger, const TRowScan& rows, const std::optional<dou
 
 constexpr TLedgerKind kLedgers[] = {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank};
 
+std::size_t slotOf(TLedgerKind ledger) { return std::size_t(ledger) - 1; }
+
+void countIn(TFindTotals& totals, TLedgerKind ledger, const std::optional<double>& amount) {
+    ++totals.counts[slotOf(ledger)];
+    if (amount) totals.sums[slotOf(ledger)].add(*amount);
+}
+
+// Whether a row of selectOf holds every word in its person, item and card number: such records
+// are counted by their group in find_totals, the others through their notes.
+bool namesHoldEveryWord(const TFindRule& rule, const TRowScan& rows) {
+    return rule.holdsEveryWord({view(rows, 2), view(rows, 3), view(rows, 4)});
+}
+
+// The first (last) day of a month that a range from (to) a date holds; an invalid date is open.
+QString firstDayIn(const QString& month, const QDate& from) {
+    const QString first = month + QStringLiteral("-01");
+    return from.isValid() ? std::max(first, from.toString(QStringLiteral("yyyy-MM-dd"))) : first;
+}
+
+QString lastDayIn(const QString& month, const QDate& to) {
+    const QString last = month + QStringLiteral("-31");
+    return to.isValid() ? std::min(last, to.toString(QStringLiteral("yyyy-MM-dd"))) : last;
+}
+
+QString anyOf(const QSet<QString>& terms) {
+    QStringList sorted(terms.begin(), terms.end());
+    sorted.sort();
+    return QLatin1Char('(') + sorted.join(QLatin1String(" OR ")) + QLatin1Char(')');
+}
+
 QString idList(const QList<qint64>& ids) {
     QString json = QStringLiteral("[");
     for (qint64 id : ids) json += QString::number(id) + QLatin1Char(',');
@@ -140,9 +170,13 @@ bool TFindRule::matches(TLedgerKind ledger, std::string_view date, std::string_v
     if ((minAmount_ || maxAmount_) && !amount) return false;
     if (minAmount_ && *amount < *minAmount_) return false;
     if (maxAmount_ && *amount > *maxAmount_) return false;
+    return holdsEveryWord({person, item, card, note});
+}
+
+bool TFindRule::holdsEveryWord(std::initializer_list<std::string_view> fields) const {
     if (foldedWords_.empty()) return true;
     std::vector<bool> found(foldedWords_.size(), false);
-    for (std::string_view field : {person, item, card, note}) {
+    for (std::string_view field : fields) {
         if (field.empty()) continue;
         foldInto(folded_, field);
         for (std::size_t i = 0; i < foldedWords_.size(); ++i)
@@ -190,48 +224,61 @@ struct TFinder::IndexQuery {
     bool nothing = false;
     // The words narrow the candidates; otherwise match names every record.
     bool narrows = false;
+    // What a record holding some word in its note alone holds: empty when no note holds a word.
+    QString noteMatch;
+    // Some word lies in so many notes that noteMatch cannot name them.
+    bool notesTooMany = false;
 };
 
 TFinder::IndexQuery TFinder::indexQueryFor(const TFindRule& rule, const TFindCriteria& criteria) const {
     IndexQuery query;
     if (criteria.from.isValid()) query.lowKey = dayNumber(criteria.from) << kDayShift;
     if (criteria.to.isValid()) query.highKey = ((dayNumber(criteria.to) + 1) << kDayShift) - 1;
-    QStringList groups;
+    QStringList groups, noteGroups;
     for (const QString& word : rule.words()) {
         const QString folded = foldedLatin(word);
-        QSet<QString> terms = nameCodesHolding(folded);
+        QSet<QString> noteTerms;
         const QList<uint> points = word.toUcs4();
         if (points.size() >= 3) {
+            // Names are held as codes, so the word's own trigrams are found in notes only.
             QStringList trigrams;
             for (qsizetype at = 0; at + 3 <= points.size(); ++at) trigrams << quotedTerm(points, at);
             trigrams.removeDuplicates();
-            terms.insert(QLatin1Char('(') + trigrams.join(QLatin1String(" AND ")) + QLatin1Char(')'));
+            noteTerms.insert(QLatin1Char('(') + trigrams.join(QLatin1String(" AND ")) + QLatin1Char(')'));
         } else {
-            terms.unite(noteTrigramsHolding(folded));
+            noteTerms = noteTrigramsHolding(folded);
         }
+        if (noteTerms.size() > kMostTermsPerWord)
+            query.notesTooMany = true;
+        else if (!noteTerms.isEmpty())
+            noteGroups << anyOf(noteTerms);
+        const QSet<QString> terms = nameCodesHolding(folded).unite(noteTerms);
         if (terms.isEmpty()) {
             query.nothing = true;
             return query;
         }
         if (terms.size() > kMostTermsPerWord) continue;  // checked on each record instead
-        QStringList sorted(terms.begin(), terms.end());
-        sorted.sort();
-        groups << QLatin1Char('(') + sorted.join(QLatin1String(" OR ")) + QLatin1Char(')');
+        groups << anyOf(terms);
     }
     // Without a word to narrow them, every record in the range is a candidate.
     query.narrows = !groups.isEmpty();
     query.match = groups.isEmpty() ? QStringLiteral("\"\3\3\3\"") : groups.join(QLatin1String(" AND "));
+    query.noteMatch = noteGroups.join(QLatin1String(" OR "));
     return query;
 }
 
 template <typename Visit>
 void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qint64>& ids, Visit visit) const {
-    QByteArray sql = selectOf(ledger);
-    QVariantList values;
-    if (!ids.isEmpty()) {
-        sql += " WHERE Id IN (SELECT value FROM json_each(?))";
-        values << idList(ids);
-    }
+    if (ids.isEmpty())
+        passOver(rule, ledger, "", {}, visit);
+    else
+        passOver(rule, ledger, " WHERE Id IN (SELECT value FROM json_each(?))", {idList(ids)}, visit);
+}
+
+template <typename Visit>
+void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, const char* where, const QVariantList& values,
+                       Visit visit) const {
+    const QByteArray sql = QByteArray(selectOf(ledger)) + where;
     TRowScan rows(source_, sql.constData(), values);
     for (qint64 read = 0; rows.next(); ++read) {
         if (read % 4096 == 0) checkStop();
@@ -295,20 +342,28 @@ TFindTotals TFinder::totals(const TFindCriteria& criteria) const {
     const TFindRule rule(criteria);
     const IndexQuery query = indexQueryFor(rule, criteria);
     if (query.nothing) return {};
+    // The kept counts know no single amount, and a word in too many notes leaves the records
+    // matched through their notes unnamed.
+    if (!rule.limitsAmount() && !query.notesTooMany) return totalsFromGroups(rule, criteria, query);
     if (!query.narrows) return totalsByPass(criteria);
+    return totalsOfCandidates(rule, query);
+}
+
+template <typename Visit>
+void TFinder::passOverCandidates(const TFindRule& rule, const IndexQuery& query, const QString& match,
+                                 Visit visit) const {
     std::array<QList<qint64>, 3> ids;
     {
         TRowScan rows(source_, "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ?",
-                      {query.match, query.lowKey, query.highKey});
+                      {match, query.lowKey, query.highKey});
         for (qint64 read = 0; rows.next(); ++read) {
             if (read % 4096 == 0) checkStop();
             const qint64 key = rows.integer(0);
-            if (rule.covers(ledgerOfKey(key))) ids[std::size_t(ledgerOfKey(key)) - 1] << idOfKey(key);
+            if (rule.covers(ledgerOfKey(key))) ids[slotOf(ledgerOfKey(key))] << idOfKey(key);
         }
     }
-    TFindTotals totals;
     for (TLedgerKind ledger : kLedgers) {
-        const QList<qint64>& candidates = ids[std::size_t(ledger) - 1];
+        const QList<qint64>& candidates = ids[slotOf(ledger)];
         if (candidates.isEmpty()) continue;
         // Looking up many records one by one costs more than reading the whole ledger.
         qint64 rows = 0;
@@ -318,12 +373,87 @@ TFindTotals TFinder::totals(const TFindCriteria& criteria) const {
         }
         const bool readAll = candidates.size() * 4 > rows;
         passOver(rule, ledger, readAll ? QList<qint64>() : candidates,
-                 [&](const TRowScan&, const std::optional<double>& amount) {
-                     ++totals.counts[std::size_t(ledger) - 1];
-                     if (amount) totals.sums[std::size_t(ledger) - 1].add(*amount);
-                 });
+                 [&](const TRowScan& row, const std::optional<double>& amount) { visit(ledger, row, amount); });
     }
+}
+
+TFindTotals TFinder::totalsOfCandidates(const TFindRule& rule, const IndexQuery& query) const {
+    TFindTotals totals;
+    passOverCandidates(rule, query, query.match, [&](TLedgerKind ledger, const TRowScan&, const std::optional<double>& amount) {
+        countIn(totals, ledger, amount);
+    });
     return totals;
+}
+
+TFindTotals TFinder::totalsFromGroups(const TFindRule& rule, const TFindCriteria& criteria, const IndexQuery& query) const {
+    const QString monthFormat = QStringLiteral("yyyy-MM");
+    const QString from = criteria.from.toString(monthFormat), to = criteria.to.toString(monthFormat);
+    // A range's months are whole but at its edges, unless it starts on a first or ends on a last day.
+    QSet<QString> edges;
+    if (criteria.from.isValid() && criteria.from.day() != 1) edges << from;
+    if (criteria.to.isValid() && criteria.to.day() != criteria.to.daysInMonth()) edges << to;
+    // Records without a date ('') fall in no range.
+    const QString lowest = criteria.from.isValid() ? from : criteria.to.isValid() ? QStringLiteral("0") : QString();
+    const QString highest = criteria.to.isValid() ? to : QStringLiteral("9999-99");
+    const int firstLedger = criteria.ledger ? int(*criteria.ledger) : 1, lastLedger = criteria.ledger ? int(*criteria.ledger) : 3;
+
+    struct Group {
+        TLedgerKind ledger;
+        QString month;
+        qint64 records, units;
+    };
+    std::vector<Group> groups;
+    // The months whose records are read and checked one by one, by ledger.
+    std::array<QSet<QString>, 3> monthsToRead;
+    {
+        TRowScan rows(source_,
+                      "SELECT ledger, month, person, item, card, records, units, others > 0 OR typeof(units) <> 'integer' "
+                      "FROM find_totals WHERE ledger BETWEEN ? AND ? AND month BETWEEN ? AND ? "
+                      "AND (? = '' OR person = ?) AND (? = '' OR item = ?)",
+                      {firstLedger, lastLedger, lowest, highest, criteria.person, criteria.person, criteria.item,
+                       criteria.item});
+        for (qint64 read = 0; rows.next(); ++read) {
+            if (read % 4096 == 0) checkStop();
+            if (!rule.holdsEveryWord({view(rows, 2), view(rows, 3), view(rows, 4)})) continue;
+            const auto ledger = TLedgerKind(rows.integer(0));
+            const QString month = stringOf(view(rows, 1));
+            if (rows.integer(7) || edges.contains(month))
+                monthsToRead[slotOf(ledger)].insert(month);
+            else
+                groups.push_back({ledger, month, rows.integer(5), rows.integer(6)});
+        }
+    }
+    TFindTotals totals;
+    for (const Group& group : groups) {
+        if (monthsToRead[slotOf(group.ledger)].contains(group.month)) continue;
+        totals.counts[slotOf(group.ledger)] += group.records;
+        totals.sums[slotOf(group.ledger)].addScaled(group.units);
+    }
+    for (TLedgerKind ledger : kLedgers)
+        for (const QString& month : monthsToRead[slotOf(ledger)])
+            addMonthByRecords(rule, criteria, ledger, month, totals);
+    addNoteOnlyMatches(rule, query, totals);
+    return totals;
+}
+
+void TFinder::addMonthByRecords(const TFindRule& rule, const TFindCriteria& criteria, TLedgerKind ledger,
+                                const QString& month, TFindTotals& totals) const {
+    const auto count = [&](const TRowScan& rows, const std::optional<double>& amount) {
+        if (namesHoldEveryWord(rule, rows)) countIn(totals, ledger, amount);
+    };
+    if (month.isEmpty())
+        passOver(rule, ledger, " WHERE riqi IS NULL", {}, count);
+    else
+        passOver(rule, ledger, " WHERE riqi BETWEEN ? AND ?", {firstDayIn(month, criteria.from), lastDayIn(month, criteria.to)},
+                 count);
+}
+
+void TFinder::addNoteOnlyMatches(const TFindRule& rule, const IndexQuery& query, TFindTotals& totals) const {
+    if (rule.words().isEmpty() || query.noteMatch.isEmpty()) return;  // no word lies in a note
+    const QString match = QLatin1Char('(') + query.match + QLatin1String(") AND (") + query.noteMatch + QLatin1Char(')');
+    passOverCandidates(rule, query, match, [&](TLedgerKind ledger, const TRowScan& rows, const std::optional<double>& amount) {
+        if (!namesHoldEveryWord(rule, rows)) countIn(totals, ledger, amount);
+    });
 }
 
 TFindTotals TFinder::totalsByPass(const TFindCriteria& criteria) const {
@@ -332,10 +462,7 @@ TFindTotals TFinder::totalsByPass(const TFindCriteria& criteria) const {
     const TFindRule rule(criteria);
     for (TLedgerKind ledger : kLedgers) {
         if (!rule.covers(ledger)) continue;
-        passOver(rule, ledger, {}, [&](const TRowScan&, const std::optional<double>& amount) {
-            ++totals.counts[std::size_t(ledger) - 1];
-            if (amount) totals.sums[std::size_t(ledger) - 1].add(*amount);
-        });
+        passOver(rule, ledger, {}, [&](const TRowScan&, const std::optional<double>& amount) { countIn(totals, ledger, amount); });
     }
     return totals;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,9 @@ public:
 
     const QStringList& words() const { return words_; }
     bool covers(TLedgerKind ledger) const;
+    bool limitsAmount() const { return minAmount_ || maxAmount_; }
+    // Every word is part of one of these texts.
+    bool holdsEveryWord(std::initializer_list<std::string_view> fields) const;
     // The record's values as the engine gives them (UTF-8); a null text has no data.
     bool matches(TLedgerKind ledger, std::string_view date, std::string_view person, std::string_view item,
                  std::string_view card, const std::optional<double>& amount, std::string_view note) const;
@@ -109,8 +113,24 @@ private:
     // The index's terms for the notes that hold a word of one or two characters.
     QSet<QString> noteTrigramsHolding(const QString& folded) const;
     QList<TFindHit> fetchChecked(const TFindRule& rule, const std::vector<qint64>& keys) const;
+    // Totals from the records the index names, each read and checked.
+    TFindTotals totalsOfCandidates(const TFindRule& rule, const IndexQuery& query) const;
+    // Totals from the kept counts (findtotals.sql) for the records whose names hold every word,
+    // plus the records matched through their notes alone.
+    TFindTotals totalsFromGroups(const TFindRule& rule, const TFindCriteria& criteria, const IndexQuery& query) const;
+    // The records of one month (empty: without a date) within the date range whose names hold
+    // every word.
+    void addMonthByRecords(const TFindRule& rule, const TFindCriteria& criteria, TLedgerKind ledger, const QString& month,
+                           TFindTotals& totals) const;
+    void addNoteOnlyMatches(const TFindRule& rule, const IndexQuery& query, TFindTotals& totals) const;
+    // The index's candidates by ledger, read and checked; a ledger with many read whole.
+    template <typename Visit>
+    void passOverCandidates(const TFindRule& rule, const IndexQuery& query, const QString& match, Visit visit) const;
     template <typename Visit>
     void passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qint64>& ids, Visit visit) const;
+    template <typename Visit>
+    void passOver(const TFindRule& rule, TLedgerKind ledger, const char* where, const QVariantList& values,
+                  Visit visit) const;
 
     void checkStop() const {
         if (stop_ && stop_->load(std::memory_order_relaxed)) throw EFindStopped{};

@@ -9,6 +9,7 @@
 #include "data/databasefiles.h"
 #include "data/errors.h"
 #include "data/frmdata.h"
+#include "data/schema.h"
 #include "data/steppoints.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
@@ -185,7 +186,9 @@ private slots:
         }
         if (kind == "foreign") onSource({"PRAGMA application_id = 0"});
         if (kind == "noTable") onSource({"DROP TABLE Debt_Option"});
-        if (kind == "noColumn") onSource({"ALTER TABLE income DROP COLUMN jine"});
+        // The kept totals read every column: the engine refuses the drop while they are there.
+        if (kind == "noColumn")
+            onSource(RemovalStatements(FindTotalsStatements()) << QStringLiteral("ALTER TABLE income DROP COLUMN jine"));
         if (kind == "newer") onSource({QStringLiteral("PRAGMA user_version = %1").arg(TConnection::kSchemaVersion + 1)});
         // A date no entry path of the program lets in, written past the rules.
         if (kind == "badRow")

@@ -40,9 +40,11 @@ void writeVersionOneFile(const QString& path) {
         db.setDatabaseName(path);
         QVERIFY(db.open());
         // Version 1 had no search index, nor the bill import's tables and indexes (version 3),
-        // nor the recurring entries (version 5), nor the trash (version 6).
+        // nor the recurring entries (version 5), nor the trash (version 6), nor the find view's
+        // totals and the bank's date index (version 8).
         QStringList statements = SchemaStatements();
-        for (const QString& statement : SearchIndexStatements() + ScheduleStatements() + TrashStatements())
+        for (const QString& statement : SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
+                                            FindTotalsStatements())
             statements.removeOne(statement);
         for (QString statement : statements) {
             if (statement.contains(" import_") || statement.contains("income_riqi")) continue;
@@ -132,6 +134,8 @@ private slots:
         if (kind == "noTable") db.exec("DROP TABLE bank");
         if (kind == "noColumn") {
             db.exec("DROP INDEX payout_day");  // the engine drops no column an index holds
+            // The kept totals read every column: the engine refuses the drop while they are there.
+            for (const QString& statement : RemovalStatements(FindTotalsStatements())) db.exec(statement);
             db.exec("ALTER TABLE payout DROP COLUMN jine");
         }
         const QByteArray before = digest(db.path());

@@ -1,11 +1,15 @@
 // The search index against the ledgers: a table of queries on a small ledger, and after every
-// kind of write the index finds exactly what a pass over every record finds.
+// kind of write the index finds exactly what a pass over every record finds, and the kept
+// totals (findtotals.sql) hold what counting the ledgers gives.
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include "data/databasefiles.h"
+#include "data/frmdata.h"
+#include "data/table.h"
+#include "data/trash.h"
 #include "data/schema.h"
 #include "data/search.h"
 #include "support/testdatabase.h"
@@ -58,7 +62,56 @@ QStringList probesOf(const QString& path) {
     return QStringList(probes.begin(), probes.end());
 }
 
+// The kept totals, one line per group, and the same counted from the ledgers as they are.
+QString keptTotals(const QString& path) {
+    return TestDatabase::scalarOn(path, "SELECT group_concat(line, ';') FROM (SELECT ledger || '|' || month || '|' || person || '|' "
+                                        "|| item || '|' || card || '|' || records || '|' || ifnull(units, '-') || '|' || others AS line "
+                                        "FROM find_totals ORDER BY ledger, month, person, item, card)")
+        .toString();
+}
+
+QString recountedTotals(const QString& path) {
+    return TestDatabase::scalarOn(path, "SELECT group_concat(line, ';') FROM (SELECT ledger || '|' || month || '|' || person || '|' "
+                                        "|| item || '|' || card || '|' || count(*) || '|' || sum(units) || '|' || sum(others) AS line "
+                                        "FROM find_totals_source GROUP BY ledger, month, person, item, card "
+                                        "ORDER BY ledger, month, person, item, card)")
+        .toString();
+}
+
+// Filters alone and with words, whose totals come from the kept counts, the months at a date
+// range's edges, the records matched through their notes, or a pass.
+QList<TFindCriteria> filteredCriteria() {
+    const auto day = [](const char* text) { return QDate::fromString(QString::fromLatin1(text), "yyyy-MM-dd"); };
+    QList<TFindCriteria> list;
+    for (const char* text : {"", "张三", "餐", "三月", "张三 餐", "1", "李四 水", "6222", "\""}) {
+        TFindCriteria criteria;
+        criteria.text = QString::fromUtf8(text);
+        list << criteria;
+        criteria.ledger = TLedgerKind::Payout;
+        list << criteria;
+        criteria.ledger.reset();
+        criteria.from = day("2024-01-01"), criteria.to = day("2024-03-31");  // whole months
+        list << criteria;
+        criteria.from = day("2024-01-10"), criteria.to = day("2024-03-02");  // cut at both ends
+        list << criteria;
+        criteria.from = day("2024-03-02"), criteria.to = day("2024-03-02");  // one day
+        list << criteria;
+        criteria.from = QDate();  // up to a day, records without a date left out
+        list << criteria;
+        criteria.to = QDate(), criteria.from = day("2024-02-01");
+        list << criteria;
+        criteria.from = QDate(), criteria.person = QStringLiteral("张三");
+        list << criteria;
+        criteria.person.clear(), criteria.item = QStringLiteral("餐饮");
+        list << criteria;
+        criteria.item.clear(), criteria.minAmount = 0, criteria.maxAmount = 100;
+        list << criteria;
+    }
+    return list;
+}
+
 void expectIndexAsPass(const QString& path) {
+    QCOMPARE(keptTotals(path), recountedTotals(path));
     TReadHandle handle({QFile::encodeName(path), 1000});
     const TFinder finder(handle);
     const QStringList probes = probesOf(path);
@@ -71,6 +124,8 @@ void expectIndexAsPass(const QString& path) {
         QCOMPARE(totalsText(finder.totals(criteria)), totalsText(finder.totalsByPass(criteria)));
         QCOMPARE(names(finder.first(criteria, 2)), names(every.mid(0, 2)));
     }
+    for (const TFindCriteria& criteria : filteredCriteria())
+        QCOMPARE(totalsText(finder.totals(criteria)), totalsText(finder.totalsByPass(criteria)));
 }
 
 // The file as schema version 2 left it: no index, no word lists, no triggers.
@@ -99,6 +154,10 @@ private slots:
     void indexFollowsEveryWrite_data();
     void indexFollowsEveryWrite();
     void upgradeBuildsTheIndex();
+    void upgradeFromVersionSevenCountsTheTotals();
+    void totalsPastTheEngineIntegers_data();
+    void totalsPastTheEngineIntegers();
+    void totalsFollowEveryWriter();
     void compactedAndRestoredFilesKeepTheIndex();
 };
 
@@ -208,6 +267,16 @@ void TestSearch::indexFollowsEveryWrite_data() {
     QTest::newRow("person and item changed") << QStringList{"UPDATE payout SET renyuan = '钱七', xiangmu = '服装' WHERE Id = 4"};
     QTest::newRow("a card number changed") << QStringList{"UPDATE bank SET kahao = '9555-7777' WHERE Id = 1"};
     QTest::newRow("only the amount changed") << QStringList{"UPDATE payout SET jine = 99 WHERE Id = 1"};
+    QTest::newRow("amounts of more decimals or out of the scaled range")
+        << QStringList{"UPDATE payout SET jine = 0.00005 WHERE Id = 1", "UPDATE income SET jine = 1e14 WHERE Id = 1",
+                       "UPDATE bank SET jine = -123456789012.5 WHERE Id = 2"};
+    QTest::newRow("such an amount made ordinary again")
+        << QStringList{"UPDATE payout SET jine = 0.12345 WHERE Id = 4", "UPDATE payout SET jine = 7.1 WHERE Id = 4"};
+    QTest::newRow("amounts emptied") << QStringList{"UPDATE payout SET jine = NULL WHERE Id IN (1, 4)",
+                                                    "UPDATE bank SET jine = NULL WHERE Id = 1"};
+    QTest::newRow("records without a date, name or card") << QStringList{
+        "INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES (NULL, '张三', '餐饮', 4.5, '夜宵'), (NULL, NULL, NULL, 2, NULL)",
+        "INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES ('2024-03-20', '李四', NULL, '存入', 10)"};
     QTest::newRow("a record deleted") << QStringList{"DELETE FROM payout WHERE Id = 3"};
     QTest::newRow("a batch") << QStringList{
         "BEGIN", "INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES ('2024-05-01', '张三', '餐饮', 1, '宵夜')",
@@ -250,6 +319,98 @@ void TestSearch::upgradeBuildsTheIndex() {
     // The triggers came with it.
     db.addPayout("2024-06-01", "赵六", "交通", 3, "高铁");
     expectIndexAsPass(db.path());
+}
+
+// A file of the release before has no totals: the upgrade counts them from the records.
+void TestSearch::upgradeFromVersionSevenCountsTheTotals() {
+    TestDatabase db;
+    fillLedger(db);
+    db.exec("UPDATE payout SET jine = 0.00001 WHERE Id = 2");
+    db.exec("UPDATE payout SET riqi = NULL, jine = NULL WHERE Id = 3");
+    for (const QString& statement : RemovalStatements(FindTotalsStatements())) db.exec(statement);
+    db.exec("DROP INDEX bank_riqi");
+    db.exec("PRAGMA user_version = 7");
+    QCOMPARE(CheckDatabaseFile(db.path()), 7);
+    upgrade(db.path());
+    QCOMPARE(CheckDatabaseFile(db.path()), KestravaSchemaVersion);
+    QVERIFY(!keptTotals(db.path()).isEmpty());
+    expectIndexAsPass(db.path());
+    db.addPayout("2024-03-09", "李四", "餐饮", 3, "早餐");
+    expectIndexAsPass(db.path());
+}
+
+// Groups whose scaled sum outgrows 64-bit integers, added by the triggers (the engine turns the
+// sum into a real) or counted at the upgrade (left without a sum): their records are read.
+void TestSearch::totalsPastTheEngineIntegers_data() {
+    QTest::addColumn<bool>("countedAtUpgrade");
+    QTest::newRow("kept by the triggers") << false;
+    QTest::newRow("counted at the upgrade") << true;
+}
+
+void TestSearch::totalsPastTheEngineIntegers() {
+    QFETCH(bool, countedAtUpgrade);
+    TestDatabase db;
+    fillLedger(db);
+    // 2,100 amounts near the scaled form's limit: together past 2^63 units of 10^-4.
+    db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) SELECT '2024-03-05', '张三', '大额', 450359962737.0001, '转账' "
+            "FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) SELECT i FROM n)");
+    if (countedAtUpgrade) {
+        db.exec("PRAGMA user_version = 7");
+        upgrade(db.path());
+        QCOMPARE(db.scalar("SELECT units IS NULL FROM find_totals WHERE item = '大额'").toBool(), true);
+    } else {
+        QCOMPARE(db.scalar("SELECT typeof(units) FROM find_totals WHERE item = '大额'").toString(), "real");
+    }
+    TReadHandle handle({QFile::encodeName(db.path()), 1000});
+    const TFinder finder(handle);
+    for (const char* text : {"大额", "张三", "3"}) {
+        TFindCriteria criteria;
+        criteria.text = QString::fromUtf8(text);
+        QCOMPARE(totalsText(finder.totals(criteria)), totalsText(finder.totalsByPass(criteria)));
+    }
+    TFindCriteria criteria;
+    criteria.text = QStringLiteral("大额");
+    QCOMPARE(finder.totals(criteria).count(TLedgerKind::Payout), 2100);
+    QCOMPARE(finder.totals(criteria).sum(TLedgerKind::Payout), 945755921747700.21);
+}
+
+// The program's own writers in turn, the totals checked against the ledgers after each.
+void TestSearch::totalsFollowEveryWriter() {
+    TestDatabase db;
+    fillLedger(db);
+    TdataFm* dm = db.openDataModule();
+    TTable* payouts = dm->Tbl_Payout;
+    // The editor's save.
+    payouts->Append();
+    payouts->FieldByName("riqi")->setAsString("2024-03-05");
+    payouts->FieldByName("renyuan")->setAsString(QStringLiteral("李四"));
+    payouts->FieldByName("xiangmu")->setAsString(QStringLiteral("餐饮"));
+    payouts->FieldByName("jine")->setAsString("20.05");
+    payouts->FieldByName("beizhu")->setAsString(QStringLiteral("午饭"));
+    payouts->Post();
+    expectIndexAsPass(db.path());
+    // The batch.
+    const QVariantHash dinner{{"riqi", "2024-02-06"}, {"renyuan", QStringLiteral("张三")}, {"xiangmu", QStringLiteral("餐饮")},
+                              {"jine", 0.3}, {"beizhu", QStringLiteral("晚饭")}};
+    payouts->AppendRecords({dinner, dinner});
+    expectIndexAsPass(db.path());
+    // A record modified: into another month, person and amount.
+    QVERIFY(payouts->LocateRowid(1));
+    payouts->Edit();
+    payouts->FieldByName("riqi")->setAsString("2023-12-31");
+    payouts->FieldByName("renyuan")->setAsString(QStringLiteral("王五"));
+    payouts->FieldByName("jine")->setAsString("1.23456");
+    payouts->Post();
+    expectIndexAsPass(db.path());
+    // Into the trash and back.
+    QVERIFY(payouts->LocateRowid(2));
+    payouts->Delete();
+    expectIndexAsPass(db.path());
+    QCOMPARE(Trash::restoreLastDeletion(dm->Connect_Data).restored, 1);
+    expectIndexAsPass(db.path());
+    // 清空 (maintenance) empties the ledgers, and with them every group.
+    dm->DeleteTableTable();
+    QCOMPARE(keptTotals(db.path()), QString());
 }
 
 void TestSearch::compactedAndRestoredFilesKeepTheIndex() {

@@ -140,6 +140,8 @@ void TestDatabase::makeVersionTwo(const QString& path) {
     execOn(path, QStringLiteral("DROP INDEX income_riqi"));
     execOn(path, QStringLiteral("DROP INDEX payout_day"));
     execOn(path, QStringLiteral("CREATE INDEX payout_riqi ON payout (riqi)"));
+    execOn(path, QStringLiteral("DROP INDEX bank_riqi"));
+    for (const QString& statement : RemovalStatements(FindTotalsStatements())) execOn(path, statement);
     for (const QString& statement : RemovalStatements(SuggestionStatements())) execOn(path, statement);
     for (const QString& statement : SearchIndexRemovalStatements()) execOn(path, statement);
 }
