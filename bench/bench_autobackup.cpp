@@ -5,6 +5,7 @@
 // finds a backup just started: at most one backup (backup_ms, the same backup left alone).
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -43,6 +44,19 @@ static void BM_AutoBackupWhileSaving(benchmark::State& state) {
     const QString folder = ledger.dir.filePath("Data/Backups");
     double maxSave = 0, maxGap = 0, backupMs = 0;
     int saves = 0;
+    // The same saves without a backup running, for comparison.
+    {
+        double quiet = 0;
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer save;
+            save.start();
+            savePayout(dm, ++saves);
+            quiet = std::max(quiet, save.nsecsElapsed() / 1e6);
+            QThread::msleep(100);
+        }
+        state.counters["quiet_max_save_ms"] = quiet;
+        saves = 0;
+    }
     for (auto _ : state) {
         AutoBackup::TBackupRunner runner;
         QElapsedTimer whole, sinceTurn, sinceSave;

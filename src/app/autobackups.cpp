@@ -34,8 +34,11 @@ void TAutoBackups::atExit() {
 }
 
 bool TAutoBackups::ledgerChangedThisSession() const {
-    // Every write the program commits (and any other program's) touches the file.
-    return QFileInfo(database_).lastModified() >= sessionStart_;
+    // Every write the program commits (and any other program's) touches the file, or the
+    // write-ahead log beside it until the log is copied into the file.
+    for (const QString& file : {database_, database_ + QStringLiteral("-wal")})
+        if (QFileInfo(file).lastModified() >= sessionStart_) return true;
+    return false;
 }
 
 void TAutoBackups::startIfDue(AutoBackup::Occasion occasion) {

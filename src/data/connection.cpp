@@ -13,6 +13,7 @@
 
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/instancelock.h"
 #include "data/rowscan.h"
 #include "data/schema.h"
 #include "data/table.h"
@@ -85,6 +86,22 @@ void TConnection::connectToFile() {
         db.close();
         throw;
     }
+}
+
+void TConnection::useWriteAheadLog() {
+    // With the log, readers never hold up a save: a backup reads one moment of the file
+    // while the program goes on writing. Taking it writes the file's header, so only a file
+    // found intact takes it. The log needs memory shared between the processes that use the
+    // file, which a network file system does not give; there the rollback journal stays.
+    if (!TInstanceLock::networkFileSystem(databasePath_).isEmpty()) return;
+    // A rollback journal beside the file belongs to another program's write, which the engine
+    // would delete on taking the log.
+    if (QFileInfo::exists(databasePath_ + QStringLiteral("-journal"))) return;
+    QSqlQuery query(database());
+    // Another handle reading at this moment keeps the journal as it is; the log is taken
+    // at the next opening, and the journal serves meanwhile.
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        qWarning("The write-ahead log could not be used: %s", qUtf8Printable(query.lastError().text()));
 }
 
 void TConnection::rememberOpenedFile() {
@@ -275,8 +292,15 @@ void TConnection::checkDatabase() {
         if (auto* table = qobject_cast<TTable*>(dataSet)) table->CheckSchema();
     if (!verifyOnOpen_)
         fileCheck_ = FileCheck::NotChecked;
+    else if (version < kSchemaVersion)
+        passCheck();
     else
-        fileCheck_ = version < kSchemaVersion ? FileCheck::Passed : FileCheck::Pending;
+        fileCheck_ = FileCheck::Pending;
+}
+
+void TConnection::passCheck() {
+    fileCheck_ = FileCheck::Passed;
+    useWriteAheadLog();
 }
 
 QString TConnection::damageMessage(const QString& findings) {
@@ -304,7 +328,7 @@ void TConnection::startIntegrityCheck() {
 IntegrityCheck::Verdict TConnection::takeCheckVerdict() {
     const IntegrityCheck::Verdict verdict = integrityCheck().wait();
     integrityCheck_.reset();
-    if (verdict.outcome == IntegrityCheck::Outcome::Passed) fileCheck_ = FileCheck::Passed;
+    if (verdict.outcome == IntegrityCheck::Outcome::Passed) passCheck();
     if (verdict.outcome == IntegrityCheck::Outcome::Damaged) {
         fileCheck_ = FileCheck::Damaged;
         damage_ = damageMessage(verdict.text);

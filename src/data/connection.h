@@ -138,6 +138,8 @@ private:
     friend class TTransaction;
     void connectToFile();
     void checkDatabase();
+    void passCheck();
+    void useWriteAheadLog();
     IntegrityCheck& integrityCheck();
     IntegrityCheck::Verdict takeCheckVerdict();
     void collectIntegrityCheck(int generation);

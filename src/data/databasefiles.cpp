@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -31,6 +32,8 @@ constexpr int kPagesPerStep = 512;
 // 1 MiB takes a millisecond or two. Smaller steps would make the whole copy slower, and
 // with it more likely to be started again by a save.
 constexpr int kPagesPerStepWhileInUse = 256;
+// Pages of a backup taken while the program works that may wait in memory for the disk.
+constexpr int kPagesPerSyncWhileInUse = 2048;
 // Engine instructions between two progress calls during a long statement.
 constexpr int kInstructionsPerCall = 20000;
 constexpr int kBusyTimeoutMs = 10000;
@@ -117,8 +120,8 @@ void removeFile(const QString& path) {
 // A database file with a journal beside it is in the middle of a write (of another copy
 // of the program, or of one that crashed): the journal belongs to that file, and the engine
 // would play it back into whatever file takes the name.
-void requireNoJournal(const QString& database) {
-    for (const char* suffix : {"-journal", "-wal"})
+void requireNoJournal(const QString& database, std::initializer_list<const char*> suffixes = {"-journal", "-wal"}) {
+    for (const char* suffix : suffixes)
         if (QFileInfo::exists(database + QLatin1String(suffix)))
             throw EDatabaseError(QStringLiteral("'%1' is being written by another program (its journal '%2' exists)")
                                      .arg(native(database), native(database + QLatin1String(suffix))));
@@ -132,6 +135,26 @@ void putInPlace(const QString& work, const QString& target) {
     StepReached("work file renamed");
     syncFolderOf(target);
     StepReached("folder synced");
+}
+
+// Whether the file uses the write-ahead log, as its header says. The engine reads the header
+// at the first read only.
+bool usesWriteAheadLog(const EngineHandle& handle) {
+    handle.exec("SELECT count(*) FROM sqlite_master");
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA journal_mode", -1, &statement, nullptr) != SQLITE_OK) handle.fail();
+    const bool wal = sqlite3_step(statement) == SQLITE_ROW &&
+                     qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") == 0;
+    sqlite3_finalize(statement);
+    return wal;
+}
+
+// A copy of a file that uses the write-ahead log says so in its header; as a file of its
+// own it takes the rollback journal, so that it can be read without the log's shared
+// memory (a backup opened read-only) and needs no second file beside it.
+void useRollbackJournal(const QString& work) {
+    const EngineHandle file(work, SQLITE_OPEN_READWRITE);
+    if (usesWriteAheadLog(file)) file.exec("PRAGMA journal_mode = DELETE");
 }
 
 // A page-for-page copy of the source as one consistent snapshot, synced to disk.
@@ -157,6 +180,7 @@ void copyPages(const QString& source, const QString& work, const Progress& progr
                                                                                  : sqlite3_errstr(rc)));
         }
     }
+    useRollbackJournal(work);
     StepReached("work file written");
     syncFile(work);
     StepReached("work file synced");
@@ -200,12 +224,27 @@ qint64 countInSlices(const EngineHandle& handle, const char* table) {
     return total;
 }
 
-// The copy that a backup takes while the program goes on saving: small steps, each holding
-// the engine's read lock only briefly, so that no save waits long. A write of another
-// handle between two steps makes the engine start the copy again, which it does by itself.
-// Gives the records of the database at the moment the copy was completed, counted on the
-// same handle, one ledger per statement; nothing where a write landed before the counts
-// were all taken, so that they might differ from the copy's for no fault of the copy.
+LedgerCounts countLedgers(const EngineHandle& file) {
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = "SELECT (SELECT count(*) FROM income), (SELECT count(*) FROM payout), (SELECT count(*) FROM bank)";
+    if (sqlite3_prepare_v2(file, sql, -1, &statement, nullptr) != SQLITE_OK) file.fail();
+    const int rc = sqlite3_step(statement);
+    const LedgerCounts counts{sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1),
+                              sqlite3_column_int64(statement, 2)};
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW) file.fail();
+    return counts;
+}
+
+// The copy that a backup takes while the program goes on saving. Gives the records of the
+// database at the moment the copy holds, counted on the same handle; nothing where that
+// moment cannot be told, so that the counts might differ from the copy's for no fault of it.
+//
+// With the write-ahead log, one read transaction spans every step: the copy and the counts
+// are one moment of the file, and saves meanwhile go to the log without waiting.
+// With the rollback journal (a file on a network file system), each step holds the engine's
+// read lock only briefly, so that no save waits long; a write of another handle between two
+// steps makes the engine start the copy again, which it does by itself.
 std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QString& work, const Progress& progress,
                                                 int from, int to) {
     std::optional<LedgerCounts> counted;
@@ -217,15 +256,27 @@ std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QSt
         // a sync there would keep every save waiting for the whole copy to reach the disk. The
         // work file is synced below, before anything relies on it.
         out.exec("PRAGMA synchronous = OFF");
+        const bool oneMoment = usesWriteAheadLog(in);
+        if (oneMoment) {
+            in.exec("BEGIN");
+            in.exec("SELECT count(*) FROM sqlite_master");
+        }
         sqlite3_backup* backup = sqlite3_backup_init(out, "main", in, "main");
         if (!backup) out.fail();
         qint64 beforeStep = 0;
-        int rc = SQLITE_OK;
+        int rc = SQLITE_OK, syncedPages = 0;
         do {
             beforeStep = dataVersion(in);
-            rc = sqlite3_backup_step(backup, kPagesPerStepWhileInUse);
+            rc = sqlite3_backup_step(backup, oneMoment ? kPagesPerStep : kPagesPerStepWhileInUse);
             const int total = sqlite3_backup_pagecount(backup);
             const int done = total - sqlite3_backup_remaining(backup);
+            // Unsynced, the whole copy would wait in memory for the disk, and every save's own
+            // sync would wait behind it. Nothing starts a copy in the log again, so syncing as
+            // it goes only costs its own time.
+            if (oneMoment && rc == SQLITE_OK && done - syncedPages >= kPagesPerSyncWhileInUse) {
+                syncFile(work);
+                syncedPages = done;
+            }
             report(progress, from + (total > 0 ? (to - from) * qint64(done) / total : 0));
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
         sqlite3_backup_finish(backup);
@@ -236,11 +287,18 @@ std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QSt
             if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) throw EDatabaseDamaged(message);
             throw EDatabaseError(message);
         }
-        // The version read before the last step is the moment the copy holds: were it still
-        // the version after the counts, every slice was read at that same moment.
-        const LedgerCounts counts{countInSlices(in, "income"), countInSlices(in, "payout"), countInSlices(in, "bank")};
-        if (dataVersion(in) == beforeStep) counted = counts;
+        if (oneMoment) {
+            counted = countLedgers(in);
+            in.exec("COMMIT");
+        } else {
+            // The version read before the last step is the moment the copy holds: were it still
+            // the version after the counts, every slice was read at that same moment.
+            const LedgerCounts counts{countInSlices(in, "income"), countInSlices(in, "payout"),
+                                      countInSlices(in, "bank")};
+            if (dataVersion(in) == beforeStep) counted = counts;
+        }
     }
+    useRollbackJournal(work);
     StepReached("work file written");
     syncFile(work);
     StepReached("work file synced");
@@ -309,6 +367,44 @@ void RemoveLeftoverWorkFiles(const QStringList& targets) {
     }
 }
 
+namespace {
+
+// A file that uses the write-ahead log is read and written through the log and its shared
+// memory beside it, under the file's name: a file put in its place would meet them. So the
+// file goes back to the rollback journal first, which the engine does only for the one
+// handle that has the file open: the program's own handles are closed by then, and another
+// program that has the file open keeps it as it is until the lock's time is up.
+// False, with the engine's error on the handle, where the file cannot be read.
+bool leaveWriteAheadLog(const EngineHandle& handle, const QString& database) {
+    try {
+        if (!usesWriteAheadLog(handle)) return true;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    // A rollback journal beside a file in the log is another program's write in progress, or
+    // what one left: the file back in the rollback journal would have it played back.
+    requireNoJournal(database, {"-journal"});
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(handle, "PRAGMA journal_mode = DELETE", -1, &statement, nullptr) != SQLITE_OK)
+            return false;
+        const int rc = sqlite3_step(statement);
+        const bool left = rc == SQLITE_ROW &&
+                          qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") != 0;
+        sqlite3_finalize(statement);
+        if (left) return true;
+        const int primary = rc & 0xff;
+        if (rc != SQLITE_ROW && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return false;
+        // The same words the engine gives for a lock it waited for in vain.
+        if (waited.elapsed() >= lockBusyTimeoutMs) throw EDatabaseError(QStringLiteral("database is locked"));
+        QThread::msleep(10);
+    }
+}
+
+}  // namespace
+
 struct MaintenanceLock::Held {
     explicit Held(const QString& database) : handle(database, SQLITE_OPEN_READWRITE, lockBusyTimeoutMs) {}
     EngineHandle handle;
@@ -318,7 +414,8 @@ MaintenanceLock::MaintenanceLock(const QString& database, Lost lost) {
     if (lost == Lost::MayBe && !QFileInfo(database).isFile()) return;
     auto held = std::make_unique<Held>(database);
     // Immediate: the write lock now, not at the first write; others go on reading.
-    if (sqlite3_exec(held->handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!leaveWriteAheadLog(held->handle, database) ||
+        sqlite3_exec(held->handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int primary = held->handle.errorCode() & 0xff;
         if (lost == Lost::MayBe && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)) return;
         held->handle.fail();
@@ -392,15 +489,7 @@ void BackupDatabase(const QString& database, const QString& backup, const Progre
 
 LedgerCounts CountLedgerRecords(const QString& path) {
     const EngineHandle file(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* statement = nullptr;
-    const char* sql = "SELECT (SELECT count(*) FROM income), (SELECT count(*) FROM payout), (SELECT count(*) FROM bank)";
-    if (sqlite3_prepare_v2(file, sql, -1, &statement, nullptr) != SQLITE_OK) file.fail();
-    const int rc = sqlite3_step(statement);
-    const LedgerCounts counts{sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1),
-                              sqlite3_column_int64(statement, 2)};
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_ROW) file.fail();
-    return counts;
+    return countLedgers(file);
 }
 
 LedgerCounts BackupWhileInUse(const QString& database, const QString& backup, const Progress& progress) {

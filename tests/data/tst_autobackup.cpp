@@ -3,6 +3,8 @@
 // fails or fills gives no backup and harms none, that a backup killed partway leaves the
 // database and every earlier backup whole, its work file removed before the next one, and
 // that the settings read back as written.
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -56,6 +58,29 @@ private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+// A save of another handle that does not wait for any lock: false where it met one.
+bool saveWithoutWaiting(const QString& database) {
+    bool saved = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saver"));
+        db.setDatabaseName(database);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        saved = db.open() && QSqlQuery(db).exec(QStringLiteral(
+                                 "INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES ('2026-12-14', '李四', '餐饮', 1)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("saver"));
+    return saved;
+}
+
+// The journal a database file names in its header: 1 the rollback journal, 2 the write-ahead log.
+int journalInHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray header = file.read(19);
+    return header.size() == 19 ? header.at(18) : 0;
+}
 
 QStringList namesIn(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files);
@@ -288,6 +313,32 @@ private slots:
             QVERIFY2(AutoBackup::TakenFromName(name).isValid(), qPrintable(name));
         const QString latest = QDir(folder).filePath(AutoBackup::FileNameFor(kNow));
         if (QFile::exists(latest)) QCOMPARE(CrashHarness::contentDigest(latest), content);
+    }
+
+    // The program keeps its file in the write-ahead log: saves during a backup neither wait
+    // for it nor change what it holds. The backup is the file as it was when the copy began,
+    // with the rollback journal like every file the program makes.
+    void savesDuringABackupOfTheLogNeitherWaitNorLand() {
+        TestDatabase db;
+        addRecords(db, 20000);
+        db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        QCOMPARE(journalInHeader(db.path()), 2);
+        const QString folder = AutoBackup::DefaultFolder(db.path());
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = QDir(folder).filePath(AutoBackup::FileNameFor(kNow));
+        int saves = 0;
+        const DatabaseFiles::LedgerCounts counts =
+            DatabaseFiles::BackupWhileInUse(db.path(), target, [&](int percent) {
+                if (percent <= 0 || percent >= 60) return;
+                ++saves;
+                QVERIFY(saveWithoutWaiting(db.path()));
+            });
+        QVERIFY(saves > 0);
+        QCOMPARE(counts, (DatabaseFiles::LedgerCounts{20000, 20000, 0}));
+        QCOMPARE(DatabaseFiles::CountLedgerRecords(target), counts);
+        QCOMPARE(TestDatabase::scalarOn(db.path(), "SELECT count(*) FROM payout").toInt(), 20000 + saves);
+        QCOMPARE(journalInHeader(target), 1);
+        QVERIFY(!QFile::exists(target + "-wal"));
     }
 
     // The runner works off the calling thread and tells its end there.

@@ -252,31 +252,43 @@ private slots:
         QCOMPARE(dm.Tbl_Income->RecordCount(), 40);
     }
 
-    // Another program is in the middle of a write and stays there past the busy time: each
-    // command reports the database locked and leaves every file as it was.
+    // Another program is in the middle of a write and stays there past the busy time, or has
+    // the file open in the write-ahead log (whose files beside it a replaced file would meet):
+    // each command reports the database locked and leaves every file as it was.
     void commandsWaitForAnotherWriterThenReport_data() {
         QTest::addColumn<QString>("command");
-        QTest::newRow("back up") << "backup";
-        QTest::newRow("compact") << "compact";
-        QTest::newRow("restore") << "restore";
+        QTest::addColumn<bool>("writing");
+        for (const char* command : {"backup", "compact", "restore"}) {
+            QTest::addRow("%s, another program writing", command) << command << true;
+            QTest::addRow("%s, another program reading through the log", command) << command << false;
+        }
     }
     void commandsWaitForAnotherWriterThenReport() {
         QFETCH(QString, command);
+        QFETCH(bool, writing);
         TestDatabase db;
         addRecords(db, 20);
         TestDatabase other;
         addRecords(other, 5, "李四");
         const QString backup = db.folder() + "/Data/Kestrava.bak";
         DatabaseFiles::BackupDatabase(db.path(), backup);
-        const QByteArray databaseBefore = fileDigest(db.path());
         const QByteArray backupBefore = fileDigest(backup);
         DatabaseFiles::MaintenanceLock::setBusyTimeoutMs(300);
         const auto restoreTimeout = qScopeGuard([] { DatabaseFiles::MaintenanceLock::setBusyTimeoutMs(10000); });
         QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
         writer.setDatabaseName(db.path());
         QVERIFY(writer.open());
-        QSqlQuery(writer).exec("BEGIN IMMEDIATE");
-        QSqlQuery(writer).exec("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ('2026-12-14', '他', '工资', 1)");
+        QSqlQuery reading(writer);
+        if (writing) {
+            QSqlQuery(writer).exec("BEGIN IMMEDIATE");
+            QSqlQuery(writer).exec("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ('2026-12-14', '他', '工资', 1)");
+        } else {
+            QSqlQuery log(writer);
+            QVERIFY(log.exec("PRAGMA journal_mode = WAL") && log.next());
+            QCOMPARE(log.value(0).toString(), QStringLiteral("wal"));
+            QVERIFY(reading.exec("SELECT Id FROM income") && reading.next());
+        }
+        const QByteArray databaseBefore = fileDigest(db.path());
 
         QElapsedTimer clock;
         clock.start();
@@ -287,13 +299,17 @@ private slots:
         });
         QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(message.contains("database is locked") && message.contains("未改变"), qPrintable(message));
-        QSqlQuery(writer).exec("COMMIT");
+        if (writing) QSqlQuery(writer).exec("COMMIT");
+        reading.finish();
         writer.close();
         writer = QSqlDatabase();
         QSqlDatabase::removeDatabase("writer");
         QCOMPARE(fileDigest(backup), backupBefore);
-        QCOMPARE(TestDatabase::scalarOn(db.path(), "SELECT count(*) FROM income").toInt(), 21);
-        QVERIFY(fileDigest(db.path()) != databaseBefore);  // the writer's commit, nothing else
+        QCOMPARE(TestDatabase::scalarOn(db.path(), "SELECT count(*) FROM income").toInt(), writing ? 21 : 20);
+        if (writing)
+            QVERIFY(fileDigest(db.path()) != databaseBefore);  // the writer's commit, nothing else
+        else
+            QCOMPARE(fileDigest(db.path()), databaseBefore);
         QVERIFY(!workFilesLeft(db.folder() + "/Data"));
         QVERIFY(!QFile::exists(DatabaseFiles::SafetyCopy(db.path())));
     }
