@@ -258,6 +258,7 @@ std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QSt
         out.exec("PRAGMA synchronous = OFF");
         const bool oneMoment = usesWriteAheadLog(in);
         if (oneMoment) {
+            // BEGIN takes no moment of the file yet: its first read does.
             in.exec("BEGIN");
             in.exec("SELECT count(*) FROM sqlite_master");
         }
