@@ -137,16 +137,30 @@ void putInPlace(const QString& work, const QString& target) {
     StepReached("folder synced");
 }
 
+// Runs a journal_mode pragma: its step's result code, and whether the journal it then names
+// is the write-ahead log.
+struct JournalMode {
+    int rc = SQLITE_ERROR;
+    bool writeAheadLog = false;
+};
+JournalMode journalMode(const EngineHandle& handle, const char* pragma) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, pragma, -1, &statement, nullptr) != SQLITE_OK) return {};
+    JournalMode mode;
+    mode.rc = sqlite3_step(statement);
+    mode.writeAheadLog = mode.rc == SQLITE_ROW &&
+                         qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") == 0;
+    sqlite3_finalize(statement);
+    return mode;
+}
+
 // Whether the file uses the write-ahead log, as its header says. The engine reads the header
 // at the first read only.
 bool usesWriteAheadLog(const EngineHandle& handle) {
     handle.exec("SELECT count(*) FROM sqlite_master");
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, "PRAGMA journal_mode", -1, &statement, nullptr) != SQLITE_OK) handle.fail();
-    const bool wal = sqlite3_step(statement) == SQLITE_ROW &&
-                     qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") == 0;
-    sqlite3_finalize(statement);
-    return wal;
+    const JournalMode mode = journalMode(handle, "PRAGMA journal_mode");
+    if (mode.rc != SQLITE_ROW) handle.fail();
+    return mode.writeAheadLog;
 }
 
 // A copy of a file that uses the write-ahead log says so in its header; as a file of its
@@ -267,7 +281,7 @@ std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QSt
         qint64 beforeStep = 0;
         int rc = SQLITE_OK, syncedPages = 0;
         do {
-            beforeStep = dataVersion(in);
+            if (!oneMoment) beforeStep = dataVersion(in);
             rc = sqlite3_backup_step(backup, oneMoment ? kPagesPerStep : kPagesPerStepWhileInUse);
             const int total = sqlite3_backup_pagecount(backup);
             const int done = total - sqlite3_backup_remaining(backup);
@@ -388,16 +402,10 @@ bool leaveWriteAheadLog(const EngineHandle& handle, const QString& database) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(handle, "PRAGMA journal_mode = DELETE", -1, &statement, nullptr) != SQLITE_OK)
-            return false;
-        const int rc = sqlite3_step(statement);
-        const bool left = rc == SQLITE_ROW &&
-                          qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") != 0;
-        sqlite3_finalize(statement);
-        if (left) return true;
-        const int primary = rc & 0xff;
-        if (rc != SQLITE_ROW && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return false;
+        const JournalMode mode = journalMode(handle, "PRAGMA journal_mode = DELETE");
+        if (mode.rc == SQLITE_ROW && !mode.writeAheadLog) return true;
+        const int primary = mode.rc & 0xff;
+        if (mode.rc != SQLITE_ROW && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return false;
         // The same words the engine gives for a lock it waited for in vain.
         if (waited.elapsed() >= lockBusyTimeoutMs) throw EDatabaseError(QStringLiteral("database is locked"));
         QThread::msleep(10);
