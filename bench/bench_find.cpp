@@ -142,8 +142,10 @@ void BM_First100(benchmark::State& state, const char* text) {
     state.counters["listed"] = double(found);
 }
 
+// The totals read on a mapped handle, as the find view's and the command's do.
 void BM_Totals(benchmark::State& state, const char* text) {
     TReadHandle handle({QFile::encodeName(path), 10000});
+    handle.mapFile();
     const TFinder finder(handle);
     qint64 count = 0;
     for (auto _ : state) count = finder.totals(textCriteria(text)).count();
@@ -186,6 +188,7 @@ std::vector<NamedCriteria> filterCriteria() {
 
 void BM_TotalsOf(benchmark::State& state, const TFindCriteria& criteria) {
     TReadHandle handle({QFile::encodeName(path), 10000});
+    handle.mapFile();
     const TFinder finder(handle);
     qint64 count = 0;
     for (auto _ : state) count = finder.totals(criteria).count();

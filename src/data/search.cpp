@@ -159,6 +159,13 @@ TFindRule::TFindRule(const TFindCriteria& criteria)
 
 bool TFindRule::covers(TLedgerKind ledger) const { return !ledger_ || *ledger_ == ledger; }
 
+QStringList TFindRule::amountConditions(QVariantList& values) const {
+    QStringList conditions;
+    if (minAmount_) conditions << QStringLiteral("jine >= ?"), values << *minAmount_;
+    if (maxAmount_) conditions << QStringLiteral("jine <= ?"), values << *maxAmount_;
+    return conditions;
+}
+
 bool TFindRule::matches(TLedgerKind ledger, std::string_view date, std::string_view person, std::string_view item,
                         std::string_view card, const std::optional<double>& amount, std::string_view note) const {
     if (!covers(ledger)) return false;
@@ -197,18 +204,45 @@ QSet<QString> TFinder::nameCodesHolding(const QString& folded) const {
 }
 
 QSet<QString> TFinder::noteTrigramsHolding(const QString& folded) const {
-    // Each note holding the word, framed as in the index, gives the trigram around the word's
-    // first place in it; any record holding that trigram holds the word.
-    QSet<QString> trigrams;
+    // Each note holding the word, framed as in the index, is named by one of its trigrams that
+    // hold the word: any record holding that trigram holds the word. Of a note's choices, the
+    // one most notes share is taken, so that few terms name them all.
     const QList<uint> wordPoints = folded.toUcs4();
+    const qsizetype length = wordPoints.size();
+    const auto packed = [](const uint* points) { return (quint64(points[0]) << 42) | (quint64(points[1]) << 21) | points[2]; };
+    std::vector<std::vector<quint64>> choicesPerNote;
+    QHash<quint64, int> notesSharing;
     TRowScan notes(source_, "SELECT word FROM search_notes WHERE instr(lower(word), ?) > 0", {folded});
-    while (notes.next() && trigrams.size() <= kMostTermsPerWord) {
+    for (qint64 read = 0; notes.next(); ++read) {
+        if (read % 4096 == 0) checkStop();
         const QString framed = QChar(1) + stringOf(view(notes, 0)) + QChar(1);
         const QList<uint> framedPoints = framed.toUcs4();
         const QList<uint> foldedPoints = foldedLatin(framed).toUcs4();
-        const auto at = std::search(foldedPoints.begin(), foldedPoints.end(), wordPoints.begin(), wordPoints.end());
-        if (at == foldedPoints.end()) continue;
-        trigrams.insert(quotedTerm(framedPoints, std::min<qsizetype>(at - foldedPoints.begin(), framedPoints.size() - 3)));
+        const qsizetype lastStart = framedPoints.size() - 3;
+        std::vector<quint64> choices;
+        for (auto at = foldedPoints.begin();
+             (at = std::search(at, foldedPoints.end(), wordPoints.begin(), wordPoints.end())) != foldedPoints.end(); ++at) {
+            const qsizetype place = at - foldedPoints.begin();
+            for (qsizetype first = std::max<qsizetype>(0, place + length - 3); first <= std::min(place, lastStart); ++first) {
+                const quint64 trigram = packed(framedPoints.constData() + first);
+                if (std::find(choices.begin(), choices.end(), trigram) != choices.end()) continue;
+                choices.push_back(trigram);
+                ++notesSharing[trigram];
+            }
+        }
+        if (!choices.empty()) choicesPerNote.push_back(std::move(choices));
+    }
+    QSet<quint64> chosen;
+    for (const std::vector<quint64>& choices : choicesPerNote) {
+        chosen.insert(*std::max_element(choices.begin(), choices.end(), [&](quint64 a, quint64 b) {
+            return notesSharing.value(a) < notesSharing.value(b);
+        }));
+        if (chosen.size() > kMostTermsPerWord) break;
+    }
+    QSet<QString> trigrams;
+    for (const quint64 trigram : chosen) {
+        const QList<uint> points{uint(trigram >> 42), uint(trigram >> 21) & 0x1FFFFF, uint(trigram) & 0x1FFFFF};
+        trigrams.insert(quotedTerm(points, 0));
     }
     return trigrams;
 }
@@ -270,15 +304,18 @@ TFinder::IndexQuery TFinder::indexQueryFor(const TFindRule& rule, const TFindCri
 template <typename Visit>
 void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qint64>& ids, Visit visit) const {
     if (ids.isEmpty())
-        passOver(rule, ledger, "", {}, visit);
+        passOver(rule, ledger, {}, {}, visit);
     else
-        passOver(rule, ledger, " WHERE Id IN (SELECT value FROM json_each(?))", {idList(ids)}, visit);
+        passOver(rule, ledger, {QStringLiteral("Id IN (SELECT value FROM json_each(?))")}, {idList(ids)}, visit);
 }
 
 template <typename Visit>
-void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, const char* where, const QVariantList& values,
+void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, QStringList conditions, QVariantList values,
                        Visit visit) const {
-    const QByteArray sql = QByteArray(selectOf(ledger)) + where;
+    // The engine skips the records outside the amounts without handing them over.
+    conditions << rule.amountConditions(values);
+    QByteArray sql = selectOf(ledger);
+    if (!conditions.isEmpty()) sql += " WHERE " + conditions.join(QLatin1String(" AND ")).toUtf8();
     TRowScan rows(source_, sql.constData(), values);
     for (qint64 read = 0; rows.next(); ++read) {
         if (read % 4096 == 0) checkStop();
@@ -363,8 +400,10 @@ void TFinder::passOverCandidates(const TFindRule& rule, const IndexQuery& query,
         }
     }
     for (TLedgerKind ledger : kLedgers) {
-        const QList<qint64>& candidates = ids[slotOf(ledger)];
+        QList<qint64>& candidates = ids[slotOf(ledger)];
         if (candidates.isEmpty()) continue;
+        // In Id order the lookups walk the ledger's pages forward instead of jumping about.
+        std::sort(candidates.begin(), candidates.end());
         // Looking up many records one by one costs more than reading the whole ledger.
         qint64 rows = 0;
         {
@@ -442,15 +481,19 @@ void TFinder::addMonthByRecords(const TFindRule& rule, const TFindCriteria& crit
         if (namesHoldEveryWord(rule, rows)) countIn(totals, ledger, amount);
     };
     if (month.isEmpty())
-        passOver(rule, ledger, " WHERE riqi IS NULL", {}, count);
+        passOver(rule, ledger, {QStringLiteral("riqi IS NULL")}, {}, count);
     else
-        passOver(rule, ledger, " WHERE riqi BETWEEN ? AND ?", {firstDayIn(month, criteria.from), lastDayIn(month, criteria.to)},
-                 count);
+        passOver(rule, ledger, {QStringLiteral("riqi BETWEEN ? AND ?")},
+                 {firstDayIn(month, criteria.from), lastDayIn(month, criteria.to)}, count);
 }
 
 void TFinder::addNoteOnlyMatches(const TFindRule& rule, const IndexQuery& query, TFindTotals& totals) const {
     if (rule.words().isEmpty() || query.noteMatch.isEmpty()) return;  // no word lies in a note
-    const QString match = QLatin1Char('(') + query.match + QLatin1String(") AND (") + query.noteMatch + QLatin1Char(')');
+    // A single word's note terms are part of query.match already: asking for both would make
+    // the index go through them twice.
+    const QString match = rule.words().size() == 1
+                              ? query.noteMatch
+                              : QLatin1Char('(') + query.match + QLatin1String(") AND (") + query.noteMatch + QLatin1Char(')');
     passOverCandidates(rule, query, match, [&](TLedgerKind ledger, const TRowScan& rows, const std::optional<double>& amount) {
         if (!namesHoldEveryWord(rule, rows)) countIn(totals, ledger, amount);
     });

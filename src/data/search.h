@@ -68,6 +68,9 @@ public:
     const QStringList& words() const { return words_; }
     bool covers(TLedgerKind ledger) const;
     bool limitsAmount() const { return minAmount_ || maxAmount_; }
+    // The amount bounds as conditions on the ledgers' jine, their values appended: a pass reads
+    // only the records within them (each is still checked by matches).
+    QStringList amountConditions(QVariantList& values) const;
     // Every word is part of one of these texts.
     bool holdsEveryWord(std::initializer_list<std::string_view> fields) const;
     // The record's values as the engine gives them (UTF-8); a null text has no data.
@@ -128,8 +131,9 @@ private:
     void passOverCandidates(const TFindRule& rule, const IndexQuery& query, const QString& match, Visit visit) const;
     template <typename Visit>
     void passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qint64>& ids, Visit visit) const;
+    // The records meeting the conditions (ANDed; none: every record) and the rule.
     template <typename Visit>
-    void passOver(const TFindRule& rule, TLedgerKind ledger, const char* where, const QVariantList& values,
+    void passOver(const TFindRule& rule, TLedgerKind ledger, QStringList conditions, QVariantList values,
                   Visit visit) const;
 
     void checkStop() const {
