@@ -11,6 +11,8 @@ constexpr int kDayShift = 40;
 constexpr qint64 kIdMask = (qint64(1) << 38) - 1;
 // More trigrams than this for one short word make the index slower than checking records.
 constexpr int kMostTermsPerWord = 400;
+// Candidates looked up one by one before the rest of a search is read in a pass instead.
+constexpr qint64 kMostCandidatesWalked = 16384;
 // A name's code in the index: char(2), then its row in search_names in two digits of this base,
 // from this character on (search.sql).
 constexpr qint64 kCodeDigits = 6400;
@@ -108,6 +110,12 @@ QString lastDayIn(const QString& month, const QDate& to) {
     return to.isValid() ? std::min(last, to.toString(QStringLiteral("yyyy-MM-dd"))) : last;
 }
 
+// The index's term for the name in row id of search_names.
+QString codeTerm(qint64 id) {
+    const char32_t code[] = {2, char32_t(kCodeBase + id % kCodeDigits), char32_t(kCodeBase + id / kCodeDigits)};
+    return QLatin1Char('"') + QString::fromUcs4(code, 3) + QLatin1Char('"');
+}
+
 QString anyOf(const QSet<QString>& terms) {
     QStringList sorted(terms.begin(), terms.end());
     sorted.sort();
@@ -159,10 +167,12 @@ TFindRule::TFindRule(const TFindCriteria& criteria)
 
 bool TFindRule::covers(TLedgerKind ledger) const { return !ledger_ || *ledger_ == ledger; }
 
-QStringList TFindRule::amountConditions(QVariantList& values) const {
+QStringList TFindRule::sqlConditions(QVariantList& values) const {
     QStringList conditions;
     if (minAmount_) conditions << QStringLiteral("jine >= ?"), values << *minAmount_;
     if (maxAmount_) conditions << QStringLiteral("jine <= ?"), values << *maxAmount_;
+    if (hasPerson_) conditions << QStringLiteral("renyuan = ?"), values << QString::fromStdString(person_);
+    if (hasItem_) conditions << QStringLiteral("xiangmu = ?"), values << QString::fromStdString(item_);
     return conditions;
 }
 
@@ -195,12 +205,13 @@ bool TFindRule::holdsEveryWord(std::initializer_list<std::string_view> fields) c
 QSet<QString> TFinder::nameCodesHolding(const QString& folded) const {
     QSet<QString> codes;
     TRowScan names(source_, "SELECT id FROM search_names WHERE instr(lower(word), ?) > 0", {folded});
-    while (names.next() && codes.size() <= kMostTermsPerWord) {
-        const qint64 id = names.integer(0);
-        const char32_t code[] = {2, char32_t(kCodeBase + id % kCodeDigits), char32_t(kCodeBase + id / kCodeDigits)};
-        codes.insert(QLatin1Char('"') + QString::fromUcs4(code, 3) + QLatin1Char('"'));
-    }
+    while (names.next() && codes.size() <= kMostTermsPerWord) codes.insert(codeTerm(names.integer(0)));
     return codes;
+}
+
+QString TFinder::nameCode(const QString& name) const {
+    TRowScan names(source_, "SELECT id FROM search_names WHERE word = ?", {name});
+    return names.next() ? codeTerm(names.integer(0)) : QString();
 }
 
 QSet<QString> TFinder::noteTrigramsHolding(const QString& folded) const {
@@ -294,7 +305,17 @@ TFinder::IndexQuery TFinder::indexQueryFor(const TFindRule& rule, const TFindCri
         if (terms.size() > kMostTermsPerWord) continue;  // checked on each record instead
         groups << anyOf(terms);
     }
-    // Without a word to narrow them, every record in the range is a candidate.
+    // A record of the chosen person or item holds its code.
+    for (const QString& name : {criteria.person, criteria.item}) {
+        if (name.isEmpty()) continue;
+        const QString code = nameCode(name);
+        if (code.isEmpty()) {
+            query.nothing = true;
+            return query;
+        }
+        groups << code;
+    }
+    // Without a word or name to narrow them, every record in the range is a candidate.
     query.narrows = !groups.isEmpty();
     query.match = groups.isEmpty() ? QStringLiteral("\"\3\3\3\"") : groups.join(QLatin1String(" AND "));
     query.noteMatch = noteGroups.join(QLatin1String(" OR "));
@@ -312,8 +333,8 @@ void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qi
 template <typename Visit>
 void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, QStringList conditions, QVariantList values,
                        Visit visit) const {
-    // The engine skips the records outside the amounts without handing them over.
-    conditions << rule.amountConditions(values);
+    // The engine skips the records outside the amounts and names without handing them over.
+    conditions << rule.sqlConditions(values);
     QByteArray sql = selectOf(ledger);
     if (!conditions.isEmpty()) sql += " WHERE " + conditions.join(QLatin1String(" AND ")).toUtf8();
     TRowScan rows(source_, sql.constData(), values);
@@ -351,16 +372,22 @@ QList<TFindHit> TFinder::first(const TFindCriteria& criteria, int limit) const {
     if (query.nothing) return hits;
     const char* sql = "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ? "
                       "ORDER BY rowid DESC LIMIT ?";
-    qint64 highKey = query.highKey;
+    qint64 highKey = query.highKey, walked = 0;
     // Few candidates are asked for first, since most words find their records at once.
     for (qint64 batch = 128; hits.size() < limit; batch = std::min<qint64>(batch * 4, 16384)) {
+        // Each candidate costs a lookup: once many have not filled the list, the rest of the
+        // range is read in a pass, which the engine filters itself.
+        if (walked >= kMostCandidatesWalked) {
+            hits << firstByPass(rule, query.lowKey, highKey, limit - hits.size());
+            break;
+        }
         const QVariantList values{query.match, query.lowKey, highKey, batch};
         std::vector<qint64> keys;
         qint64 read = 0;
         {
             TRowScan rows(source_, sql, values);
             while (rows.next()) {
-                ++read;
+                ++read, ++walked;
                 highKey = rows.integer(0) - 1;
                 if (rule.covers(ledgerOfKey(rows.integer(0)))) keys.push_back(rows.integer(0));
             }
@@ -371,6 +398,29 @@ QList<TFindHit> TFinder::first(const TFindCriteria& criteria, int limit) const {
         }
         if (read < batch) break;
     }
+    return hits;
+}
+
+QList<TFindHit> TFinder::firstByPass(const TFindRule& rule, qint64 lowKey, qint64 highKey, qsizetype count) const {
+    std::vector<std::pair<qint64, TFindHit>> found;
+    const auto newer = [](const auto& a, const auto& b) { return a.first > b.first; };
+    for (TLedgerKind ledger : kLedgers) {
+        if (!rule.covers(ledger)) continue;
+        passOver(rule, ledger, {}, {}, [&](const TRowScan& rows, const std::optional<double>& amount) {
+            TFindHit hit = hitOf(ledger, rows, amount);
+            const qint64 key = keyOf(hit);
+            if (key < lowKey || key > highKey) return;
+            found.emplace_back(key, std::move(hit));
+            // Only the newest `count` are kept.
+            if (found.size() >= std::size_t(2 * count + 1024)) {
+                std::nth_element(found.begin(), found.begin() + count, found.end(), newer);
+                found.resize(std::size_t(count));
+            }
+        });
+    }
+    std::sort(found.begin(), found.end(), newer);
+    QList<TFindHit> hits;
+    for (std::size_t i = 0; i < found.size() && hits.size() < count; ++i) hits << found[i].second;
     return hits;
 }
 
