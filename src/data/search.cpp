@@ -169,10 +169,14 @@ bool TFindRule::covers(TLedgerKind ledger) const { return !ledger_ || *ledger_ =
 
 QStringList TFindRule::sqlConditions(QVariantList& values) const {
     QStringList conditions;
-    if (minAmount_) conditions << QStringLiteral("jine >= ?"), values << *minAmount_;
-    if (maxAmount_) conditions << QStringLiteral("jine <= ?"), values << *maxAmount_;
-    if (hasPerson_) conditions << QStringLiteral("renyuan = ?"), values << QString::fromStdString(person_);
-    if (hasItem_) conditions << QStringLiteral("xiangmu = ?"), values << QString::fromStdString(item_);
+    const auto add = [&](const char* condition, const QVariant& value) {
+        conditions << QLatin1String(condition);
+        values << value;
+    };
+    if (minAmount_) add("jine >= ?", *minAmount_);
+    if (maxAmount_) add("jine <= ?", *maxAmount_);
+    if (hasPerson_) add("renyuan = ?", QString::fromStdString(person_));
+    if (hasItem_) add("xiangmu = ?", QString::fromStdString(item_));
     return conditions;
 }
 
