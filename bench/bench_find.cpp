@@ -85,7 +85,7 @@ void buildLedgerWithoutSearch() {
         const QString notes = QString::fromUtf8(kNotes).replace('\'', '"');
         const QString series = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
         const QString date = QStringLiteral("date('2020-01-01', '+' || (abs(random()) % 2555) || ' days')");
-        const QString person = QStringLiteral("CASE WHEN i % 6 = 5 THEN '未列出' ELSE '成员' || (abs(random()) % 5) END");
+        const QString person = QStringLiteral("CASE WHEN i % 100000 = 7 THEN '成员9' WHEN i % 6 = 5 THEN '未列出' ELSE '成员' || (abs(random()) % 5) END");
         const QString note = QStringLiteral(
             "CASE WHEN i % 3 = 0 THEN json_extract('%1', '$[' || (abs(random()) % 40) || ']') || "
             "CASE WHEN i % 21 = 0 THEN ' 单号' || (100000 + abs(random()) % 900000) ELSE '' END END").arg(notes);
@@ -142,8 +142,10 @@ void BM_First100(benchmark::State& state, const char* text) {
     state.counters["listed"] = double(found);
 }
 
+// The totals read on a mapped handle, as the find view's and the command's do.
 void BM_Totals(benchmark::State& state, const char* text) {
     TReadHandle handle({QFile::encodeName(path), 10000});
+    handle.mapFile();
     const TFinder finder(handle);
     qint64 count = 0;
     for (auto _ : state) count = finder.totals(textCriteria(text)).count();
@@ -181,11 +183,26 @@ std::vector<NamedCriteria> filterCriteria() {
     TFindCriteria amounts;
     amounts.minAmount = 100, amounts.maxAmount = 200;
     list.push_back({"amount 100..200", amounts});
+    TFindCriteria rareAmounts;
+    rareAmounts.minAmount = 999.9, rareAmounts.maxAmount = 999.99;
+    list.push_back({"amount 999.90..999.99", rareAmounts});
+    TFindCriteria rarePerson;
+    rarePerson.person = QStringLiteral("成员9");
+    list.push_back({"person 成员9 (22 records)", rarePerson});
     return list;
+}
+
+void BM_First100Of(benchmark::State& state, const TFindCriteria& criteria) {
+    TReadHandle handle({QFile::encodeName(path), 10000});
+    const TFinder finder(handle);
+    qsizetype found = 0;
+    for (auto _ : state) found = finder.first(criteria, 100).size();
+    state.counters["listed"] = double(found);
 }
 
 void BM_TotalsOf(benchmark::State& state, const TFindCriteria& criteria) {
     TReadHandle handle({QFile::encodeName(path), 10000});
+    handle.mapFile();
     const TFinder finder(handle);
     qint64 count = 0;
     for (auto _ : state) count = finder.totals(criteria).count();
@@ -230,9 +247,12 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("BM_Totals/") + query).c_str(), BM_Totals, query)
             ->Unit(benchmark::kMillisecond);
     }
-    for (const NamedCriteria& named : filterCriteria())
+    for (const NamedCriteria& named : filterCriteria()) {
+        benchmark::RegisterBenchmark((std::string("BM_First100/") + named.name).c_str(), BM_First100Of, named.criteria)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_Totals/") + named.name).c_str(), BM_TotalsOf, named.criteria)
             ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

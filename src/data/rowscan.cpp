@@ -1,5 +1,6 @@
 #include "data/rowscan.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -8,6 +9,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/instancelock.h"
 #include "data/recordstore.h"
 
 struct TRowScan::QtRows {
@@ -22,7 +24,7 @@ TReadHandle::Target TReadHandle::targetOf(const TConnection* connection) {
     return {QFileInfo(connection->DatabasePath()).absoluteFilePath().toUtf8(), connection->BusyTimeoutMs()};
 }
 
-TReadHandle::TReadHandle(const Target& target) {
+TReadHandle::TReadHandle(const Target& target) : path_(target.path) {
     const int rc = sqlite3_open_v2(target.path.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -37,6 +39,17 @@ TReadHandle::TReadHandle(const Target& target) {
 }
 
 TReadHandle::~TReadHandle() { sqlite3_close_v2(db_); }
+
+void TReadHandle::mapFile() {
+    if (!TInstanceLock::networkFileSystem(QFile::decodeName(path_)).isEmpty()) return;
+    // The engine maps at most this much, and never more than the file holds.
+    char* failure = nullptr;
+    if (sqlite3_exec(db_, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, &failure) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(failure);
+        sqlite3_free(failure);
+        throw EEngineFault(message, sqlite3_extended_errcode(db_));
+    }
+}
 
 bool EEngineFault::leftByDeadWriter() const { return engineCode_ == SQLITE_READONLY_ROLLBACK; }
 

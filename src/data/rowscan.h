@@ -37,9 +37,14 @@ public:
     TReadHandle& operator=(const TReadHandle&) = delete;
 
     sqlite3* get() const { return db_; }
+    // Reads the file through a memory map from then on: a pass that looks up many scattered
+    // records then costs no system call per page. Not on a network file system, where a
+    // failed read of mapped memory would end the program instead of raising an error.
+    void mapFile();
 
 private:
     sqlite3* db_ = nullptr;
+    QByteArray path_;
 };
 
 // An engine failure in a pass on a handle of its own: the engine's text and code. The pass may

@@ -11,6 +11,8 @@ constexpr int kDayShift = 40;
 constexpr qint64 kIdMask = (qint64(1) << 38) - 1;
 // More trigrams than this for one short word make the index slower than checking records.
 constexpr int kMostTermsPerWord = 400;
+// Candidates looked up one by one before the rest of a search is read in a pass instead.
+constexpr qint64 kMostCandidatesWalked = 16384;
 // A name's code in the index: char(2), then its row in search_names in two digits of this base,
 // from this character on (search.sql).
 constexpr qint64 kCodeDigits = 6400;
@@ -108,6 +110,12 @@ QString lastDayIn(const QString& month, const QDate& to) {
     return to.isValid() ? std::min(last, to.toString(QStringLiteral("yyyy-MM-dd"))) : last;
 }
 
+// The index's term for the name in row id of search_names.
+QString codeTerm(qint64 id) {
+    const char32_t code[] = {2, char32_t(kCodeBase + id % kCodeDigits), char32_t(kCodeBase + id / kCodeDigits)};
+    return QLatin1Char('"') + QString::fromUcs4(code, 3) + QLatin1Char('"');
+}
+
 QString anyOf(const QSet<QString>& terms) {
     QStringList sorted(terms.begin(), terms.end());
     sorted.sort();
@@ -159,6 +167,19 @@ TFindRule::TFindRule(const TFindCriteria& criteria)
 
 bool TFindRule::covers(TLedgerKind ledger) const { return !ledger_ || *ledger_ == ledger; }
 
+QStringList TFindRule::sqlConditions(QVariantList& values) const {
+    QStringList conditions;
+    const auto add = [&](const char* condition, const QVariant& value) {
+        conditions << QLatin1String(condition);
+        values << value;
+    };
+    if (minAmount_) add("jine >= ?", *minAmount_);
+    if (maxAmount_) add("jine <= ?", *maxAmount_);
+    if (hasPerson_) add("renyuan = ?", QString::fromStdString(person_));
+    if (hasItem_) add("xiangmu = ?", QString::fromStdString(item_));
+    return conditions;
+}
+
 bool TFindRule::matches(TLedgerKind ledger, std::string_view date, std::string_view person, std::string_view item,
                         std::string_view card, const std::optional<double>& amount, std::string_view note) const {
     if (!covers(ledger)) return false;
@@ -188,27 +209,55 @@ bool TFindRule::holdsEveryWord(std::initializer_list<std::string_view> fields) c
 QSet<QString> TFinder::nameCodesHolding(const QString& folded) const {
     QSet<QString> codes;
     TRowScan names(source_, "SELECT id FROM search_names WHERE instr(lower(word), ?) > 0", {folded});
-    while (names.next() && codes.size() <= kMostTermsPerWord) {
-        const qint64 id = names.integer(0);
-        const char32_t code[] = {2, char32_t(kCodeBase + id % kCodeDigits), char32_t(kCodeBase + id / kCodeDigits)};
-        codes.insert(QLatin1Char('"') + QString::fromUcs4(code, 3) + QLatin1Char('"'));
-    }
+    while (names.next() && codes.size() <= kMostTermsPerWord) codes.insert(codeTerm(names.integer(0)));
     return codes;
 }
 
+QString TFinder::nameCode(const QString& name) const {
+    TRowScan names(source_, "SELECT id FROM search_names WHERE word = ?", {name});
+    return names.next() ? codeTerm(names.integer(0)) : QString();
+}
+
 QSet<QString> TFinder::noteTrigramsHolding(const QString& folded) const {
-    // Each note holding the word, framed as in the index, gives the trigram around the word's
-    // first place in it; any record holding that trigram holds the word.
-    QSet<QString> trigrams;
+    // Each note holding the word, framed as in the index, is named by one of its trigrams that
+    // hold the word: any record holding that trigram holds the word. Of a note's choices, the
+    // one most notes share is taken, so that few terms name them all.
     const QList<uint> wordPoints = folded.toUcs4();
+    const qsizetype length = wordPoints.size();
+    const auto packed = [](const uint* points) { return (quint64(points[0]) << 42) | (quint64(points[1]) << 21) | points[2]; };
+    std::vector<std::vector<quint64>> choicesPerNote;
+    QHash<quint64, int> notesSharing;
     TRowScan notes(source_, "SELECT word FROM search_notes WHERE instr(lower(word), ?) > 0", {folded});
-    while (notes.next() && trigrams.size() <= kMostTermsPerWord) {
+    for (qint64 read = 0; notes.next(); ++read) {
+        if (read % 4096 == 0) checkStop();
         const QString framed = QChar(1) + stringOf(view(notes, 0)) + QChar(1);
         const QList<uint> framedPoints = framed.toUcs4();
         const QList<uint> foldedPoints = foldedLatin(framed).toUcs4();
-        const auto at = std::search(foldedPoints.begin(), foldedPoints.end(), wordPoints.begin(), wordPoints.end());
-        if (at == foldedPoints.end()) continue;
-        trigrams.insert(quotedTerm(framedPoints, std::min<qsizetype>(at - foldedPoints.begin(), framedPoints.size() - 3)));
+        const qsizetype lastStart = framedPoints.size() - 3;
+        std::vector<quint64> choices;
+        for (auto at = foldedPoints.begin();
+             (at = std::search(at, foldedPoints.end(), wordPoints.begin(), wordPoints.end())) != foldedPoints.end(); ++at) {
+            const qsizetype place = at - foldedPoints.begin();
+            for (qsizetype first = std::max<qsizetype>(0, place + length - 3); first <= std::min(place, lastStart); ++first) {
+                const quint64 trigram = packed(framedPoints.constData() + first);
+                if (std::find(choices.begin(), choices.end(), trigram) != choices.end()) continue;
+                choices.push_back(trigram);
+                ++notesSharing[trigram];
+            }
+        }
+        if (!choices.empty()) choicesPerNote.push_back(std::move(choices));
+    }
+    QSet<quint64> chosen;
+    for (const std::vector<quint64>& choices : choicesPerNote) {
+        chosen.insert(*std::max_element(choices.begin(), choices.end(), [&](quint64 a, quint64 b) {
+            return notesSharing.value(a) < notesSharing.value(b);
+        }));
+        if (chosen.size() > kMostTermsPerWord) break;
+    }
+    QSet<QString> trigrams;
+    for (const quint64 trigram : chosen) {
+        const QList<uint> points{uint(trigram >> 42), uint(trigram >> 21) & 0x1FFFFF, uint(trigram) & 0x1FFFFF};
+        trigrams.insert(quotedTerm(points, 0));
     }
     return trigrams;
 }
@@ -260,7 +309,17 @@ TFinder::IndexQuery TFinder::indexQueryFor(const TFindRule& rule, const TFindCri
         if (terms.size() > kMostTermsPerWord) continue;  // checked on each record instead
         groups << anyOf(terms);
     }
-    // Without a word to narrow them, every record in the range is a candidate.
+    // A record of the chosen person or item holds its code.
+    for (const QString& name : {criteria.person, criteria.item}) {
+        if (name.isEmpty()) continue;
+        const QString code = nameCode(name);
+        if (code.isEmpty()) {
+            query.nothing = true;
+            return query;
+        }
+        groups << code;
+    }
+    // Without a word or name to narrow them, every record in the range is a candidate.
     query.narrows = !groups.isEmpty();
     query.match = groups.isEmpty() ? QStringLiteral("\"\3\3\3\"") : groups.join(QLatin1String(" AND "));
     query.noteMatch = noteGroups.join(QLatin1String(" OR "));
@@ -270,15 +329,18 @@ TFinder::IndexQuery TFinder::indexQueryFor(const TFindRule& rule, const TFindCri
 template <typename Visit>
 void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qint64>& ids, Visit visit) const {
     if (ids.isEmpty())
-        passOver(rule, ledger, "", {}, visit);
+        passOver(rule, ledger, {}, {}, visit);
     else
-        passOver(rule, ledger, " WHERE Id IN (SELECT value FROM json_each(?))", {idList(ids)}, visit);
+        passOver(rule, ledger, {QStringLiteral("Id IN (SELECT value FROM json_each(?))")}, {idList(ids)}, visit);
 }
 
 template <typename Visit>
-void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, const char* where, const QVariantList& values,
+void TFinder::passOver(const TFindRule& rule, TLedgerKind ledger, QStringList conditions, QVariantList values,
                        Visit visit) const {
-    const QByteArray sql = QByteArray(selectOf(ledger)) + where;
+    // The engine skips the records outside the amounts and names without handing them over.
+    conditions << rule.sqlConditions(values);
+    QByteArray sql = selectOf(ledger);
+    if (!conditions.isEmpty()) sql += " WHERE " + conditions.join(QLatin1String(" AND ")).toUtf8();
     TRowScan rows(source_, sql.constData(), values);
     for (qint64 read = 0; rows.next(); ++read) {
         if (read % 4096 == 0) checkStop();
@@ -314,16 +376,22 @@ QList<TFindHit> TFinder::first(const TFindCriteria& criteria, int limit) const {
     if (query.nothing) return hits;
     const char* sql = "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ? "
                       "ORDER BY rowid DESC LIMIT ?";
-    qint64 highKey = query.highKey;
+    qint64 highKey = query.highKey, walked = 0;
     // Few candidates are asked for first, since most words find their records at once.
     for (qint64 batch = 128; hits.size() < limit; batch = std::min<qint64>(batch * 4, 16384)) {
+        // Each candidate costs a lookup: once many have not filled the list, the rest of the
+        // range is read in a pass, which the engine filters itself.
+        if (walked >= kMostCandidatesWalked) {
+            hits << firstByPass(rule, query.lowKey, highKey, limit - hits.size());
+            break;
+        }
         const QVariantList values{query.match, query.lowKey, highKey, batch};
         std::vector<qint64> keys;
         qint64 read = 0;
         {
             TRowScan rows(source_, sql, values);
             while (rows.next()) {
-                ++read;
+                ++read, ++walked;
                 highKey = rows.integer(0) - 1;
                 if (rule.covers(ledgerOfKey(rows.integer(0)))) keys.push_back(rows.integer(0));
             }
@@ -334,6 +402,29 @@ QList<TFindHit> TFinder::first(const TFindCriteria& criteria, int limit) const {
         }
         if (read < batch) break;
     }
+    return hits;
+}
+
+QList<TFindHit> TFinder::firstByPass(const TFindRule& rule, qint64 lowKey, qint64 highKey, qsizetype count) const {
+    std::vector<std::pair<qint64, TFindHit>> found;
+    const auto newer = [](const auto& a, const auto& b) { return a.first > b.first; };
+    for (TLedgerKind ledger : kLedgers) {
+        if (!rule.covers(ledger)) continue;
+        passOver(rule, ledger, {}, {}, [&](const TRowScan& rows, const std::optional<double>& amount) {
+            TFindHit hit = hitOf(ledger, rows, amount);
+            const qint64 key = keyOf(hit);
+            if (key < lowKey || key > highKey) return;
+            found.emplace_back(key, std::move(hit));
+            // Only the newest `count` are kept.
+            if (found.size() >= std::size_t(2 * count + 1024)) {
+                std::nth_element(found.begin(), found.begin() + count, found.end(), newer);
+                found.resize(std::size_t(count));
+            }
+        });
+    }
+    std::sort(found.begin(), found.end(), newer);
+    QList<TFindHit> hits;
+    for (std::size_t i = 0; i < found.size() && hits.size() < count; ++i) hits << found[i].second;
     return hits;
 }
 
@@ -363,8 +454,10 @@ void TFinder::passOverCandidates(const TFindRule& rule, const IndexQuery& query,
         }
     }
     for (TLedgerKind ledger : kLedgers) {
-        const QList<qint64>& candidates = ids[slotOf(ledger)];
+        QList<qint64>& candidates = ids[slotOf(ledger)];
         if (candidates.isEmpty()) continue;
+        // In Id order the lookups walk the ledger's pages forward instead of jumping about.
+        std::sort(candidates.begin(), candidates.end());
         // Looking up many records one by one costs more than reading the whole ledger.
         qint64 rows = 0;
         {
@@ -442,15 +535,19 @@ void TFinder::addMonthByRecords(const TFindRule& rule, const TFindCriteria& crit
         if (namesHoldEveryWord(rule, rows)) countIn(totals, ledger, amount);
     };
     if (month.isEmpty())
-        passOver(rule, ledger, " WHERE riqi IS NULL", {}, count);
+        passOver(rule, ledger, {QStringLiteral("riqi IS NULL")}, {}, count);
     else
-        passOver(rule, ledger, " WHERE riqi BETWEEN ? AND ?", {firstDayIn(month, criteria.from), lastDayIn(month, criteria.to)},
-                 count);
+        passOver(rule, ledger, {QStringLiteral("riqi BETWEEN ? AND ?")},
+                 {firstDayIn(month, criteria.from), lastDayIn(month, criteria.to)}, count);
 }
 
 void TFinder::addNoteOnlyMatches(const TFindRule& rule, const IndexQuery& query, TFindTotals& totals) const {
     if (rule.words().isEmpty() || query.noteMatch.isEmpty()) return;  // no word lies in a note
-    const QString match = QLatin1Char('(') + query.match + QLatin1String(") AND (") + query.noteMatch + QLatin1Char(')');
+    // A single word's note terms are part of query.match already: asking for both would make
+    // the index go through them twice.
+    const QString match = rule.words().size() == 1
+                              ? query.noteMatch
+                              : QLatin1Char('(') + query.match + QLatin1String(") AND (") + query.noteMatch + QLatin1Char(')');
     passOverCandidates(rule, query, match, [&](TLedgerKind ledger, const TRowScan& rows, const std::optional<double>& amount) {
         if (!namesHoldEveryWord(rule, rows)) countIn(totals, ledger, amount);
     });

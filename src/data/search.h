@@ -68,6 +68,10 @@ public:
     const QStringList& words() const { return words_; }
     bool covers(TLedgerKind ledger) const;
     bool limitsAmount() const { return minAmount_ || maxAmount_; }
+    // The amount bounds and the exact person and item as conditions on a ledger's columns, their
+    // values appended: a pass then reads only the records within them (each is still checked
+    // by matches).
+    QStringList sqlConditions(QVariantList& values) const;
     // Every word is part of one of these texts.
     bool holdsEveryWord(std::initializer_list<std::string_view> fields) const;
     // The record's values as the engine gives them (UTF-8); a null text has no data.
@@ -110,9 +114,13 @@ private:
     IndexQuery indexQueryFor(const TFindRule& rule, const TFindCriteria& criteria) const;
     // The index's terms for the persons, items and card numbers that hold a word.
     QSet<QString> nameCodesHolding(const QString& folded) const;
+    // The index's term for exactly this name; empty when no record has held it.
+    QString nameCode(const QString& name) const;
     // The index's terms for the notes that hold a word of one or two characters.
     QSet<QString> noteTrigramsHolding(const QString& folded) const;
     QList<TFindHit> fetchChecked(const TFindRule& rule, const std::vector<qint64>& keys) const;
+    // The first `count` matching records with keys in a range, newest first, from a pass.
+    QList<TFindHit> firstByPass(const TFindRule& rule, qint64 lowKey, qint64 highKey, qsizetype count) const;
     // Totals from the records the index names, each read and checked.
     TFindTotals totalsOfCandidates(const TFindRule& rule, const IndexQuery& query) const;
     // Totals from the kept counts (findtotals.sql) for the records whose names hold every word,
@@ -128,8 +136,9 @@ private:
     void passOverCandidates(const TFindRule& rule, const IndexQuery& query, const QString& match, Visit visit) const;
     template <typename Visit>
     void passOver(const TFindRule& rule, TLedgerKind ledger, const QList<qint64>& ids, Visit visit) const;
+    // The records meeting the conditions (ANDed; none: every record) and the rule.
     template <typename Visit>
-    void passOver(const TFindRule& rule, TLedgerKind ledger, const char* where, const QVariantList& values,
+    void passOver(const TFindRule& rule, TLedgerKind ledger, QStringList conditions, QVariantList values,
                   Visit visit) const;
 
     void checkStop() const {

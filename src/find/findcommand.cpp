@@ -113,6 +113,7 @@ int RunFindCommand(const QStringList& arguments, const QString& databasePath, QT
         if (!QFileInfo(databasePath).isFile())
             throw EDatabaseError(QStringLiteral("Could not find file '%1'").arg(databasePath));
         TReadHandle handle({QFile::encodeName(databasePath), 10000});
+        handle.mapFile();
         // One read transaction: the list and its totals see the same records.
         execute(handle.get(), "BEGIN");
         const TFinder finder(handle);

@@ -194,6 +194,7 @@ void TFindFm::startTotals(const TFindCriteria& criteria) {
         QString failure;
         try {
             TReadHandle handle(target);
+            handle.mapFile();
             TFinder finder(handle);
             finder.setStop(&run->stop);
             totals = finder.totals(criteria);

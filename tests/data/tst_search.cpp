@@ -151,6 +151,8 @@ private slots:
     void queries_data();
     void queries();
     void exactSums();
+    void shortWordsInNotesOfManyShapes();
+    void rareFiltersListTheNewestMatches();
     void indexFollowsEveryWrite_data();
     void indexFollowsEveryWrite();
     void upgradeBuildsTheIndex();
@@ -254,6 +256,59 @@ void TestSearch::exactSums() {
     QCOMPARE(totals.count(TLedgerKind::Payout), 12);
     QCOMPARE(totals.sum(TLedgerKind::Payout), 1.0);  // added as doubles: 0.9999999999999999 or worse
     QCOMPARE(totals.sum(TLedgerKind::Income), 0.0);
+}
+
+// More notes hold a short word, each around other characters, than the index is asked terms
+// for at once: those sharing a second place with others are named through it, the rest through
+// their own. Also a word that is a whole note, and Latin in either case at both ends.
+void TestSearch::shortWordsInNotesOfManyShapes() {
+    TestDatabase db;
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 899) "
+            "INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) "
+            "SELECT date('2024-01-01', '+' || (i % 300) || ' days'), '张三', '杂项', i / 4.0, "
+            "char(19968 + i) || '费' || char(20968 + i) || CASE i % 3 WHEN 0 THEN ' 电费' WHEN 1 THEN ' xAb' ELSE '' END FROM n "
+            "UNION ALL VALUES ('2024-06-01', '李四', '杂项', 1, '费'), ('2024-06-02', '李四', '杂项', 2, 'AB'), "
+            "('2024-06-03', '李四', '杂项', 3, 'ab费')");
+    TReadHandle handle({QFile::encodeName(db.path()), 1000});
+    const TFinder finder(handle);
+    for (const char* word : {"费", "电费", "b", "Ab", "ab费", "x", "费 b"}) {
+        TFindCriteria criteria;
+        criteria.text = QString::fromUtf8(word);
+        const QList<TFindHit> every = finder.everyByPass(criteria);
+        QVERIFY2(!every.isEmpty(), word);
+        QCOMPARE(names(finder.first(criteria, 1000)), names(every));
+        QCOMPARE(totalsText(finder.totals(criteria)), totalsText(finder.totalsByPass(criteria)));
+        criteria.from = QDate(2024, 3, 15), criteria.to = QDate(2024, 6, 2);
+        QCOMPARE(totalsText(finder.totals(criteria)), totalsText(finder.totalsByPass(criteria)));
+    }
+}
+
+// Filters that hold few of many records: the list goes on from the index's walk to a pass,
+// and must come out the same, newest first, within the date range.
+void TestSearch::rareFiltersListTheNewestMatches() {
+    TestDatabase db;
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) "
+            "SELECT date('2020-01-01', '+' || (i * 7919 % 2000) || ' days'), '张三', '杂项', "
+            "CASE WHEN i % 997 = 0 THEN 0.5 ELSE 10 + i % 50 END, '午餐' FROM n");
+    db.exec("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ('2020-03-01', '张三', '工资', 0.5), "
+            "('2021-05-05', '李四', '工资', 0.5), (NULL, '张三', '工资', 0.5)");
+    TReadHandle handle({QFile::encodeName(db.path()), 1000});
+    const TFinder finder(handle);
+    TFindCriteria criteria;
+    criteria.maxAmount = 1;
+    for (const char* text : {"", "午餐", "张三"}) {
+        criteria.text = QString::fromUtf8(text);
+        const QList<TFindHit> every = finder.everyByPass(criteria);
+        QVERIFY(every.size() >= 30);
+        for (const qsizetype limit : {qsizetype(7), every.size() - 1, qsizetype(1000)})
+            QCOMPARE(names(finder.first(criteria, int(limit))), names(every.mid(0, limit)));
+    }
+    criteria.text.clear();
+    criteria.from = QDate(2021, 1, 1), criteria.to = QDate(2022, 6, 30);
+    QCOMPARE(names(finder.first(criteria, 5)), names(finder.everyByPass(criteria).mid(0, 5)));
+    criteria.person = QStringLiteral("李四");
+    QCOMPARE(names(finder.first(criteria, 5)), QStringLiteral("i2"));
 }
 
 void TestSearch::indexFollowsEveryWrite_data() {
