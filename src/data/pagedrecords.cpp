@@ -213,14 +213,6 @@ void TPagedRecords::remove(int at) {
     hintPage_ = hintStart_ = 0;
 }
 
-// The last page, read now and kept (as a changed page is) until the records are added.
-void TPagedRecords::prepareAppend() { loadedForChange(int(pages_.size()) - 1); }
-
-void TPagedRecords::appendRecord(const TRecord& record) {
-    insertBlank(total_);
-    setRecord(total_ - 1, record);
-}
-
 int TPagedRecords::indexOf(qint64 rowid, int near) const {
     if (near >= 0 && near < total_ && this->rowid(near) == rowid) return near;
     int start = 0;

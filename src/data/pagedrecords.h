@@ -17,6 +17,12 @@ public:
     TRecord record(int row) const override;
     void setValue(int row, int field, const QVariant& value) override;
     void keepInMemory(int row) override;
+    // The last page, read now and kept (as a changed page is) until the records are added.
+    void prepareAppend() override { loadedForChange(pageCount() - 1); }
+    void appendRecord(const TRecord& record) override {
+        insertBlank(count());
+        setRecord(count() - 1, record);
+    }
 
     // For tests and benchmarks: how many pages are in memory now.
     int pagesInMemory() const;
@@ -110,8 +116,6 @@ public:
     void setRecord(int row, const TRecord& record) override;
     void insertBlank(int at) override;
     void remove(int at) override;
-    void appendRecord(const TRecord& record) override;
-    void prepareAppend() override;
     int indexOf(qint64 rowid, int near) const override;
 
 private:

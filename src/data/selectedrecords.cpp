@@ -66,13 +66,6 @@ void TSelectedRecords::remove(int at) {
     hintPage_ = hintStart_ = 0;
 }
 
-void TSelectedRecords::prepareAppend() { loadedForChange(int(pages_.size()) - 1); }
-
-void TSelectedRecords::appendRecord(const TRecord& record) {
-    insertBlank(total_);
-    setRecord(total_ - 1, record);
-}
-
 int TSelectedRecords::indexOf(qint64 rowid, int near) const {
     if (rowid == 0) return -1;
     if (near >= 0 && near < total_ && this->rowid(near) == rowid) return near;

@@ -31,8 +31,6 @@ public:
     void setRecord(int row, const TRecord& record) override;
     void insertBlank(int at) override;
     void remove(int at) override;
-    void appendRecord(const TRecord& record) override;
-    void prepareAppend() override;
     int indexOf(qint64 rowid, int near) const override;
 
 private:
