@@ -134,24 +134,6 @@ TFindCriteria textCriteria(const char* text) {
     return criteria;
 }
 
-void BM_First100(benchmark::State& state, const char* text) {
-    TReadHandle handle({QFile::encodeName(path), 10000});
-    const TFinder finder(handle);
-    qsizetype found = 0;
-    for (auto _ : state) found = finder.first(textCriteria(text), 100).size();
-    state.counters["listed"] = double(found);
-}
-
-// The totals read on a mapped handle, as the find view's and the command's do.
-void BM_Totals(benchmark::State& state, const char* text) {
-    TReadHandle handle({QFile::encodeName(path), 10000});
-    handle.mapFile();
-    const TFinder finder(handle);
-    qint64 count = 0;
-    for (auto _ : state) count = finder.totals(textCriteria(text)).count();
-    state.counters["matches"] = double(count);
-}
-
 // Filters with and without words: whole months, months cut at the range's edges, one person,
 // one item, an amount range (which the kept totals cannot answer).
 struct NamedCriteria {
@@ -192,7 +174,9 @@ std::vector<NamedCriteria> filterCriteria() {
     return list;
 }
 
-void BM_First100Of(benchmark::State& state, const TFindCriteria& criteria) {
+// The list reads through an unmapped handle, as the find view's connection does; the totals
+// through a mapped one, as the view's and the command's totals threads do.
+void BM_First100(benchmark::State& state, const TFindCriteria& criteria) {
     TReadHandle handle({QFile::encodeName(path), 10000});
     const TFinder finder(handle);
     qsizetype found = 0;
@@ -200,7 +184,7 @@ void BM_First100Of(benchmark::State& state, const TFindCriteria& criteria) {
     state.counters["listed"] = double(found);
 }
 
-void BM_TotalsOf(benchmark::State& state, const TFindCriteria& criteria) {
+void BM_Totals(benchmark::State& state, const TFindCriteria& criteria) {
     TReadHandle handle({QFile::encodeName(path), 10000});
     handle.mapFile();
     const TFinder finder(handle);
@@ -242,15 +226,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     for (const char* query : kQueries) {
-        benchmark::RegisterBenchmark((std::string("BM_First100/") + query).c_str(), BM_First100, query)
+        benchmark::RegisterBenchmark((std::string("BM_First100/") + query).c_str(), BM_First100, textCriteria(query))
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("BM_Totals/") + query).c_str(), BM_Totals, query)
+        benchmark::RegisterBenchmark((std::string("BM_Totals/") + query).c_str(), BM_Totals, textCriteria(query))
             ->Unit(benchmark::kMillisecond);
     }
     for (const NamedCriteria& named : filterCriteria()) {
-        benchmark::RegisterBenchmark((std::string("BM_First100/") + named.name).c_str(), BM_First100Of, named.criteria)
+        benchmark::RegisterBenchmark((std::string("BM_First100/") + named.name).c_str(), BM_First100, named.criteria)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("BM_Totals/") + named.name).c_str(), BM_TotalsOf, named.criteria)
+        benchmark::RegisterBenchmark((std::string("BM_Totals/") + named.name).c_str(), BM_Totals, named.criteria)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -407,6 +407,7 @@ QList<TFindHit> TFinder::first(const TFindCriteria& criteria, int limit) const {
 
 QList<TFindHit> TFinder::firstByPass(const TFindRule& rule, qint64 lowKey, qint64 highKey, qsizetype count) const {
     std::vector<std::pair<qint64, TFindHit>> found;
+    const std::size_t trimAt = std::size_t(std::min<qsizetype>(count, qsizetype(1) << 24)) * 2 + 1024;
     const auto newer = [](const auto& a, const auto& b) { return a.first > b.first; };
     for (TLedgerKind ledger : kLedgers) {
         if (!rule.covers(ledger)) continue;
@@ -415,8 +416,8 @@ QList<TFindHit> TFinder::firstByPass(const TFindRule& rule, qint64 lowKey, qint6
             const qint64 key = keyOf(hit);
             if (key < lowKey || key > highKey) return;
             found.emplace_back(key, std::move(hit));
-            // Only the newest `count` are kept.
-            if (found.size() >= std::size_t(2 * count + 1024)) {
+            // Only the newest `count` are kept (all of them when more are asked for than memory holds).
+            if (found.size() >= trimAt && found.size() > std::size_t(count)) {
                 std::nth_element(found.begin(), found.begin() + count, found.end(), newer);
                 found.resize(std::size_t(count));
             }
@@ -565,15 +566,6 @@ TFindTotals TFinder::totalsByPass(const TFindCriteria& criteria) const {
 }
 
 QList<TFindHit> TFinder::everyByPass(const TFindCriteria& criteria) const {
-    QList<TFindHit> hits;
-    if (criteria.isBlank()) return hits;
-    const TFindRule rule(criteria);
-    for (TLedgerKind ledger : kLedgers) {
-        if (!rule.covers(ledger)) continue;
-        passOver(rule, ledger, {}, [&](const TRowScan& rows, const std::optional<double>& amount) {
-            hits << hitOf(ledger, rows, amount);
-        });
-    }
-    std::sort(hits.begin(), hits.end(), [](const TFindHit& a, const TFindHit& b) { return keyOf(a) > keyOf(b); });
-    return hits;
+    if (criteria.isBlank()) return {};
+    return firstByPass(TFindRule(criteria), 0, std::numeric_limits<qint64>::max(), std::numeric_limits<qsizetype>::max());
 }
