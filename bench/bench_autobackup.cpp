@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "data/autobackup.h"
-#include "data/frmdata.h"
+#include "data/files/autobackup.h"
+#include "data/ledger/frmdata.h"
 #include "ledgergenerator.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <map>
 #include <memory>
 
-#include "data/frmdata.h"
-#include "data/ledgerstats.h"
+#include "data/ledger/frmdata.h"
+#include "data/ledger/ledgerstats.h"
 #include "editors/frmPayout.h"
 #include "kit/stringgrid.h"
 #include "kit/spinedit.h"

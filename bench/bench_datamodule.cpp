@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "ledgergenerator.h"
 
 static void BM_OpenDataModule(benchmark::State& state) {

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/frmPayout.h"
 #include "kit/dateedit.h"
 #include "kit/dbedit.h"

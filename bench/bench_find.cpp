@@ -21,8 +21,8 @@
 #include <vector>
 #include <cstdio>
 
-#include "data/schema.h"
-#include "data/search.h"
+#include "data/ledger/schema.h"
+#include "data/find/search.h"
 
 namespace {
 

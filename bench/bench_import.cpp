@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "bills/billtext.h"
-#include "data/billimport.h"
-#include "data/connection.h"
+#include "data/bills/billimport.h"
+#include "data/engine/connection.h"
 #include "import/frmimport.h"
 #include "import/importpreview.h"
 #include "ledgergenerator.h"

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "data/databasefiles.h"
+#include "data/files/databasefiles.h"
 #include "ledgergenerator.h"
 
 namespace {

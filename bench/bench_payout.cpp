@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "common/common.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/frmPayout.h"
 #include "kit/dateedit.h"
 #include "kit/dbedit.h"

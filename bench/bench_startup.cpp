@@ -28,11 +28,11 @@
 #include <map>
 
 #include "app/application.h"
-#if __has_include("data/integritycheck.h")
+#if __has_include("data/files/integritycheck.h")
 #define CHECKS_IN_BACKGROUND 1
 #endif
 #include "app/frmmain.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
 #include "editors/frmPayout.h"

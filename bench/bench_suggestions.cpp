@@ -15,9 +15,9 @@
 #include <memory>
 #include <random>
 
-#include "data/connection.h"
-#include "data/schema.h"
-#include "data/suggestions.h"
+#include "data/engine/connection.h"
+#include "data/ledger/schema.h"
+#include "data/suggestions/suggestions.h"
 #include "ledgergenerator.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "data/schema.h"
+#include "data/ledger/schema.h"
 
 struct LedgerShape {
     int incomes = 100000;

@@ -8,9 +8,9 @@
 #include <QStringList>
 
 #include "common/common.h"
-#include "data/exactsum.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
+#include "data/ledger/exactsum.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
 #include "kit/stringgrid.h"
 
 namespace PerCellOracle {

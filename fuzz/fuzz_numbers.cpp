@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "data/errors.h"
-#include "data/numbers.h"
+#include "data/engine/errors.h"
+#include "data/engine/numbers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "data/errors.h"
-#include "data/frmdata.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
 
 namespace {
 

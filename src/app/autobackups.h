@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "data/autobackup.h"
+#include "data/files/autobackup.h"
 
 // The program's automatic backups (AutoBackup): one at the first start of a day when the
 // last is older than a day, one at exit after a session that changed the ledger. They run

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "data/search.h"
+#include "data/find/search.h"
 
 class QAction;
 class QFrame;

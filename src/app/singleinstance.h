@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "data/instancelock.h"
+#include "data/files/instancelock.h"
 
 class QLocalServer;
 

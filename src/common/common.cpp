@@ -6,9 +6,9 @@
 #include <QLayout>
 #include <QWidget>
 
-#include "data/exactsum.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
+#include "data/ledger/exactsum.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
 #include "kit/stringgrid.h"
 
 namespace {

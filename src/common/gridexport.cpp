@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 
 #include "common/hostedview.h"
-#include "data/dataset.h"
+#include "data/engine/dataset.h"
 #include "kit/dbgrid.h"
 #include "kit/dialogs.h"
 #include "kit/gridtexts.h"

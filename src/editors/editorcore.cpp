@@ -16,9 +16,9 @@
 #include <QScopedValueRollback>
 
 #include "common/common.h"
-#include "data/datasource.h"
-#include "data/query.h"
-#include "data/table.h"
+#include "data/engine/datasource.h"
+#include "data/engine/query.h"
+#include "data/engine/table.h"
 #include "editors/entrysuggestions.h"
 #include "kit/dateedit.h"
 #include "kit/dbedit.h"

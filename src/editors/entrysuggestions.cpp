@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
-#include "data/suggestions.h"
-#include "data/table.h"
+#include "data/suggestions/suggestions.h"
+#include "data/engine/table.h"
 #include "kit/dbedit.h"
 #include "kit/guard.h"
 #include "kit/suggestionpopup.h"

@@ -1,7 +1,7 @@
 #include "editors/frmIncome.h"
 
 #include "common/common.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "kit/guard.h"
 #include "schedules/frmschedule.h"
 #include "ui_frmIncome.h"

@@ -7,13 +7,13 @@
 
 #include "common/common.h"
 #include "common/reportoutput.h"
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
 #include "kit/busycursor.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"
-#include "data/ledgerstats.h"
+#include "data/ledger/ledgerstats.h"
 #include "schedules/frmschedule.h"
 #include "ui_frmPayout.h"
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <sqlite3.h>
 
-#include "data/datetext.h"
-#include "data/errors.h"
-#include "data/numbers.h"
-#include "data/schema.h"
-#include "data/search.h"
+#include "data/engine/datetext.h"
+#include "data/engine/errors.h"
+#include "data/engine/numbers.h"
+#include "data/ledger/schema.h"
+#include "data/find/search.h"
 
 namespace {
 

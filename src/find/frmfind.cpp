@@ -8,9 +8,9 @@
 
 #include "common/common.h"
 #include "common/gridexport.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
-#include "data/table.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
+#include "data/engine/table.h"
 #include "kit/busycursor.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"

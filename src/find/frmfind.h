@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/hostedview.h"
-#include "data/search.h"
+#include "data/find/search.h"
 
 namespace Ui {
 class TFindFm;

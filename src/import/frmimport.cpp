@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
-#include "data/numbers.h"
+#include "data/engine/numbers.h"
 #include "import/frmimportprofile.h"
 #include "import/frmimportrules.h"
 #include "import/importpreview.h"

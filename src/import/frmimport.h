@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "data/billimport.h"
+#include "data/bills/billimport.h"
 
 class ChoiceDelegate;
 class ImportPreviewModel;

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "data/billimport.h"
+#include "data/bills/billimport.h"
 
 namespace Ui {
 class TImportRulesFm;

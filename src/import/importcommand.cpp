@@ -7,11 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "data/billimport.h"
-#include "data/connection.h"
-#include "data/errors.h"
-#include "data/instancelock.h"
-#include "data/numbers.h"
+#include "data/bills/billimport.h"
+#include "data/engine/connection.h"
+#include "data/engine/errors.h"
+#include "data/files/instancelock.h"
+#include "data/engine/numbers.h"
 
 namespace ImportCommand {
 

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "data/numbers.h"
+#include "data/engine/numbers.h"
 
 ImportPreviewModel::ImportPreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
 

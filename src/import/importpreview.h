@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
-#include "data/billimport.h"
+#include "data/bills/billimport.h"
 
 // Every row of a planned import as the preview table shows it; the decision and the item
 // are edited in place. The plan itself lives with the window.

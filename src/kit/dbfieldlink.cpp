@@ -1,6 +1,6 @@
 #include "kit/dbfieldlink.h"
 
-#include "data/datasource.h"
+#include "data/engine/datasource.h"
 #include "kit/guard.h"
 
 #include <QEvent>

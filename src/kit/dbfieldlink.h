@@ -7,7 +7,7 @@
 
 class QWidget;
 class TDataSet;
-#include "data/datasource.h"
+#include "data/engine/datasource.h"
 class TField;
 
 // The binding of one text control to one field of a data source, shared by every

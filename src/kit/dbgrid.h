@@ -11,7 +11,7 @@
 #include <functional>
 
 class TDataSet;
-#include "data/datasource.h"
+#include "data/engine/datasource.h"
 class TField;
 
 // One configured grid column, bound by field name so that it shows the field of that name

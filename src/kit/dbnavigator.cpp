@@ -1,6 +1,6 @@
 #include "kit/dbnavigator.h"
 
-#include "data/datasource.h"
+#include "data/engine/datasource.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"
 

@@ -7,7 +7,7 @@
 
 class QToolButton;
 class TDataSet;
-#include "data/datasource.h"
+#include "data/engine/datasource.h"
 
 // A row of ten buttons that run the dataset commands on a data source. Each button is
 // enabled only where its command makes sense for the dataset's state and position.

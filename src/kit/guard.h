@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/errors.h"
+#include "data/engine/errors.h"
 #include "kit/dialogs.h"
 
 #include <exception>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "data/errors.h"
+#include "data/engine/errors.h"
 
 class QIODevice;
 

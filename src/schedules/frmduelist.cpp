@@ -4,9 +4,9 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"
 #include "ui_frmduelist.h"

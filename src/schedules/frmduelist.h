@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <memory>
 
-#include "data/schedules.h"
+#include "data/schedules/schedules.h"
 
 namespace Ui {
 class TDueListPanel;

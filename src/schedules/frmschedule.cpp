@@ -4,12 +4,12 @@
 #include <QSignalBlocker>
 
 #include "common/common.h"
-#include "data/dataset.h"
-#include "data/errors.h"
-#include "data/field.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
-#include "data/table.h"
+#include "data/engine/dataset.h"
+#include "data/engine/errors.h"
+#include "data/engine/field.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
+#include "data/engine/table.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"
 #include "ui_frmschedule.h"

@@ -4,7 +4,7 @@
 #include <QDate>
 #include <memory>
 
-#include "data/schedules.h"
+#include "data/schedules/schedules.h"
 
 class TTable;
 

@@ -2,8 +2,8 @@
 
 #include <QHeaderView>
 
-#include "data/frmdata.h"
-#include "data/numbers.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"
 #include "schedules/frmschedule.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "data/schedules.h"
+#include "data/schedules/schedules.h"
 
 namespace Ui {
 class TSchedulesPage;

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <future>
 
-#include "data/connection.h"
-#include "data/rowscan.h"
+#include "data/engine/connection.h"
+#include "data/engine/rowscan.h"
 
 namespace DashboardPasses {
 

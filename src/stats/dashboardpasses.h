@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/ledgerstats.h"
+#include "data/ledger/ledgerstats.h"
 
 class TConnection;
 

@@ -12,9 +12,9 @@
 
 #include "common/common.h"
 #include "common/reportoutput.h"
-#include "data/exactsum.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
+#include "data/ledger/exactsum.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
 #include "kit/busycursor.h"
 #include "kit/charts.h"
 #include "kit/guard.h"
@@ -22,7 +22,7 @@
 #include "kit/printreport.h"
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
-#include "data/ledgerstats.h"
+#include "data/ledger/ledgerstats.h"
 #include "schedules/frmduelist.h"
 #include "ui_frmhomepage.h"
 

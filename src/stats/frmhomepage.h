@@ -6,7 +6,7 @@
 
 #include "common/hostedview.h"
 #include "stats/dashboardpasses.h"
-#include "data/ledgerstats.h"
+#include "data/ledger/ledgerstats.h"
 
 class TDueListPanel;
 class TPrintReport;

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include "data/errors.h"
-#include "data/schema.h"
+#include "data/engine/errors.h"
+#include "data/ledger/schema.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

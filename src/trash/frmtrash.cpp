@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 
-#include "data/numbers.h"
+#include "data/engine/numbers.h"
 #include "kit/busycursor.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"

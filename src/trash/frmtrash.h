@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "data/trash.h"
+#include "data/trash/trash.h"
 
 class TConnection;
 

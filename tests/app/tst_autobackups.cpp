@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "app/autobackups.h"
-#include "data/autobackup.h"
+#include "data/files/autobackup.h"
 #include "support/heldbackup.h"
 #include "support/testdatabase.h"
 

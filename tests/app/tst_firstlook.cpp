@@ -3,7 +3,7 @@
 // axes that read as amounts, and Qt's own texts in Chinese.
 #include "app/application.h"
 #include "common/gridexport.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "kit/charts.h"
 #include "kit/stringgrid.h"
 #include "kit/dbgrid.h"

@@ -14,8 +14,8 @@
 
 #include "app/application.h"
 #include "app/singleinstance.h"
-#include "data/databasefiles.h"
-#include "data/instancelock.h"
+#include "data/files/databasefiles.h"
+#include "data/files/instancelock.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 

@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/frmmain.h"
 #include "common/hostedview.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/frmIncome.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"

@@ -1,6 +1,6 @@
 #include "common/common.h"
-#include "data/errors.h"
-#include "data/frmdata.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
 #include "kit/stringgrid.h"
 #include "support/testdatabase.h"
 

@@ -1,6 +1,6 @@
 #include "app/frmmain.h"
 #include "common/gridexport.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/frmIncome.h"
 #include "kit/dbgrid.h"
 #include "kit/savedfile.h"

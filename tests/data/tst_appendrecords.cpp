@@ -1,9 +1,9 @@
 // Appending several records at once: all of them in one transaction, or none.
 #include <QtTest>
 
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/steppoints.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/steppoints.h"
 #include "support/testdatabase.h"
 
 namespace {

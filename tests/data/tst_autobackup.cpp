@@ -9,10 +9,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "data/autobackup.h"
-#include "data/databasefiles.h"
-#include "data/errors.h"
-#include "data/steppoints.h"
+#include "data/files/autobackup.h"
+#include "data/files/databasefiles.h"
+#include "data/engine/errors.h"
+#include "data/engine/steppoints.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
 

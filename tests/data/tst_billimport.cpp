@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "data/billimport.h"
-#include "data/connection.h"
-#include "data/schema.h"
-#include "data/trash.h"
+#include "data/bills/billimport.h"
+#include "data/engine/connection.h"
+#include "data/ledger/schema.h"
+#include "data/trash/trash.h"
 #include "support/billfiles.h"
 #include "support/testdatabase.h"
 

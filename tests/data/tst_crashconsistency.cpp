@@ -7,10 +7,10 @@
 #include <QtTest>
 #include <optional>
 
-#include "data/databasefiles.h"
-#include "data/frmdata.h"
-#include "data/schedules.h"
-#include "data/trash.h"
+#include "data/files/databasefiles.h"
+#include "data/ledger/frmdata.h"
+#include "data/schedules/schedules.h"
+#include "data/trash/trash.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
 

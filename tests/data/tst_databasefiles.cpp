@@ -6,11 +6,11 @@
 #include <QtTest>
 #include <sys/mount.h>
 
-#include "data/databasefiles.h"
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/schema.h"
-#include "data/steppoints.h"
+#include "data/files/databasefiles.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/ledger/schema.h"
+#include "data/engine/steppoints.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
 

@@ -2,8 +2,8 @@
 // in the XDG folders, and what a per-user first start makes.
 #include <QtTest>
 
-#include "data/datalocation.h"
-#include "data/schema.h"
+#include "data/files/datalocation.h"
+#include "data/ledger/schema.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
-#include "data/schema.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
+#include "data/ledger/schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -6,9 +6,9 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/rowscan.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/rowscan.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
 #include "support/unprivileged.h"

@@ -1,5 +1,5 @@
-#include "data/exactsum.h"
-#include "data/numbers.h"
+#include "data/ledger/exactsum.h"
+#include "data/engine/numbers.h"
 
 #include <QTest>
 

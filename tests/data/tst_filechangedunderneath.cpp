@@ -10,10 +10,10 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "data/databasefiles.h"
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/rowscan.h"
+#include "data/files/databasefiles.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/rowscan.h"
 #include "stats/dashboardpasses.h"
 #include "support/deadwriter.h"
 #include "support/testdatabase.h"

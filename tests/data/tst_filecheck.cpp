@@ -9,10 +9,10 @@
 #include <atomic>
 #include <mutex>
 
-#include "data/databasefiles.h"
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/integritycheck.h"
+#include "data/files/databasefiles.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/files/integritycheck.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
 

@@ -2,12 +2,12 @@
 // at the upgrade from the records as they were, and read in the order the editors offer.
 #include <QtTest>
 
-#include "data/databasefiles.h"
-#include "data/frmdata.h"
-#include "data/schema.h"
-#include "data/suggestions.h"
-#include "data/table.h"
-#include "data/trash.h"
+#include "data/files/databasefiles.h"
+#include "data/ledger/frmdata.h"
+#include "data/ledger/schema.h"
+#include "data/suggestions/suggestions.h"
+#include "data/engine/table.h"
+#include "data/trash/trash.h"
 #include "support/testdatabase.h"
 
 Q_DECLARE_METATYPE(TLedgerKind)

@@ -11,9 +11,9 @@
 #include <QtTest>
 #include <iostream>
 
-#include "data/databasefiles.h"
-#include "data/errors.h"
-#include "data/steppoints.h"
+#include "data/files/databasefiles.h"
+#include "data/engine/errors.h"
+#include "data/engine/steppoints.h"
 #include "support/crashharness.h"
 #include "support/deadwriter.h"
 #include "support/testdatabase.h"

@@ -6,10 +6,10 @@
 #include <QtTest>
 #include <random>
 
-#include "data/connection.h"
-#include "data/errors.h"
-#include "data/pagedrecords.h"
-#include "data/table.h"
+#include "data/engine/connection.h"
+#include "data/engine/errors.h"
+#include "data/engine/pagedrecords.h"
+#include "data/engine/table.h"
 #include "support/testdatabase.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // and postponing them, each date settled once whatever is repeated.
 #include <QtTest>
 
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
-#include "data/schedules.h"
-#include "data/schema.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
+#include "data/schedules/schedules.h"
+#include "data/ledger/schema.h"
 #include "support/testdatabase.h"
 
 using namespace Schedules;

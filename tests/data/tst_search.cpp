@@ -6,12 +6,12 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include "data/databasefiles.h"
-#include "data/frmdata.h"
-#include "data/table.h"
-#include "data/trash.h"
-#include "data/schema.h"
-#include "data/search.h"
+#include "data/files/databasefiles.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/table.h"
+#include "data/trash/trash.h"
+#include "data/ledger/schema.h"
+#include "data/find/search.h"
 #include "support/testdatabase.h"
 
 namespace {

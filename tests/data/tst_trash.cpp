@@ -1,11 +1,11 @@
 #include <QtTest>
 
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/schema.h"
-#include "data/search.h"
-#include "data/trash.h"
-#include "data/ledgerstats.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/ledger/schema.h"
+#include "data/find/search.h"
+#include "data/trash/trash.h"
+#include "data/ledger/ledgerstats.h"
 #include "support/testdatabase.h"
 
 Q_DECLARE_METATYPE(TLedgerKind)

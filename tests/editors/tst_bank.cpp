@@ -1,5 +1,5 @@
 #include "app/frmmain.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/frmBank.h"
 #include "kit/dbedit.h"
 #include "kit/dbgrid.h"

@@ -2,8 +2,8 @@
 // bottom and saves in the last, Ctrl+Enter saves anywhere, a new record saved so starts the
 // next with its date and person, Esc cancels, the buttons' keys and the date shorthand.
 #include "app/frmmain.h"
-#include "data/frmdata.h"
-#include "data/table.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/table.h"
 #include "editors/editorcore.h"
 #include "kit/dateedit.h"
 #include "kit/dbgrid.h"

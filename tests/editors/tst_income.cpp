@@ -1,5 +1,5 @@
 #include "app/frmmain.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/frmIncome.h"
 #include "options/frmSystemSet.h"
 #include "stats/frmhomepage.h"

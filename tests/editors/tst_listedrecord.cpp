@@ -2,8 +2,8 @@
 // in the inputs, and the one 修改 and 删除 act on, is the row chosen in that list, and the
 // list is read again after every save and delete. The same in all three editors.
 #include "app/frmmain.h"
-#include "data/frmdata.h"
-#include "data/table.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/table.h"
 #include "editors/editorcore.h"
 #include "kit/dbgrid.h"
 #include "support/ledgersession.h"

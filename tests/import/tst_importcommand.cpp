@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "data/instancelock.h"
+#include "data/files/instancelock.h"
 #include "import/importcommand.h"
 #include "support/billfiles.h"
 #include "support/testdatabase.h"

@@ -6,7 +6,7 @@
 #include <QTableView>
 #include <QTableWidget>
 
-#include "data/connection.h"
+#include "data/engine/connection.h"
 #include "import/frmimport.h"
 #include "import/frmimportprofile.h"
 #include "import/frmimportrules.h"

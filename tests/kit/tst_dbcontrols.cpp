@@ -1,5 +1,5 @@
-#include "data/errors.h"
-#include "data/frmdata.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
 #include "kit/dbedit.h"
 #include "kit/dbgrid.h"
 #include "kit/dbnavigator.h"

@@ -1,4 +1,4 @@
-#include "data/errors.h"
+#include "data/engine/errors.h"
 #include "kit/busycursor.h"
 #include "kit/dateedit.h"
 #include "kit/dialogs.h"

@@ -12,10 +12,10 @@
 #include <QtTest>
 
 #include "common/hostedview.h"
-#include "data/autobackup.h"
-#include "data/databasefiles.h"
-#include "data/frmdata.h"
-#include "data/steppoints.h"
+#include "data/files/autobackup.h"
+#include "data/files/databasefiles.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/steppoints.h"
 #include "kit/busycursor.h"
 #include "kit/statusbar.h"
 #include "options/frmSystemSet.h"

@@ -1,4 +1,4 @@
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "kit/dbgrid.h"
 #include "kit/dbnavigator.h"
 #include "options/frmSystemSet.h"

@@ -16,8 +16,8 @@
 #include <QTreeWidget>
 #include <QUuid>
 
-#include "data/frmdata.h"
-#include "data/numbers.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
 #include "editors/editorcore.h"
 #include "kit/dbgrid.h"
 #include "kit/dbnavigator.h"

@@ -7,7 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/editorcore.h"
 #include "support/crashharness.h"
 #include "support/ledgersession.h"

@@ -13,9 +13,9 @@
 #include <iostream>
 #include <string>
 
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/numbers.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/engine/numbers.h"
 #include "support/testdatabase.h"
 
 namespace {

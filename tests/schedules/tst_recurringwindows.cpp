@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "data/errors.h"
-#include "data/frmdata.h"
-#include "data/schedules.h"
+#include "data/engine/errors.h"
+#include "data/ledger/frmdata.h"
+#include "data/schedules/schedules.h"
 #include "kit/dateedit.h"
 #include "kit/stringgrid.h"
 #include "schedules/frmduelist.h"

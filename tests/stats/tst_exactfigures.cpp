@@ -1,9 +1,9 @@
 // Every figure the home page and the per-day table show is the exact decimal sum of the
 // amounts, checked against the same sums taken in whole numbers of 1/10000, on a generated
 // ledger of six- and seven-figure amounts beside small ones, positive and negative.
-#include "data/frmdata.h"
-#include "data/ledgerstats.h"
-#include "data/numbers.h"
+#include "data/ledger/frmdata.h"
+#include "data/ledger/ledgerstats.h"
+#include "data/engine/numbers.h"
 #include "editors/frmPayout.h"
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"

@@ -1,6 +1,6 @@
 #include "app/frmmain.h"
 #include "common/reportoutput.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "kit/charts.h"
 #include "kit/printreport.h"
 #include "kit/spinedit.h"

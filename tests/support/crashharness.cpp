@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "data/steppoints.h"
+#include "data/engine/steppoints.h"
 
 namespace CrashHarness {
 namespace {

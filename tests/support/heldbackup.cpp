@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "data/steppoints.h"
+#include "data/engine/steppoints.h"
 
 namespace HeldBackup {
 namespace {

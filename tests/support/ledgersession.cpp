@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/frmmain.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
 #include "editors/frmPayout.h"

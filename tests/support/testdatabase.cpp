@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QUuid>
 
-#include "data/frmdata.h"
-#include "data/schema.h"
+#include "data/ledger/frmdata.h"
+#include "data/ledger/schema.h"
 
 TestDatabase::TestDatabase() { CreateDatabaseFile(path()); }
 

@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/frmmain.h"
 #include "common/language.h"
-#include "data/frmdata.h"
+#include "data/ledger/frmdata.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
 #include "editors/frmPayout.h"

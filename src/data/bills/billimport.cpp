@@ -1,0 +1,528 @@
+#include "data/bills/billimport.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+#include "data/engine/connection.h"
+#include "data/engine/errors.h"
+#include "data/ledger/exactsum.h"
+#include "data/engine/numbers.h"
+#include "data/trash/trash.h"
+
+namespace {
+
+const QString& ledgerTable(ImportLedger ledger) {
+    static const QString payout = QStringLiteral("payout");
+    static const QString income = QStringLiteral("income");
+    return ledger == ImportLedger::Income ? income : payout;
+}
+
+ImportLedger ledgerFromCode(const QString& code) {
+    return code == QLatin1String("income") ? ImportLedger::Income
+           : code == QLatin1String("payout") ? ImportLedger::Payout
+                                              : ImportLedger::None;
+}
+
+// A prepared statement run many times with new values.
+class Statement {
+public:
+    Statement(TConnection* connection, const QString& sql) : connection_(connection), query_(connection->database()) {
+        if (!query_.prepare(sql)) throw connection_->engineError(query_.lastError());
+    }
+    QSqlQuery& run(const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values.at(i));
+        if (!query_.exec()) throw connection_->engineError(query_.lastError());
+        return query_;
+    }
+
+private:
+    TConnection* connection_;
+    QSqlQuery query_;
+};
+
+QString noteOf(const BillRow& row) {
+    QStringList parts;
+    if (!row.counterpart.isEmpty()) parts << row.counterpart;
+    if (!row.product.isEmpty() && row.product != row.counterpart) parts << row.product;
+    if (!row.note.isEmpty()) parts << row.note;
+    return parts.join(QLatin1Char(' ')).left(200);
+}
+
+qint64 cents(double amount) { return qRound64(amount * 100.0); }
+
+QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// The wallet's categories and the item names a household gives the same thing.
+const QHash<QString, QStringList>& categoryWords() {
+    static const QHash<QString, QStringList> words = {
+        {QStringLiteral("餐饮美食"), {QStringLiteral("餐饮"), QStringLiteral("伙食"), QStringLiteral("饮食"), QStringLiteral("吃饭")}},
+        {QStringLiteral("交通出行"), {QStringLiteral("交通"), QStringLiteral("出行"), QStringLiteral("车费")}},
+        {QStringLiteral("日用百货"), {QStringLiteral("日用"), QStringLiteral("日用品"), QStringLiteral("生活用品")}},
+        {QStringLiteral("服饰装扮"), {QStringLiteral("服装"), QStringLiteral("衣服"), QStringLiteral("服饰")}},
+        {QStringLiteral("医疗健康"), {QStringLiteral("医疗"), QStringLiteral("医药"), QStringLiteral("看病")}},
+        {QStringLiteral("教育培训"), {QStringLiteral("教育"), QStringLiteral("学习"), QStringLiteral("培训")}},
+        {QStringLiteral("住房物业"), {QStringLiteral("住房"), QStringLiteral("房租"), QStringLiteral("物业")}},
+        {QStringLiteral("充值缴费"), {QStringLiteral("水电"), QStringLiteral("话费"), QStringLiteral("缴费")}},
+        {QStringLiteral("文化休闲"), {QStringLiteral("娱乐"), QStringLiteral("休闲")}},
+        {QStringLiteral("转账红包"), {QStringLiteral("红包"), QStringLiteral("人情"), QStringLiteral("礼金")}},
+        {QStringLiteral("微信红包"), {QStringLiteral("红包"), QStringLiteral("人情"), QStringLiteral("礼金")}},
+        {QStringLiteral("代发工资"), {QStringLiteral("工资")}},
+    };
+    return words;
+}
+
+}  // namespace
+
+QString importDecisionText(ImportDecision decision) {
+    switch (decision) {
+    case ImportDecision::Import: return QCoreApplication::translate("BillImport", "导入");
+    case ImportDecision::Duplicate: return QCoreApplication::translate("BillImport", "重复");
+    case ImportDecision::Suspect: return QCoreApplication::translate("BillImport", "疑似重复");
+    case ImportDecision::Skip: return QCoreApplication::translate("BillImport", "跳过");
+    }
+    return {};
+}
+
+QString importDecisionCode(ImportDecision decision) {
+    switch (decision) {
+    case ImportDecision::Import: return QStringLiteral("import");
+    case ImportDecision::Duplicate: return QStringLiteral("duplicate");
+    case ImportDecision::Suspect: return QStringLiteral("suspect");
+    case ImportDecision::Skip: return QStringLiteral("skip");
+    }
+    return {};
+}
+
+QString importLedgerText(ImportLedger ledger) {
+    return ledger == ImportLedger::Payout ? QCoreApplication::translate("BillImport", "支出")
+           : ledger == ImportLedger::Income ? QCoreApplication::translate("BillImport", "收入")
+                                            : QString();
+}
+
+QString importLedgerCode(ImportLedger ledger) {
+    return ledger == ImportLedger::None ? QStringLiteral("-") : ledgerTable(ledger);
+}
+
+int ImportPlan::willImportCount() const {
+    return int(std::count_if(rows.cbegin(), rows.cend(), [](const PlannedRow& row) { return row.willImport(); }));
+}
+
+double ImportPlan::total(ImportLedger ledger) const {
+    TExactSum sum;
+    for (const PlannedRow& row : rows)
+        if (row.willImport() && row.ledger == ledger) sum.add(row.amount);
+    return sum.value();
+}
+
+// ---------------------------------------------------------------------------------------
+// Items
+
+ItemChooser::ItemChooser(QList<ItemRule> rules, QHash<QString, QString> lastChoices, QStringList payoutItems,
+                         QStringList incomeItems)
+    : rules_(std::move(rules)), lastChoices_(std::move(lastChoices)), payoutItems_(std::move(payoutItems)),
+      incomeItems_(std::move(incomeItems)) {
+    std::stable_sort(rules_.begin(), rules_.end(),
+                     [](const ItemRule& a, const ItemRule& b) { return a.priority < b.priority; });
+    // Until the user names one, the rest go under an item called 其他 where the list has one.
+    const auto rest = [](const QStringList& items) {
+        for (const QString& name : {QStringLiteral("其他"), QStringLiteral("其它")})
+            if (items.contains(name)) return name;
+        return items.value(0);
+    };
+    fallbackPayout_ = rest(payoutItems_);
+    fallbackIncome_ = rest(incomeItems_);
+}
+
+void ItemChooser::setFallback(ImportLedger ledger, const QString& xiangmu) {
+    (ledger == ImportLedger::Income ? fallbackIncome_ : fallbackPayout_) = xiangmu;
+}
+
+const QStringList& ItemChooser::items(ImportLedger ledger) const {
+    return ledger == ImportLedger::Income ? incomeItems_ : payoutItems_;
+}
+
+QString ItemChooser::choiceKey(ImportLedger ledger, const QString& counterpart) {
+    return importLedgerCode(ledger) + QLatin1Char('\n') + counterpart;
+}
+
+QString ItemChooser::choose(const BillRow& row, ImportLedger ledger) const {
+    QString item = byRules(row, ledger);
+    if (item.isEmpty() && !row.counterpart.isEmpty()) {
+        const QString last = lastChoices_.value(choiceKey(ledger, row.counterpart));
+        if (items(ledger).contains(last)) item = last;
+    }
+    if (item.isEmpty()) item = byCategory(row.category, ledger);
+    if (item.isEmpty()) item = ledger == ImportLedger::Income ? fallbackIncome_ : fallbackPayout_;
+    return item;
+}
+
+QString ItemChooser::byRules(const BillRow& row, ImportLedger ledger) const {
+    for (const ItemRule& rule : rules_) {
+        if (rule.ledger != ledger) continue;
+        const QString& text = rule.field == ItemRule::Field::Counterpart ? row.counterpart
+                              : rule.field == ItemRule::Field::Product   ? row.product
+                                                                         : row.category;
+        if (text.contains(rule.keyword, Qt::CaseInsensitive)) return rule.xiangmu;
+    }
+    return {};
+}
+
+QString ItemChooser::byCategory(const QString& category, ImportLedger ledger) const {
+    if (category.isEmpty()) return {};
+    const QStringList& list = items(ledger);
+    if (list.contains(category)) return category;
+    for (const QString& word : categoryWords().value(category))
+        if (list.contains(word)) return word;
+    // A similar name: one holds the other, or they share the category's first two characters.
+    for (const QString& item : list)
+        if (item.size() >= 2 && (category.contains(item) || item.contains(category.left(2)))) return item;
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Planning
+
+BillImporter::BillImporter(TConnection* connection) : connection_(connection) {}
+
+QStringList BillImporter::familyMembers() const {
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT xm FROM family_Option ORDER BY rowid"));
+    QStringList names;
+    while (query.next()) names << query.value(0).toString();
+    return names;
+}
+
+QStringList BillImporter::items(ImportLedger ledger) const {
+    const QString table = ledger == ImportLedger::Income ? QStringLiteral("Income_Option") : QStringLiteral("Payout_Option");
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu FROM %1 WHERE display = 1 ORDER BY rowid").arg(table));
+    QStringList names;
+    while (query.next())
+        if (!names.contains(query.value(0).toString())) names << query.value(0).toString();
+    return names;
+}
+
+ItemChooser BillImporter::chooser() const {
+    QHash<QString, QString> last;
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, counterpart, xiangmu FROM import_choice"));
+    while (query.next())
+        last.insert(ItemChooser::choiceKey(ledgerFromCode(query.value(0).toString()), query.value(1).toString()),
+                    query.value(2).toString());
+    return ItemChooser(rules(), last, items(ImportLedger::Payout), items(ImportLedger::Income));
+}
+
+ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const {
+    ImportPlan plan;
+    plan.file = file;
+    plan.format = read.format;
+    plan.rows.reserve(read.rows.size());
+    for (const BillRow& bill : read.rows) {
+        PlannedRow row;
+        row.bill = bill;
+        row.amount = bill.amount;
+        row.beizhu = noteOf(bill);
+        switch (bill.nature) {
+        case BillRow::Nature::Payout:
+        case BillRow::Nature::Income:
+            row.ledger = bill.nature == BillRow::Nature::Payout ? ImportLedger::Payout : ImportLedger::Income;
+            row.decision = ImportDecision::Import;
+            row.xiangmu = chooser.choose(bill, row.ledger);
+            break;
+        case BillRow::Nature::Neutral:
+            row.reason = QCoreApplication::translate("BillImport", "中性交易：自家账户之间的转移");
+            break;
+        case BillRow::Nature::NeverPaid:
+            row.reason = QCoreApplication::translate("BillImport", "交易关闭，未付款");
+            break;
+        case BillRow::Nature::Refund:
+            row.ledger = ImportLedger::Payout;
+            break;
+        }
+        plan.rows << row;
+    }
+    settleRefunds(plan);
+    markDuplicates(plan);
+    markSuspects(plan, ImportLedger::Payout);
+    markSuspects(plan, ImportLedger::Income);
+    return plan;
+}
+
+// A refund cancels its payment: a full refund takes the pair out, a partial one is booked
+// as a negative payout under the payment's item, so the month comes out as really spent.
+void BillImporter::settleRefunds(ImportPlan& plan) const {
+    QHash<QString, int> byOrder;
+    QHash<QString, int> byMerchant;
+    for (int i = 0; i < plan.rows.size(); ++i) {
+        const BillRow& bill = plan.rows.at(i).bill;
+        if (bill.nature != BillRow::Nature::Payout) continue;
+        byOrder.insert(bill.orderNo, i);
+        if (!bill.merchantOrderNo.isEmpty()) byMerchant.insert(bill.merchantOrderNo, i);
+    }
+    const QString source = billSource(plan.format);
+    QHash<int, QList<int>> refundsOf;
+    for (int i = 0; i < plan.rows.size(); ++i) {
+        const BillRow& refund = plan.rows.at(i).bill;
+        if (refund.nature != BillRow::Nature::Refund) continue;
+        int payment = refund.refundOf.isEmpty() ? -1 : byOrder.value(refund.refundOf, -1);
+        if (payment < 0 && !refund.merchantOrderNo.isEmpty()) payment = byMerchant.value(refund.merchantOrderNo, -1);
+        if (payment >= 0)
+            refundsOf[payment] << i;
+        else
+            settleRefundOfEarlierImport(plan.rows[i], source);
+    }
+    for (int i = 0; i < plan.rows.size(); ++i) {
+        PlannedRow& payment = plan.rows[i];
+        if (payment.bill.nature != BillRow::Nature::Payout) continue;
+        const QList<int> refunds = refundsOf.value(i);
+        TExactSum refunded;
+        for (int r : refunds) refunded.add(plan.rows.at(r).bill.amount);
+        const bool full = payment.bill.refundState == BillRow::RefundState::Full ||
+                          (!refunds.isEmpty() && cents(refunded.value()) >= cents(payment.bill.amount));
+        if (full) {
+            payment.decision = ImportDecision::Skip;
+            payment.reason = QCoreApplication::translate("BillImport", "已全额退款");
+            for (int r : refunds) {
+                plan.rows[r].decision = ImportDecision::Skip;
+                plan.rows[r].reason = QCoreApplication::translate("BillImport", "全额退款，与原支出一同跳过");
+            }
+        } else if (!refunds.isEmpty()) {
+            for (int r : refunds) {
+                PlannedRow& refund = plan.rows[r];
+                refund.decision = ImportDecision::Import;
+                refund.amount = -refund.bill.amount;
+                refund.xiangmu = payment.xiangmu;
+                refund.reason = QCoreApplication::translate("BillImport", "部分退款，冲减原支出");
+            }
+        } else if (payment.bill.refundedAmount > 0 && plan.format == BillFormat::AlipayWeb) {
+            // The web export writes a refund into its payment's row rather than a row of its own;
+            // elsewhere the refund's own row, in this bill or a later one, books it.
+            payment.amount = double(cents(payment.bill.amount) - cents(payment.bill.refundedAmount)) / 100.0;
+            payment.reason = QCoreApplication::translate("BillImport", "已扣除退款 %1")
+                                 .arg(FloatToStr(payment.bill.refundedAmount));
+        }
+    }
+}
+
+// The payment was imported from an earlier bill: the refund, full or partial, is booked
+// against it, since the earlier record already counts the money as spent.
+void BillImporter::settleRefundOfEarlierImport(PlannedRow& refund, const QString& source) const {
+    const BillRow& bill = refund.bill;
+    QSqlQuery query = !bill.refundOf.isEmpty()
+                          ? ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND order_no = ? AND ledger = 'payout'"),
+                                    {source, bill.refundOf})
+                          : ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu FROM import_row WHERE source = ? AND merchant_no = ? AND ledger = 'payout' "
+                                                                "AND jine > 0 ORDER BY riqi DESC LIMIT 1"),
+                                    {source, bill.merchantOrderNo.isEmpty() ? QVariant() : QVariant(bill.merchantOrderNo)});
+    if (query.next()) {
+        refund.decision = ImportDecision::Import;
+        refund.amount = -bill.amount;
+        refund.xiangmu = query.value(0).toString();
+        refund.reason = QCoreApplication::translate("BillImport", "退款，冲减之前导入的支出");
+    } else {
+        refund.decision = ImportDecision::Skip;
+        refund.ledger = ImportLedger::None;
+        refund.reason = QCoreApplication::translate("BillImport", "退款，原支出不在此账单中，也未导入过");
+    }
+}
+
+void BillImporter::markDuplicates(ImportPlan& plan) const {
+    Statement find(connection_, QStringLiteral("SELECT l.imported_at FROM import_row r JOIN import_log l ON l.Id = r.import_id "
+                                               "WHERE r.source = ? AND r.order_no = ?"));
+    const QString source = billSource(plan.format);
+    for (PlannedRow& row : plan.rows) {
+        if (row.ledger == ImportLedger::None || row.decision == ImportDecision::Skip) continue;
+        QSqlQuery& query = find.run({source, row.bill.orderNo});
+        if (query.next()) {
+            row.decision = ImportDecision::Duplicate;
+            row.reason = QCoreApplication::translate("BillImport", "已于 %1 导入")
+                             .arg(query.value(0).toString());
+        }
+        query.finish();
+    }
+}
+
+// A row that matches a record typed by hand (same ledger and amount, a day apart at most)
+// is probably that record: shown, not ticked. Each such record explains one row.
+void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
+    QDate first;
+    QDate last;
+    for (const PlannedRow& row : plan.rows) {
+        if (!row.willImport() || row.ledger != ledger) continue;
+        if (!first.isValid() || row.bill.date < first) first = row.bill.date;
+        if (!last.isValid() || row.bill.date > last) last = row.bill.date;
+    }
+    if (!first.isValid()) return;
+    const QString& table = ledgerTable(ledger);
+    QSqlQuery query = ExecuteStatement(connection_,
+                              QStringLiteral("SELECT riqi, jine FROM %1 t WHERE riqi BETWEEN ? AND ? AND jine IS NOT NULL "
+                                             "AND NOT EXISTS (SELECT 1 FROM import_row r WHERE r.ledger = ? AND r.record_id = t.Id)")
+                                  .arg(table),
+                              {first.addDays(-1).toString(Qt::ISODate), last.addDays(1).toString(Qt::ISODate), table});
+    QHash<qint64, QList<QDate>> handTyped;  // by amount in cents
+    while (query.next())
+        handTyped[cents(query.value(1).toDouble())] << QDate::fromString(query.value(0).toString(), Qt::ISODate);
+    if (handTyped.isEmpty()) return;
+    for (PlannedRow& row : plan.rows) {
+        if (!row.willImport() || row.ledger != ledger) continue;
+        auto found = handTyped.find(cents(row.amount));
+        if (found == handTyped.end()) continue;
+        QList<QDate>& dates = found.value();
+        for (int i = 0; i < dates.size(); ++i)
+            if (qAbs(dates.at(i).daysTo(row.bill.date)) <= 1) {
+                row.decision = ImportDecision::Suspect;
+                row.reason = QCoreApplication::translate("BillImport", "与手工记录相似：%1 %2")
+                                 .arg(dates.at(i).toString(Qt::ISODate), FloatToStr(row.amount));
+                dates.removeAt(i);
+                break;
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Storing and undoing
+
+qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
+    TTransaction transaction(connection_);
+    const QString source = billSource(plan.format);
+    QSqlQuery log = ExecuteStatement(connection_,
+                            QStringLiteral("INSERT INTO import_log (file, format, renyuan, imported_at, rows_read, rows_stored) "
+                                           "VALUES (?, ?, ?, ?, ?, 0)"),
+                            {plan.file, billFormatName(plan.format), renyuan, nowText(), int(plan.rows.size())});
+    const qint64 importId = log.lastInsertId().toLongLong();
+    Statement payout(connection_, QStringLiteral("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?)"));
+    Statement income(connection_, QStringLiteral("INSERT INTO income (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?)"));
+    Statement remember(connection_, QStringLiteral("INSERT INTO import_row (source, order_no, merchant_no, import_id, ledger, record_id, "
+                                                   "riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Statement choice(connection_, QStringLiteral("INSERT OR REPLACE INTO import_choice (ledger, counterpart, xiangmu) VALUES (?, ?, ?)"));
+    int stored = 0;
+    for (const PlannedRow& row : plan.rows) {
+        if (!row.willImport()) continue;
+        if (!IsStorableAmount(row.amount))
+            throw EDatabaseError(
+                QCoreApplication::translate("BillImport", "第 %1 行的金额 %2 超出范围")
+                    .arg(row.bill.line)
+                    .arg(FloatToStr(row.amount)));
+        const QVariantList record = {row.bill.date.toString(Qt::ISODate), renyuan, row.xiangmu, row.amount, row.beizhu};
+        const qint64 recordId = (row.ledger == ImportLedger::Income ? income : payout).run(record).lastInsertId().toLongLong();
+        remember.run({source, row.bill.orderNo,
+                      row.bill.merchantOrderNo.isEmpty() ? QVariant() : QVariant(row.bill.merchantOrderNo), importId,
+                      ledgerTable(row.ledger), recordId, record.at(0), renyuan, row.xiangmu, row.amount, row.beizhu});
+        if (!row.bill.counterpart.isEmpty() && row.amount > 0 && !row.xiangmu.isEmpty())
+            choice.run({ledgerTable(row.ledger), row.bill.counterpart, row.xiangmu});
+        ++stored;
+    }
+    ExecuteStatement(connection_, QStringLiteral("UPDATE import_log SET rows_stored = ? WHERE Id = ?"), {stored, importId});
+    transaction.commit();
+    return importId;
+}
+
+UndoOutcome BillImporter::undo(qint64 importId) {
+    TTransaction transaction(connection_);
+    UndoOutcome outcome;
+    QList<QVariantList> rows;
+    {
+        QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no, merchant_no "
+                                                              "FROM import_row WHERE import_id = ? ORDER BY rowid"),
+                                  {importId});
+        while (query.next()) {
+            QVariantList values;
+            for (int i = 0; i < 10; ++i) values << query.value(i);
+            rows << values;
+        }
+    }
+    // Every record the undo removes goes to the trash as one deletion, to come back as one.
+    const TDeletion deletion = Trash::beginDeletion(connection_);
+    for (const QVariantList& row : rows) {
+        const bool income = ledgerFromCode(row.at(0).toString()) == ImportLedger::Income;
+        const QString table = income ? QStringLiteral("income") : QStringLiteral("payout");
+        QSqlQuery now = ExecuteStatement(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
+                                {row.at(1)});
+        bool forget = true;
+        if (!now.next()) {
+            ++outcome.missing;
+        } else if (now.value(0) == row.at(2) && now.value(1) == row.at(3) && now.value(2) == row.at(4) &&
+                   cents(now.value(3).toDouble()) == cents(row.at(5).toDouble()) && now.value(3).isNull() == row.at(5).isNull() &&
+                   now.value(4) == row.at(6)) {
+            now.finish();
+            const qint64 id = row.at(1).toLongLong();
+            Trash::moveRecord(connection_, income ? TLedgerKind::Income : TLedgerKind::Payout, id, QStringLiteral("Id = ?"),
+                              {id}, deletion, {importId, row.at(7), row.at(8), row.at(9)});
+            ++outcome.removed;
+        } else {
+            // Changed since: the user's work stays, and the row stays known as imported.
+            outcome.changed << QStringLiteral("%1 %2 %3 %4").arg(now.value(0).toString(), importLedgerText(ledgerFromCode(row.at(0).toString())),
+                                                                 FloatToStr(now.value(3).toDouble()), now.value(4).toString());
+            forget = false;
+        }
+        if (forget)
+            ExecuteStatement(connection_, QStringLiteral("DELETE FROM import_row WHERE source = ? AND order_no = ?"), {row.at(7), row.at(8)});
+    }
+    ExecuteStatement(connection_, QStringLiteral("UPDATE import_log SET undone_at = ? WHERE Id = ?"), {nowText(), importId});
+    transaction.commit();
+    return outcome;
+}
+
+QList<ImportLogEntry> BillImporter::imports() const {
+    QList<ImportLogEntry> list;
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT Id, file, format, renyuan, imported_at, rows_read, rows_stored, undone_at "
+                                                          "FROM import_log ORDER BY Id DESC"));
+    while (query.next())
+        list.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
+                     query.value(4).toString(), query.value(5).toInt(), query.value(6).toInt(), query.value(7).toString()});
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------
+// Rules and profiles
+
+namespace {
+
+const QStringList& fieldCodes() {
+    static const QStringList codes = {QStringLiteral("counterpart"), QStringLiteral("product"), QStringLiteral("category")};
+    return codes;
+}
+
+}  // namespace
+
+QList<ItemRule> BillImporter::rules() const {
+    QList<ItemRule> list;
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT priority, field, keyword, ledger, xiangmu FROM import_rule ORDER BY priority, Id"));
+    while (query.next()) {
+        ItemRule rule;
+        rule.priority = query.value(0).toInt();
+        rule.field = ItemRule::Field(qMax(0, int(fieldCodes().indexOf(query.value(1).toString()))));
+        rule.keyword = query.value(2).toString();
+        rule.ledger = ledgerFromCode(query.value(3).toString());
+        rule.xiangmu = query.value(4).toString();
+        list << rule;
+    }
+    return list;
+}
+
+void BillImporter::saveRules(const QList<ItemRule>& rules) {
+    TTransaction transaction(connection_);
+    ExecuteStatement(connection_, QStringLiteral("DELETE FROM import_rule"));
+    for (const ItemRule& rule : rules)
+        ExecuteStatement(connection_, QStringLiteral("INSERT INTO import_rule (priority, field, keyword, ledger, xiangmu) VALUES (?, ?, ?, ?, ?)"),
+                {rule.priority, fieldCodes().at(int(rule.field)), rule.keyword, ledgerTable(rule.ledger), rule.xiangmu});
+    transaction.commit();
+}
+
+QStringList BillImporter::profileNames() const {
+    QStringList names;
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT name FROM import_profile ORDER BY name"));
+    while (query.next()) names << query.value(0).toString();
+    return names;
+}
+
+ColumnProfile BillImporter::profile(const QString& name) const {
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT settings FROM import_profile WHERE name = ?"), {name});
+    return ColumnProfile::fromJson(name, query.next() ? query.value(0).toString() : QString());
+}
+
+void BillImporter::saveProfile(const ColumnProfile& profile) {
+    TTransaction transaction(connection_);
+    ExecuteStatement(connection_, QStringLiteral("INSERT OR REPLACE INTO import_profile (name, settings) VALUES (?, ?)"),
+            {profile.name, profile.toJson()});
+    transaction.commit();
+}

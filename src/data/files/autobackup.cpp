@@ -1,0 +1,244 @@
+#include "data/files/autobackup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <algorithm>
+
+#include "data/engine/connection.h"
+#include "data/engine/errors.h"
+#include "data/files/integritycheck.h"
+
+namespace AutoBackup {
+namespace {
+
+const QString kNameFormat = QStringLiteral("'Kestrava-'yyyy-MM-dd-HHmm'.db'");
+constexpr qint64 kOneMinute = 60;
+constexpr qint64 kOneDay = 24 * 60 * 60;
+constexpr int kBusyTimeoutMs = 10000;
+
+const QRegularExpression& backupName() {
+    static const QRegularExpression pattern(QStringLiteral("^Kestrava-\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.db$"));
+    return pattern;
+}
+
+const QRegularExpression& leftoverName() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^Kestrava-\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.db(\\.[0-9a-f]{8})?\\.tmp(-journal|-wal|-shm)?$"));
+    return pattern;
+}
+
+// The newest of each distinct period, newest first, up to count periods.
+void keepNewestPerPeriod(const QList<QDateTime>& taken, const QList<int>& newestFirst, int count,
+                         const std::function<qint64(const QDateTime&)>& period, QSet<int>& kept) {
+    QSet<qint64> seen;
+    for (int index : newestFirst) {
+        if (int(seen.size()) >= count) return;
+        const qint64 key = period(taken[index]);
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        kept.insert(index);
+    }
+}
+
+Entry entryOf(const QFileInfo& file, const QDateTime& taken, bool manual) {
+    Entry entry;
+    entry.path = file.absoluteFilePath();
+    entry.taken = taken;
+    entry.size = file.size();
+    entry.manual = manual;
+    // Both kinds take their name only after they were read back whole.
+    entry.verified = true;
+    try {
+        entry.records = DatabaseFiles::CountLedgerRecords(entry.path);
+        entry.readable = true;
+    } catch (const Exception&) {
+        entry.verified = false;
+    }
+    return entry;
+}
+
+QList<QFileInfo> backupsIn(const QString& folder) {
+    QList<QFileInfo> files;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+        if (backupName().match(file.fileName()).hasMatch()) files << file;
+    return files;
+}
+
+void thinOut(const QString& folder, const QString& newest, const Retention& retention) {
+    if (retention.keepAll) return;
+    QList<QFileInfo> files = backupsIn(folder);
+    QList<QDateTime> taken;
+    for (const QFileInfo& file : files) taken << TakenFromName(file.fileName());
+    const QList<int> kept = Kept(taken, retention);
+    for (int i = 0; i < files.size(); ++i)
+        if (!kept.contains(i) && files[i].absoluteFilePath() != QFileInfo(newest).absoluteFilePath())
+            QFile::remove(files[i].absoluteFilePath());
+}
+
+Outcome failed(const QString& reason) {
+    return {Outcome::Kind::Failed,
+            {},
+            QCoreApplication::translate("AutoBackup", "自动备份失败，原有的备份均未改变：%1")
+                .arg(reason)};
+}
+
+// The copy is the database page for page, so damage found in it is the database's, unless
+// the copy was hurt on its way to the disk: the database's own check, made only then (it
+// holds a read lock on the database for its whole pass), tells which.
+Outcome damagedCopy(const QString& database, const QString& reason) {
+    IntegrityCheck check(database, kBusyTimeoutMs, {});
+    const IntegrityCheck::Verdict verdict = check.wait();
+    if (verdict.outcome == IntegrityCheck::Outcome::Damaged)
+        return {Outcome::Kind::SourceDamaged, {}, DamagedSourceMessage() + QStringLiteral("\n\n") + verdict.text};
+    return failed(reason);
+}
+
+
+}  // namespace
+
+QString DefaultFolder(const QString& database) { return QFileInfo(database).absoluteDir().filePath(QStringLiteral("Backups")); }
+
+QString Settings::folderFor(const QString& database) const {
+    return folder.isEmpty() ? DefaultFolder(database) : folder;
+}
+
+Settings ReadSettings(const QString& settingsFile) {
+    QSettings ini(settingsFile, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("AutoBackup"));
+    Settings settings;
+    settings.folder = ini.value(QStringLiteral("Folder")).toString();
+    // A count written by hand that is no number, or none, keeps at least the newest backup.
+    const auto count = [&](const QString& key, int fallback) {
+        return std::clamp(ini.value(key, fallback).toInt(), 1, kMostKeptPerPeriod);
+    };
+    settings.retention.daily = count(QStringLiteral("Daily"), settings.retention.daily);
+    settings.retention.weekly = count(QStringLiteral("Weekly"), settings.retention.weekly);
+    settings.retention.monthly = count(QStringLiteral("Monthly"), settings.retention.monthly);
+    settings.retention.keepAll = ini.value(QStringLiteral("KeepAll"), false).toBool();
+    return settings;
+}
+
+void WriteSettings(const QString& settingsFile, const Settings& settings) {
+    QSettings ini(settingsFile, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("AutoBackup"));
+    if (settings.folder.isEmpty())
+        ini.remove(QStringLiteral("Folder"));
+    else
+        ini.setValue(QStringLiteral("Folder"), settings.folder);
+    ini.setValue(QStringLiteral("Daily"), settings.retention.daily);
+    ini.setValue(QStringLiteral("Weekly"), settings.retention.weekly);
+    ini.setValue(QStringLiteral("Monthly"), settings.retention.monthly);
+    ini.setValue(QStringLiteral("KeepAll"), settings.retention.keepAll);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        throw EDatabaseError(QStringLiteral("Cannot write the settings to '%1'").arg(QDir::toNativeSeparators(settingsFile)));
+}
+
+QString FileNameFor(const QDateTime& taken) { return taken.toString(kNameFormat); }
+
+QDateTime TakenFromName(const QString& fileName) {
+    if (!backupName().match(fileName).hasMatch()) return {};
+    return QDateTime::fromString(fileName, kNameFormat);
+}
+
+QList<int> Kept(const QList<QDateTime>& taken, const Retention& retention) {
+    QList<int> newestFirst;
+    for (int i = 0; i < taken.size(); ++i) newestFirst << i;
+    std::sort(newestFirst.begin(), newestFirst.end(), [&](int a, int b) { return taken[a] > taken[b]; });
+    if (retention.keepAll) return newestFirst;
+    QSet<int> kept;
+    if (!newestFirst.isEmpty()) kept.insert(newestFirst.first());
+    keepNewestPerPeriod(taken, newestFirst, retention.daily, [](const QDateTime& t) { return t.date().toJulianDay(); },
+                        kept);
+    keepNewestPerPeriod(taken, newestFirst, retention.weekly,
+                        [](const QDateTime& t) {
+                            int year = 0;
+                            const int week = t.date().weekNumber(&year);
+                            return qint64(year) * 100 + week;
+                        },
+                        kept);
+    keepNewestPerPeriod(taken, newestFirst, retention.monthly,
+                        [](const QDateTime& t) { return qint64(t.date().year()) * 100 + t.date().month(); }, kept);
+    QList<int> result;
+    for (int index : newestFirst)
+        if (kept.contains(index)) result << index;
+    return result;
+}
+
+bool Due(Occasion occasion, const QDateTime& now, const QDateTime& lastBackup, bool changedThisSession) {
+    if (lastBackup.isValid() && lastBackup.secsTo(now) < kOneMinute) return false;
+    if (occasion == Occasion::Exit) return changedThisSession;
+    return !lastBackup.isValid() || lastBackup.secsTo(now) >= kOneDay;
+}
+
+QList<Entry> List(const QString& folder, const QString& manualBackup) {
+    QList<Entry> entries;
+    for (const QFileInfo& file : backupsIn(folder)) entries << entryOf(file, TakenFromName(file.fileName()), false);
+    const QFileInfo manual(manualBackup);
+    if (manual.isFile()) entries << entryOf(manual, manual.lastModified(), true);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.taken > b.taken; });
+    return entries;
+}
+
+QDateTime LastBackup(const QString& folder) {
+    QDateTime last;
+    for (const QFileInfo& file : backupsIn(folder)) last = std::max(last, TakenFromName(file.fileName()));
+    return last;
+}
+
+void RemoveLeftovers(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (leftoverName().match(name).hasMatch()) QFile::remove(dir.filePath(name));
+}
+
+QString DamagedSourceMessage() {
+    return QCoreApplication::translate(
+        "AutoBackup", "数据库文件已损坏，这次没有做自动备份，原有的备份都保留着。");
+}
+
+Outcome Take(const QString& database, const QString& folder, const QDateTime& now, const Retention& retention,
+             const DatabaseFiles::Progress& progress) {
+    try {
+        if (!QDir().mkpath(folder))
+            throw EDatabaseError(QStringLiteral("Cannot create the folder '%1'").arg(QDir::toNativeSeparators(folder)));
+        RemoveLeftovers(folder);
+        const QString target = QDir(folder).filePath(FileNameFor(now));
+        DatabaseFiles::BackupWhileInUse(database, target, progress);
+        thinOut(folder, target, retention);
+        return {Outcome::Kind::Made, target, {}};
+    } catch (const EDatabaseDamaged& e) {
+        return damagedCopy(database, e.message());
+    } catch (const Exception& e) {
+        return failed(e.message());
+    }
+}
+
+TBackupRunner::TBackupRunner(QObject* parent) : QObject(parent) { qRegisterMetaType<Outcome>(); }
+
+TBackupRunner::~TBackupRunner() { wait(); }
+
+bool TBackupRunner::start(const QString& database, const QString& folder, const Retention& retention) {
+    if (running_) return false;
+    if (thread_.joinable()) thread_.join();
+    running_ = true;
+    progress_ = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    thread_ = std::thread([this, database, folder, retention, now] {
+        const Outcome outcome = Take(database, folder, now, retention, [this](int percent) { progress_ = percent; });
+        running_ = false;
+        QMetaObject::invokeMethod(this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void TBackupRunner::wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace AutoBackup
