@@ -165,15 +165,17 @@ void TstGridExport::rowsKeepTheirShape() {
 
 // Each of the home page's grids offers the export; the file holds exactly its cells.
 void TstGridExport::homePageGridsExport() {
+    // The home page opens on the current year.
+    const QString year = QString::number(QDate::currentDate().year());
     TestDatabase db;
     db.addFamily("张三");
     db.addFamily("=A1+1");
     db.addPayoutItem("餐饮,外卖");
     db.addBankAccount("工行", "6222\"01");
-    db.addIncome("2026-02-01", "张三", "工资", 1200.5);
-    db.addIncome("2026-03-01", "=A1+1", "工资", -30);
-    db.addPayout("2026-02-03", "张三", "餐饮,外卖", 0.1);
-    db.addBank("2026-02-03", "张三", "工行-6222\"01", "取出", 50);
+    db.addIncome(year + "-02-01", "张三", "工资", 1200.5);
+    db.addIncome(year + "-03-01", "=A1+1", "工资", -30);
+    db.addPayout(year + "-02-03", "张三", "餐饮,外卖", 0.1);
+    db.addBank(year + "-02-03", "张三", "工行-6222\"01", "取出", 50);
     db.openDataModule();
     HomepageFm = new THomepageFm;
     HomepageFm->FirstRun();
