@@ -1,5 +1,6 @@
 #include "data/ledger/exactsum.h"
 #include "data/engine/numbers.h"
+#include "support/decimalsums.h"
 
 #include <QTest>
 
@@ -36,6 +37,8 @@ private slots:
     void randomAmountsAgainstIntegers_data();
     void randomAmountsAgainstIntegers();
     void partialSumsAddUp();
+    void largeAmountsAgainstDecimals_data();
+    void largeAmountsAgainstDecimals();
 };
 
 void TstExactSum::sums_data() {
@@ -117,6 +120,60 @@ void TstExactSum::partialSumsAddUp() {
     first.add(second);
     QCOMPARE(first.value(), whole.value());
     QCOMPARE(FloatToStr(whole.value()), QString("123498.5890501"));
+}
+
+// Thousands of amounts near the largest the ledger stores, whose sums pass 2^53, 2^63 and more:
+// the sum, and the same amounts spread over a table of sums, against the decimal measure.
+void TstExactSum::largeAmountsAgainstDecimals_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("fixedAmount");  // 0: random amounts
+    QTest::addColumn<int>("smallShare");      // one in this many amounts is an ordinary one; 0: none
+    QTest::addColumn<bool>("bothSigns");
+    QTest::newRow("9,400 of 991234567890123.4") << 9400 << 991234567890123.4 << 0 << false;
+    QTest::newRow("12,000 near 1e15, past 2^63 in 10^-4") << 12000 << 0.0 << 0 << false;
+    QTest::newRow("5,000 near 1e15, both signs") << 5000 << 0.0 << 0 << true;
+    QTest::newRow("near 1e15 among cents") << 6000 << 0.0 << 2 << true;
+}
+
+void TstExactSum::largeAmountsAgainstDecimals() {
+    QFETCH(int, count);
+    QFETCH(double, fixedAmount);
+    QFETCH(int, smallShare);
+    QFETCH(bool, bothSigns);
+    std::mt19937_64 random(count);
+    TExactSum sum;
+    TExactSumTable table;
+    table.grow(3);
+    TDecimalSum expected;
+    for (int i = 0; i < count; ++i) {
+        double amount = fixedAmount;
+        if (amount == 0) {
+            const bool small = smallShare && random() % smallShare == 0;
+            // Cents, or amounts of up to two decimals from 9e14 to just below 1e15.
+            const int decimals = small ? 2 : int(random() % 3);
+            const qint64 scale = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
+            const qint64 digits = small ? qint64(random() % 100000)
+                                        : 900000000000000 * scale + qint64(random() % quint64(99999999999999 * scale));
+            amount = nearest(digits, decimals);
+        }
+        if (bothSigns && random() % 2) amount = -amount;
+        QVERIFY(std::fabs(amount) < 1e15);
+        sum.add(amount);
+        table.add(size_t(i % 3), TExactSum::Amount(amount));
+        expected.add(amount);
+    }
+    QCOMPARE(sum.value(), expected.value());
+    TExactSum fromTable;
+    for (size_t at = 0; at < table.size(); ++at) fromTable.add(table.at(at));
+    QCOMPARE(fromTable.value(), expected.value());
+    QCOMPARE(FloatToStr(sum.value()), expected.shown());
+    // A sum taken in again, as the difference of two totals or a balance added to others is:
+    // as its shortest text, not as every digit of its binary value.
+    const double total = sum.value();
+    TDecimalSum difference;
+    difference.add(total);
+    difference.subtract(-total / 3);
+    QCOMPARE(ExactDifference(total, -total / 3), difference.value());
 }
 
 QTEST_GUILESS_MAIN(TstExactSum)

@@ -8,6 +8,7 @@
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
+#include "support/decimalsums.h"
 #include "support/ledgersession.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
@@ -123,6 +124,8 @@ class TstExactFigures : public QObject {
 
 private slots:
     void homePage();
+    void homePageOfLargeAmounts_data();
+    void homePageOfLargeAmounts();
     void dailyTable();
     void yearBookGivesEachYearsPass_data();
     void yearBookGivesEachYearsPass();
@@ -152,6 +155,93 @@ void TstExactFigures::homePage() {
     QCOMPARE(bank->Cells(1, 1), shownUnits(expected.balance.at(0)));
     QCOMPARE(bank->Cells(1, 2), shownUnits(expected.balance.at(1)));
     QCOMPARE(bank->Cells(1, 3), shownUnits(expected.balance.at(0) + expected.balance.at(1)));
+}
+
+// Thousands of amounts near the largest the ledger stores: every figure of the summary and the
+// bank table against the decimal sums of the amounts (a balance and the 总余额 against the
+// decimal difference of the figures shown for their parts, as the page reckons them).
+void TstExactFigures::homePageOfLargeAmounts_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("fixedAmount");  // 0: random amounts near 1e15 of both signs
+    QTest::newRow("9,400 incomes of 991234567890123.4") << 9400 << 991234567890123.4;
+    QTest::newRow("3,000 near 1e15 of both signs") << 3000 << 0.0;
+}
+
+void TstExactFigures::homePageOfLargeAmounts() {
+    QFETCH(int, count);
+    QFETCH(double, fixedAmount);
+    ScriptedDialogs dialogs;
+    TestDatabase db;
+    for (const QString& m : kMembers) db.addFamily(m);
+    db.addBankAccount("工行", "1");
+    db.addBankAccount("建行", "2");
+    std::mt19937_64 random(count);
+    const auto amount = [&] {
+        if (fixedAmount != 0) return fixedAmount;
+        // 9e14 to just below 1e15, in cents.
+        const qint64 cents = 90000000000000000 + qint64(random() % 9999999999999999);
+        const double magnitude = std::strtod((QByteArray::number(cents) + "e-2").constData(), nullptr);
+        return random() % 3 == 0 ? -magnitude : magnitude;
+    };
+    TDecimalSum yearIncome, yearPayout, allIncome, allPayout;
+    std::map<int, TDecimalSum> deposits, withdrawals;
+    QVariantList incomes, payouts, movements;
+    // Written a slice of rows per statement, within the engine's limit of bound values.
+    const auto write = [&db](const QString& head, const QString& row, int columns, QVariantList& values) {
+        for (qsizetype at = 0; at < values.size(); at += 2000 * columns) {
+            const QVariantList slice = values.mid(at, 2000 * columns);
+            db.exec(head + QStringList(int(slice.size() / columns), row).join(','), slice);
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        const bool thisYear = i % 5 != 0;
+        const QString date = QDate(thisYear ? 2026 : 2025, int(i % 12) + 1, 10).toString("yyyy-MM-dd");
+        const double in = amount();
+        incomes << date << kMembers.at(i % 2) << in;
+        allIncome.add(in);
+        if (thisYear) yearIncome.add(in);
+        if (fixedAmount != 0) continue;  // the incomes alone
+        const double out = amount(), moved = amount();
+        payouts << date << kItems.at(i % 2) << out;
+        allPayout.add(out);
+        if (thisYear) yearPayout.add(out);
+        const bool deposit = random() % 2;
+        movements << date << kAccounts.at(i % 2) << (deposit ? "存入" : "取出") << moved;
+        (deposit ? deposits : withdrawals)[i % 2].add(moved);
+    }
+    write("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES ", "(?, ?, '工资', ?)", 3, incomes);
+    write("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES ", "(?, '张三', ?, ?)", 3, payouts);
+    write("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES ", "(?, '张三', ?, ?, ?)", 4, movements);
+    db.openDataModule();
+    THomepageFm view;
+    THomepageFm::Today = [] { return QDate(2026, 12, 14); };
+    view.FirstRun();
+    QCOMPARE(dialogs.count(), 0);
+
+    // The difference of two figures as shown, taken exactly.
+    const auto differenceShown = [](const TDecimalSum& plus, const TDecimalSum& minus) {
+        TDecimalSum difference;
+        difference.add(plus.shownValue());
+        difference.subtract(minus.shownValue());
+        return difference;
+    };
+    TStringGrid* summary = view.findChild<TStringGrid*>("StrGrd_stat");
+    QCOMPARE(summary->Cells(1, 1), yearIncome.shown());
+    QCOMPARE(summary->Cells(1, 2), yearPayout.shown());
+    QCOMPARE(summary->Cells(1, 3), differenceShown(yearIncome, yearPayout).shown());
+    QCOMPARE(summary->Cells(1, 5), allIncome.shown());
+    QCOMPARE(summary->Cells(1, 6), allPayout.shown());
+    QCOMPARE(summary->Cells(1, 7), differenceShown(allIncome, allPayout).shown());
+
+    if (movements.isEmpty()) return;
+    TStringGrid* bank = view.findChild<TStringGrid*>("Strgrd_Bank");
+    TDecimalSum allAccounts;
+    for (int account = 0; account < 2; ++account) {
+        const TDecimalSum balance = differenceShown(deposits[account], withdrawals[account]);
+        QCOMPARE(bank->Cells(1, account + 1), balance.shown());
+        allAccounts.add(balance.shownValue());
+    }
+    QCOMPARE(bank->Cells(1, 3), allAccounts.shown());
 }
 
 void TstExactFigures::dailyTable() {

@@ -30,10 +30,13 @@ int floorDiv(int value, int divisor) {
 }
 
 // The shortest round-trip text of a finite non-zero amount as signed digits and exponent:
-// amount's text = digits * 10^exponent.
+// amount's text = digits * 10^exponent. The scientific form is asked for: the plain one writes
+// a large amount in fixed notation with every digit of its binary value ("2134092778424849920"
+// for 2.13409277842485e18), which is not the amount's shortest text. In scientific form there are
+// at most 17 digits, which an int64 holds.
 void shortestDigits(double amount, std::int64_t& digits, int& exponent) {
     char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, amount);
+    const auto written = std::to_chars(text, text + sizeof text, amount, std::chars_format::scientific);
     const char* at = text;
     const char* const end = written.ptr;
     const bool negative = *at == '-';
