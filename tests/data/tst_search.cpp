@@ -12,6 +12,7 @@
 #include "data/trash/trash.h"
 #include "data/ledger/schema.h"
 #include "data/find/search.h"
+#include "support/decimalsums.h"
 #include "support/testdatabase.h"
 
 namespace {
@@ -394,16 +395,20 @@ void TestSearch::upgradeFromVersionSevenCountsTheTotals() {
     expectIndexAsPass(db.path());
 }
 
-// Groups whose scaled sum outgrows 64-bit integers, added by the triggers (the engine turns the
-// sum into a real) or counted at the upgrade (left without a sum): their records are read.
+// Groups whose scaled sum outgrows 64-bit integers, added by the triggers or counted at the
+// upgrade: left without a sum, for good, so their records are read. Deletions that bring the sum
+// back within the engine's integers do not make a sum that passed them look exact again.
 void TestSearch::totalsPastTheEngineIntegers_data() {
     QTest::addColumn<bool>("countedAtUpgrade");
-    QTest::newRow("kept by the triggers") << false;
-    QTest::newRow("counted at the upgrade") << true;
+    QTest::addColumn<int>("deleted");
+    QTest::newRow("kept by the triggers") << false << 0;
+    QTest::newRow("kept by the triggers, then 100 deleted") << false << 100;
+    QTest::newRow("counted at the upgrade") << true << 0;
 }
 
 void TestSearch::totalsPastTheEngineIntegers() {
     QFETCH(bool, countedAtUpgrade);
+    QFETCH(int, deleted);
     TestDatabase db;
     fillLedger(db);
     // 2,100 amounts near the scaled form's limit: together past 2^63 units of 10^-4.
@@ -412,10 +417,9 @@ void TestSearch::totalsPastTheEngineIntegers() {
     if (countedAtUpgrade) {
         db.exec("PRAGMA user_version = 7");
         upgrade(db.path());
-        QCOMPARE(db.scalar("SELECT units IS NULL FROM find_totals WHERE item = '大额'").toBool(), true);
-    } else {
-        QCOMPARE(db.scalar("SELECT typeof(units) FROM find_totals WHERE item = '大额'").toString(), "real");
     }
+    db.exec("DELETE FROM payout WHERE Id IN (SELECT Id FROM payout WHERE xiangmu = '大额' LIMIT ?)", {deleted});
+    QCOMPARE(db.scalar("SELECT typeof(units) FROM find_totals WHERE item = '大额'").toString(), "null");
     TReadHandle handle({QFile::encodeName(db.path()), 1000});
     const TFinder finder(handle);
     for (const char* text : {"大额", "张三", "3"}) {
@@ -425,8 +429,10 @@ void TestSearch::totalsPastTheEngineIntegers() {
     }
     TFindCriteria criteria;
     criteria.text = QStringLiteral("大额");
-    QCOMPARE(finder.totals(criteria).count(TLedgerKind::Payout), 2100);
-    QCOMPARE(finder.totals(criteria).sum(TLedgerKind::Payout), 945755921747700.21);
+    QCOMPARE(finder.totals(criteria).count(TLedgerKind::Payout), 2100 - deleted);
+    TDecimalSum expected;
+    for (int i = deleted; i < 2100; ++i) expected.add(450359962737.0001);
+    QCOMPARE(finder.totals(criteria).sum(TLedgerKind::Payout), expected.value());
 }
 
 // The program's own writers in turn, the totals checked against the ledgers after each.

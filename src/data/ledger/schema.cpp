@@ -70,6 +70,11 @@ QStringList FindTotalsStatements() {
     return statementsOf(QStringLiteral(":/data/findtotals.sql"));
 }
 
+QStringList ReplaceGuardStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/replaceguard.sql"));
+}
+
 QStringList RemovalStatements(const QStringList& creating) {
     static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
     QStringList statements;
@@ -92,7 +97,7 @@ QStringList ScheduleStatements() {
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
     return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
-           SuggestionStatements() + DayIndexStatements() + FindTotalsStatements();
+           SuggestionStatements() + DayIndexStatements() + FindTotalsStatements() + ReplaceGuardStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -311,6 +316,15 @@ void upgradeTo8(const QSqlDatabase& db) {
     addFindTotals(db);
 }
 
+// Version 9 guards the kept tables: a replace of a ledger's record is refused (it would skip the
+// record's delete triggers), and the find totals' units turn NULL rather than pass the engine's
+// integers. The totals are counted anew, since units that passed them may hold a wrong integer.
+// A file that a tool took back to an earlier version may hold the guards already.
+void guardKeptTables(const QSqlDatabase& db) {
+    for (const QString& statement : RemovalStatements(ReplaceGuardStatements()) + ReplaceGuardStatements()) run(db, statement);
+    addFindTotals(db);
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -411,6 +425,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 6) upgradeTo6(db);
     if (version < 7) upgradeTo7(db);
     if (version < 8) upgradeTo8(db);
+    if (version < 9) guardKeptTables(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {
