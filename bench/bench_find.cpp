@@ -1,7 +1,8 @@
 // The find view's searches on a ledger of 1,000,000 incomes, 1,000,000 payouts and 200,000 bank
 // movements (pass another size as the first argument, in records per ledger): the first 100
-// matches and the count and sums of queries of one to eight characters, a save with and
-// without the search index, and the file's growth by the index.
+// matches and the count and sums of queries of one to eight characters, the comparison of the
+// kept tables with the ledgers made at start, a save with and without the search index, and the
+// file's growth by the index.
 //
 // The ledger is built without the search tables (the index, its word lists, the kept totals
 // and the bank's date index), measured, then given them as the upgrade gives them, and measured
@@ -23,6 +24,7 @@
 
 #include "data/ledger/schema.h"
 #include "data/find/search.h"
+#include "data/ledger/keptcheck.h"
 
 namespace {
 
@@ -193,6 +195,15 @@ void BM_Totals(benchmark::State& state, const TFindCriteria& criteria) {
     state.counters["matches"] = double(count);
 }
 
+// The comparison of the kept tables with the ledgers that the program makes in the background at
+// start, through a handle of its own as there.
+void BM_CompareKeptTables(benchmark::State& state) {
+    TReadHandle handle({QFile::encodeName(path), 10000});
+    bool drifted = false;
+    for (auto _ : state) drifted = CompareKeptTables(handle).any();
+    state.counters["drifted"] = drifted ? 1 : 0;
+}
+
 // One to eight characters: every record, one in five, a few thousand, a few, none.
 const char* const kQueries[] = {"员", "1", "餐", "水电", "成员3", "补习班", "支出项17", "ATM取现", "单号1234",
                                 "高铁票 出差", "宠物粮", "不存在的文字", "x"};
@@ -237,6 +248,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("BM_Totals/") + named.name).c_str(), BM_Totals, named.criteria)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_CompareKeptTables", BM_CompareKeptTables)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -445,6 +445,29 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>KeptCheck</name>
+    <message>
+        <source>查找的合计</source>
+        <translation>find totals</translation>
+    </message>
+    <message>
+        <source>查找的索引</source>
+        <translation>search index</translation>
+    </message>
+    <message>
+        <source>备注的提示</source>
+        <translation>note suggestions</translation>
+    </message>
+    <message>
+        <source>%1与账本不符（可能有其他程序改过账本），已按账本重新建立。</source>
+        <translation>Out of step with the ledgers (another program may have changed them), built anew from them: %1.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>Numbers</name>
     <message>
         <source>金额 &apos;%1&apos; 超出范围：金额必须是绝对值小于 1E15 的数</source>

@@ -33,6 +33,7 @@
 #include "common/hostedview.h"
 #include "data/files/datalocation.h"
 #include "data/ledger/frmdata.h"
+#include "data/ledger/keptcheck.h"
 #include "data/trash/trash.h"
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
@@ -351,9 +352,17 @@ void TMainFm::startDatabaseCheck() {
     // processor; after a restore or any reopening it runs again for the file then in place.
     if (!dataFm) return;
     TConnection* connection = dataFm->Connect_Data;
-    connection->startIntegrityCheck();
-    connect(connection, &TConnection::connectedChanged, this, [connection](bool connected) {
-        if (connected) connection->startIntegrityCheck();
+    // The kept tables are compared with the ledgers beside it; what drifted (another program
+    // wrote past their triggers) is built anew and told once in the status bar.
+    auto* keptCheck = new TKeptCheck(connection, this);
+    connect(keptCheck, &TKeptCheck::rebuilt, this, [this](const QString& message) { RzStatusPane2->setCaption(message); });
+    const auto start = [connection, keptCheck] {
+        connection->startIntegrityCheck();
+        if (connection->Connected()) keptCheck->start();
+    };
+    start();
+    connect(connection, &TConnection::connectedChanged, this, [start](bool connected) {
+        if (connected) start();
     });
 }
 
