@@ -6,6 +6,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <array>
+#include <random>
+
 #include "data/files/databasefiles.h"
 #include "data/ledger/frmdata.h"
 #include "data/engine/table.h"
@@ -152,6 +155,7 @@ private slots:
     void queries_data();
     void queries();
     void exactSums();
+    void largeAmountsAgainstDecimals();
     void shortWordsInNotesOfManyShapes();
     void rareFiltersListTheNewestMatches();
     void indexFollowsEveryWrite_data();
@@ -257,6 +261,57 @@ void TestSearch::exactSums() {
     QCOMPARE(totals.count(TLedgerKind::Payout), 12);
     QCOMPARE(totals.sum(TLedgerKind::Payout), 1.0);  // added as doubles: 0.9999999999999999 or worse
     QCOMPARE(totals.sum(TLedgerKind::Income), 0.0);
+}
+
+// Thousands of amounts near the largest stored and near the scaled form's limit, of both signs, in
+// every ledger: the totals from the kept groups, from the months read, from the notes and from a
+// pass, each against the decimal sums of the amounts.
+void TestSearch::largeAmountsAgainstDecimals() {
+    TestDatabase db;
+    std::mt19937_64 random(15);
+    struct Expected {
+        TDecimalSum person, note, range;
+        qint64 personCount = 0, noteCount = 0, rangeCount = 0;
+    };
+    std::array<Expected, 3> expected;
+    const char* const ledgers[] = {"income", "payout", "bank"};
+    for (int ledger = 0; ledger < 3; ++ledger) {
+        QVariantList values;
+        for (int i = 0; i < 3000; ++i) {
+            // Up to 999999999999999.99 in cents, or up to the scaled form's limit in 10^-4.
+            const bool scaled = random() % 3 == 0;
+            const qint64 digits = scaled ? qint64(random() % 4503599627370496) : 90000000000000000 + qint64(random() % 9999999999999999);
+            double amount = std::strtod((QByteArray::number(digits) + (scaled ? "e-4" : "e-2")).constData(), nullptr);
+            if (random() % 3 == 0) amount = -amount;
+            const bool zhang = random() % 2, lunch = random() % 2;
+            const QString date = QDate(2024, int(random() % 6) + 1, int(random() % 28) + 1).toString("yyyy-MM-dd");
+            values << date << (zhang ? "张三" : "李四") << amount << (lunch ? "午餐" : "晚餐");
+            Expected& e = expected[size_t(ledger)];
+            if (zhang) e.person.add(amount), ++e.personCount;
+            if (lunch) e.note.add(amount), ++e.noteCount;
+            if (zhang && date >= "2024-02-10" && date <= "2024-04-30") e.range.add(amount), ++e.rangeCount;
+        }
+        for (qsizetype at = 0; at < values.size(); at += 4000)
+            db.exec(QStringLiteral("INSERT INTO %1 (riqi, renyuan, xiangmu, jine, beizhu) VALUES ").arg(ledgers[ledger]) +
+                        QStringList(int(std::min<qsizetype>(4000, values.size() - at) / 4), "(?, ?, '大额', ?, ?)").join(','),
+                    values.mid(at, 4000));
+    }
+    TReadHandle handle({QFile::encodeName(db.path()), 1000});
+    const TFinder finder(handle);
+    TFindCriteria person, note, range;
+    person.text = "张三";
+    note.text = "午餐";
+    range.text = "张三";
+    range.from = QDate(2024, 2, 10), range.to = QDate(2024, 4, 30);
+    for (const TFindCriteria* criteria : {&person, &note, &range})
+        for (const TFindTotals& totals : {finder.totals(*criteria), finder.totalsByPass(*criteria)})
+            for (int ledger = 0; ledger < 3; ++ledger) {
+                const Expected& e = expected[size_t(ledger)];
+                const auto kind = TLedgerKind(ledger + 1);
+                const bool byPerson = criteria == &person;
+                QCOMPARE(totals.count(kind), byPerson ? e.personCount : criteria == &note ? e.noteCount : e.rangeCount);
+                QCOMPARE(totals.sum(kind), (byPerson ? e.person : criteria == &note ? e.note : e.range).value());
+            }
 }
 
 // More notes hold a short word, each around other characters, than the index is asked terms
