@@ -85,9 +85,10 @@ void gatherLedger(const TScanSource& source, TLedgerKind ledger, LedgerContents&
         }
         // A record holds each of its names' codes once, however many of its names are one.
         const auto held = [](std::string_view name) { return name.data() && !name.empty(); };
-        if (held(person)) ++contents.names[std::string(person)];
-        if (held(item) && item != person) ++contents.names[std::string(item)];
-        if (held(card) && card != person && card != item) ++contents.names[std::string(card)];
+        const auto countName = [&](std::string_view name) { ++contents.names[key.assign(name)]; };
+        if (held(person)) countName(person);
+        if (held(item) && item != person) countName(item);
+        if (held(card) && card != person && card != item) countName(card);
         if (held(note)) {
             key.assign(ledgerName.constData(), size_t(ledgerName.size())).push_back('\0');
             appendPart(key, item);
