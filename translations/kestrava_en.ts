@@ -459,8 +459,8 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>note suggestions</translation>
     </message>
     <message>
-        <source>%1与账本不符（可能有其他程序改过账本），已按账本重新建立。</source>
-        <translation>Out of step with the ledgers (another program may have changed them), built anew from them: %1.</translation>
+        <source>%1与账本不符，已按账本重建。</source>
+        <translation>Out of step with the ledgers, built anew from them: %1.</translation>
     </message>
     <message>
         <source>、</source>

@@ -379,7 +379,7 @@ void TestKeptDrift::checkAtStartTellsOnce() {
     check.start();
     QVERIFY(finished.wait(10000));
     QCOMPARE(rebuilt.count(), 1);
-    QCOMPARE(rebuilt.at(0).at(0).toString(), "查找的合计、备注的提示与账本不符（可能有其他程序改过账本），已按账本重新建立。");
+    QCOMPARE(rebuilt.at(0).at(0).toString(), "查找的合计、备注的提示与账本不符，已按账本重建。");
     QCOMPARE(driftOf(db.path()), TKeptDrift());
     expectKeptAsPass(db.path(), dm->Connect_Data);
 }

@@ -212,7 +212,7 @@ QString KeptTablesRebuiltMessage(const TKeptDrift& drift) {
     if (drift.findTotals) parts << QCoreApplication::translate("KeptCheck", "查找的合计");
     if (drift.searchIndex) parts << QCoreApplication::translate("KeptCheck", "查找的索引");
     if (drift.suggestions) parts << QCoreApplication::translate("KeptCheck", "备注的提示");
-    return QCoreApplication::translate("KeptCheck", "%1与账本不符（可能有其他程序改过账本），已按账本重新建立。")
+    return QCoreApplication::translate("KeptCheck", "%1与账本不符，已按账本重建。")
         .arg(parts.join(QCoreApplication::translate("KeptCheck", "、")));
 }
 
