@@ -355,6 +355,8 @@ void TestKeptDrift::driftIsFoundAndBuiltAnew() {
         if (!dropped.isEmpty()) QCOMPARE(writer.run(trigger), QString());
         const TKeptDrift drift = driftOf(db.path());
         QCOMPARE(drift, expected);
+        // Through the program's connection too, as through a handle of its own.
+        QCOMPARE(CompareKeptTables(dm->Connect_Data), expected);
         writer.rebuild(drift);
     }
     QCOMPARE(driftOf(db.path()), TKeptDrift());

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <sqlite3.h>
@@ -101,7 +102,7 @@ void gatherLedger(const TScanSource& source, TLedgerKind ledger, LedgerContents&
 // Sums of integers that could pass the engine's 64 bits are asked for in two parts, the bits
 // from `shift` up and those below, each of which no realistic count of rows makes overflow.
 __int128 joined(const TRowScan& rows, int high, int low, int shift) {
-    return (__int128(rows.integer(high)) << shift) + rows.integer(low);
+    return __int128(rows.integer(high)) * (__int128(1) << shift) + rows.integer(low);
 }
 
 bool findTotalsDrifted(const TScanSource& source, const Tally<GroupSums>& groups) {
@@ -169,8 +170,8 @@ bool suggestionsDrifted(const TScanSource& source, const Tally<qint64>& notes) {
     return kept != notes.size();
 }
 
-// One read transaction on a handle of its own, so the three comparisons see one moment of the
-// file whatever the program writes meanwhile.
+// One read transaction on a handle of its own (TReadSnapshot makes it on a connection's), so the
+// three comparisons see one moment of the file whatever the program writes meanwhile.
 class HandleSnapshot {
 public:
     explicit HandleSnapshot(TReadHandle* handle) : db_(handle ? handle->get() : nullptr) {
@@ -191,6 +192,8 @@ private:
 
 TKeptDrift CompareKeptTables(const TScanSource& source) {
     const HandleSnapshot snapshot(source.handle());
+    std::optional<TReadSnapshot> connectionSnapshot;
+    if (source.connection()) connectionSnapshot.emplace(source.connection());
     LedgerContents contents;
     for (TLedgerKind ledger : {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank})
         gatherLedger(source, ledger, contents);
