@@ -445,6 +445,53 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>LedgerExport</name>
+    <message>
+        <source>（无卡号）</source>
+        <translation>(no card number)</translation>
+    </message>
+    <message>
+        <source>现金</source>
+        <translation>Cash</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>卡号</source>
+        <translation>Card number</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>银行</source>
+        <translation>Bank</translation>
+    </message>
+</context>
+<context>
     <name>Numbers</name>
     <message>
         <source>金额 &apos;%1&apos; 超出范围：金额必须是绝对值小于 1E15 的数</source>
@@ -871,6 +918,75 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>第 %1 行（%2）的金额还没有填写</source>
         <translation>The amount on line %1 (%2) is not filled in yet</translation>
+    </message>
+</context>
+<context>
+    <name>TExportFm</name>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>QIF（其他记账软件）</source>
+        <translation>QIF (other finance programs)</translation>
+    </message>
+    <message>
+        <source>CSV（每个账本一个文件）</source>
+        <translation>CSV (one file per ledger)</translation>
+    </message>
+    <message>
+        <source>HomeBank 文件（.xhb）</source>
+        <translation>HomeBank file (.xhb)</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>QIF 文件 (*.qif)</source>
+        <translation>QIF files (*.qif)</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>HomeBank 文件 (*.xhb)</source>
+        <translation>HomeBank files (*.xhb)</translation>
+    </message>
+    <message>
+        <source>一个文件，多数记账软件都能读入：收入和支出记在“现金”账户，项目成为分类（分收入、支出），人员成为收款人，备注成为说明；每个银行卡号一个账户，存入和取出记为与“现金”之间的转账。没有日期的记录不能写入。</source>
+        <translation>One file that most finance programs read: incomes and payouts go to a "Cash" account, items become categories (income or expense), family members become payees and notes memos; each bank card gets an account of its own, with deposits and withdrawals as transfers to and from "Cash". Records without a date cannot be written.</translation>
+    </message>
+    <message>
+        <source>每个账本一个文件（名称-收入.csv、名称-支出.csv、名称-银行.csv），每条记录的每一项都在，电子表格可以直接打开。</source>
+        <translation>One file per ledger (name-Income.csv, name-Expense.csv, name-Bank.csv) with every field of every record, ready for a spreadsheet.</translation>
+    </message>
+    <message>
+        <source>HomeBank 的账本文件：账户、收款人（人员）、分类（项目）和每条记录；银行的存入和取出记为转账。没有日期的记录不能写入。</source>
+        <translation>A HomeBank file: accounts, payees (family members), categories (items) and every record; bank deposits and withdrawals become transfers. Records without a date cannot be written.</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条记录到：
+%2</source>
+        <translation>Exported %1 records to:
+%2</translation>
+    </message>
+    <message>
+        <source>%1 条没有日期的记录未能写入（CSV 导出保留它们）。</source>
+        <translation>%1 records without a date could not be written (the CSV export keeps them).</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
     </message>
 </context>
 <context>
@@ -1851,6 +1967,10 @@ Deleted records go to the trash and can be restored from there.
     <message>
         <source>回收站是空的，没有可撤销的删除</source>
         <translation>The trash is empty; there is no deletion to undo</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
     </message>
 </context>
 <context>
