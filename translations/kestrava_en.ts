@@ -518,6 +518,57 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>Qif</name>
+    <message>
+        <source>这不是 QIF 文件：开头没有 !Type: 或 !Account。</source>
+        <translation>This is not a QIF file: it does not begin with !Type: or !Account.</translation>
+    </message>
+    <message>
+        <source>第 %1 行之前的一笔记录没有以 ^ 结束，文件可能不完整。</source>
+        <translation>A record before line %1 does not end with ^; the file may be incomplete.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的记录没有日期。</source>
+        <translation>The record on line %1 has no date.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的日期“%2”无法读取。</source>
+        <translation>The date "%2" on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的金额“%2”无法读取。</source>
+        <translation>The amount "%2" on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的拆分金额“%2”无法读取。</source>
+        <translation>The split amount "%2" on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>最后一笔记录没有以 ^ 结束，文件可能不完整。</source>
+        <translation>The last record does not end with ^; the file may be incomplete.</translation>
+    </message>
+    <message>
+        <source>文件中的日期既有“月/日”又有“日/月”的写法，无法读取。</source>
+        <translation>The file writes some dates month first and others day first; it cannot be read.</translation>
+    </message>
+    <message>
+        <source>文件中的日期可以理解为“月/日/年”，也可以理解为“日/月/年”，请选择日期的写法。</source>
+        <translation>The dates in the file can be read as month/day/year or as day/month/year; please choose how they are written.</translation>
+    </message>
+    <message>
+        <source>按所选的日期写法，文件中有的日期不存在，请换一种写法。</source>
+        <translation>Read the chosen way, some dates in the file do not exist; please choose the other way.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的日期不存在。</source>
+        <translation>The date on line %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>文件中的 %1 笔投资记录没有读入：账本不记投资。</source>
+        <translation>%1 investment records in the file were not read: the ledger keeps no investments.</translation>
+    </message>
+</context>
+<context>
     <name>ReportOutput</name>
     <message>
         <source>无法写入文件“%1”</source>
@@ -964,7 +1015,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>一个文件，多数记账软件都能读入：收入和支出记在“现金”账户，项目成为分类（分收入、支出），人员成为收款人，备注成为说明；每个银行卡号一个账户，存入和取出记为与“现金”之间的转账。没有日期的记录不能写入。</source>
-        <translation>One file that most finance programs read: incomes and payouts go to a "Cash" account, items become categories (income or expense), family members become payees and notes memos; each bank card gets an account of its own, with deposits and withdrawals as transfers to and from "Cash". Records without a date cannot be written.</translation>
+        <translation>One file that most finance programs read: incomes and payouts go to a &quot;Cash&quot; account, items become categories (income or expense), family members become payees and notes memos; each bank card gets an account of its own, with deposits and withdrawals as transfers to and from &quot;Cash&quot;. Records without a date cannot be written.</translation>
     </message>
     <message>
         <source>每个账本一个文件（名称-收入.csv、名称-支出.csv、名称-银行.csv），每条记录的每一项都在，电子表格可以直接打开。</source>
