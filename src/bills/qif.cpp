@@ -1,6 +1,8 @@
 #include "bills/qif.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -266,4 +268,49 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
         result.warnings << QCoreApplication::translate("Qif", "文件中的 %1 笔投资记录没有读入：账本不记投资。").arg(skippedInvestments);
     result.status = QifReadResult::Status::Ok;
     return result;
+}
+
+namespace {
+
+BillRow billRowOf(const QifTransaction& t, double amount, const QString& category, const QString& transfer,
+                  const QString& memo) {
+    BillRow row;
+    row.line = t.line;
+    row.date = t.date;
+    row.amount = std::abs(amount);
+    row.counterpart = t.payee;
+    row.category = category;
+    row.note = memo;
+    if (!transfer.isEmpty()) {
+        row.nature = BillRow::Nature::Neutral;
+        row.category = QLatin1Char('[') + transfer + QLatin1Char(']');
+    } else {
+        row.nature = amount > 0 ? BillRow::Nature::Income : BillRow::Nature::Payout;
+    }
+    return row;
+}
+
+}  // namespace
+
+QList<BillRow> qifBillRows(const QList<QifTransaction>& transactions) {
+    QList<BillRow> rows;
+    QHash<QByteArray, int> seen;
+    for (const QifTransaction& t : transactions) {
+        QList<BillRow> parts;
+        if (t.splits.isEmpty()) {
+            parts << billRowOf(t, t.amount, t.category, t.transferAccount, t.memo);
+        } else {
+            for (const QifSplit& split : t.splits)
+                parts << billRowOf(t, split.amount, split.category, split.transferAccount, split.memo.isEmpty() ? t.memo : split.memo);
+        }
+        for (BillRow& row : parts) {
+            const QString identity = QStringList{t.account, row.date.toString(Qt::ISODate), QString::number(row.amount, 'g', 17),
+                                                 QString::number(int(row.nature)), row.counterpart, row.category, row.note}
+                                         .join(QChar(0x1F));
+            const QByteArray digest = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
+            row.orderNo = QStringLiteral("qif-%1-%2").arg(QString::fromLatin1(digest)).arg(++seen[digest]);
+            rows << row;
+        }
+    }
+    return rows;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "bills/billrow.h"
 #include "bills/billtext.h"
 
 // Quicken Interchange Format, as household programs write it for each other: sections of
@@ -56,3 +57,10 @@ bool looksLikeQif(const QByteArray& bytes);
 // Reads every transaction. The text is UTF-8 where it is valid UTF-8, else GB18030 where it
 // decodes cleanly, else Latin-1 (each byte a letter).
 QifReadResult readQif(const QByteArray& bytes, QifDateOrder order = QifDateOrder::Automatic);
+
+// The transactions as bill rows, for the import's preview and decisions: one row per split
+// line; money in is income, money out a payout; a transfer between two of the household's
+// accounts moves nothing in or out and is a neutral row. Each row's key is made of the
+// account, date, amount, payee and memo, numbered where the file repeats them, so the
+// same file read again is recognised.
+QList<BillRow> qifBillRows(const QList<QifTransaction>& transactions);

@@ -1,6 +1,7 @@
 #include "bills/qif.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -36,6 +37,7 @@ private slots:
     void refuses_data();
     void refuses();
     void ambiguousDatesAskForAnOrder();
+    void billRowsOnePerSplitLine();
 };
 
 void TstQif::readsTransactions_data() {
@@ -112,6 +114,31 @@ void TstQif::ambiguousDatesAskForAnOrder() {
     QVERIFY(asked.transactions.isEmpty());
     QCOMPARE(readQif(file, QifDateOrder::MonthFirst).transactions.at(1).date, QDate(2024, 5, 6));
     QCOMPARE(readQif(file, QifDateOrder::DayFirst).transactions.at(1).date, QDate(2024, 6, 5));
+}
+
+// What the import sees: one row per split line, transfers neutral, and keys that are the
+// same when the same file is read again but differ between rows the file repeats.
+void TstQif::billRowsOnePerSplitLine() {
+    const QByteArray file("!Type:Cash\nD2024-01-06\nT-60.5\nP超市\nMm\nS餐饮\nE早饭\n$-10.5\nS日用\n$-50\n^\n"
+                          "D2024-01-07\nT-3\nL餐饮\n^\nD2024-01-07\nT-3\nL餐饮\n^\n"
+                          "D2024-01-08\nT200\nL[工行]\n^\nD2024-01-09\nT8.8\nL退款\n^\n");
+    const QList<BillRow> rows = qifBillRows(readQif(file).transactions);
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.at(0).amount, 10.5);
+    QCOMPARE(rows.at(0).category, QStringLiteral("餐饮"));
+    QCOMPARE(rows.at(0).note, QStringLiteral("早饭"));
+    QCOMPARE(rows.at(1).note, QStringLiteral("m"));
+    QCOMPARE(rows.at(1).counterpart, QStringLiteral("超市"));
+    QCOMPARE(rows.at(0).nature, BillRow::Nature::Payout);
+    QVERIFY(rows.at(2).orderNo != rows.at(3).orderNo);
+    QCOMPARE(rows.at(4).nature, BillRow::Nature::Neutral);
+    QCOMPARE(rows.at(5).nature, BillRow::Nature::Income);
+    QCOMPARE(rows.at(5).amount, 8.8);
+    QStringList keys, again;
+    for (const BillRow& row : rows) keys << row.orderNo;
+    for (const BillRow& row : qifBillRows(readQif(file).transactions)) again << row.orderNo;
+    QCOMPARE(again, keys);
+    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
 }
 
 QTEST_MAIN(TstQif)
