@@ -499,6 +499,33 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>Ofx</name>
+    <message>
+        <source>这不是 OFX 文件。</source>
+        <translation>This is not an OFX file.</translation>
+    </message>
+    <message>
+        <source>文件不完整：没有读到结尾的 &lt;/OFX&gt;。文件可能在下载时被截断，请重新下载。</source>
+        <translation>The file is incomplete: its closing &lt;/OFX&gt; is missing. It may have been cut off while downloading; please download it again.</translation>
+    </message>
+    <message>
+        <source>一笔交易（%1）的日期“%2”无法读取。</source>
+        <translation>The date "%2" of a transaction (%1) cannot be read.</translation>
+    </message>
+    <message>
+        <source>一笔交易（%1）的金额“%2”无法读取。</source>
+        <translation>The amount "%2" of a transaction (%1) cannot be read.</translation>
+    </message>
+    <message>
+        <source>%1 的一笔交易没有交易编号（FITID），无法核对重复。</source>
+        <translation>A transaction of %1 has no transaction id (FITID), so duplicates cannot be checked.</translation>
+    </message>
+    <message>
+        <source>文件中没有银行或信用卡的对账单（STMTRS）。</source>
+        <translation>The file holds no bank or card statement (STMTRS).</translation>
+    </message>
+</context>
+<context>
     <name>PrintReport</name>
     <message>
         <source>打印日期：%1</source>
@@ -533,15 +560,15 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>第 %1 行的日期“%2”无法读取。</source>
-        <translation>The date "%2" on line %1 cannot be read.</translation>
+        <translation>The date &quot;%2&quot; on line %1 cannot be read.</translation>
     </message>
     <message>
         <source>第 %1 行的金额“%2”无法读取。</source>
-        <translation>The amount "%2" on line %1 cannot be read.</translation>
+        <translation>The amount &quot;%2&quot; on line %1 cannot be read.</translation>
     </message>
     <message>
         <source>第 %1 行的拆分金额“%2”无法读取。</source>
-        <translation>The split amount "%2" on line %1 cannot be read.</translation>
+        <translation>The split amount &quot;%2&quot; on line %1 cannot be read.</translation>
     </message>
     <message>
         <source>最后一笔记录没有以 ^ 结束，文件可能不完整。</source>
