@@ -363,6 +363,25 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>HomeBankFile</name>
+    <message>
+        <source>这不是 HomeBank 文件。</source>
+        <translation>This is not a HomeBank file.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的交易日期或金额无法读取。</source>
+        <translation>The date or amount of the operation on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>文件不完整或已损坏（第 %1 行）：%2</source>
+        <translation>The file is incomplete or damaged (line %1): %2</translation>
+    </message>
+    <message>
+        <source>%1 的一笔拆分交易的金额无法读取。</source>
+        <translation>An amount of a split operation of %1 cannot be read.</translation>
+    </message>
+</context>
+<context>
     <name>ImportCommand</name>
     <message>
         <source>家庭成员中没有“%1”。家庭成员：%2</source>
@@ -510,11 +529,11 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>一笔交易（%1）的日期“%2”无法读取。</source>
-        <translation>The date "%2" of a transaction (%1) cannot be read.</translation>
+        <translation>The date &quot;%2&quot; of a transaction (%1) cannot be read.</translation>
     </message>
     <message>
         <source>一笔交易（%1）的金额“%2”无法读取。</source>
-        <translation>The amount "%2" of a transaction (%1) cannot be read.</translation>
+        <translation>The amount &quot;%2&quot; of a transaction (%1) cannot be read.</translation>
     </message>
     <message>
         <source>%1 的一笔交易没有交易编号（FITID），无法核对重复。</source>

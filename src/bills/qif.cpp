@@ -1,8 +1,8 @@
 #include "bills/qif.h"
 
+#include "bills/rowkeys.h"
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -294,7 +294,7 @@ BillRow billRowOf(const QifTransaction& t, double amount, const QString& categor
 
 QList<BillRow> qifBillRows(const QList<QifTransaction>& transactions) {
     QList<BillRow> rows;
-    QHash<QByteArray, int> seen;
+    ContentKeys keys(QStringLiteral("qif"));
     for (const QifTransaction& t : transactions) {
         QList<BillRow> parts;
         if (t.splits.isEmpty()) {
@@ -304,11 +304,8 @@ QList<BillRow> qifBillRows(const QList<QifTransaction>& transactions) {
                 parts << billRowOf(t, split.amount, split.category, split.transferAccount, split.memo.isEmpty() ? t.memo : split.memo);
         }
         for (BillRow& row : parts) {
-            const QString identity = QStringList{t.account, row.date.toString(Qt::ISODate), QString::number(row.amount, 'g', 17),
-                                                 QString::number(int(row.nature)), row.counterpart, row.category, row.note}
-                                         .join(QChar(0x1F));
-            const QByteArray digest = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
-            row.orderNo = QStringLiteral("qif-%1-%2").arg(QString::fromLatin1(digest)).arg(++seen[digest]);
+            row.orderNo = keys.next({t.account, row.date.toString(Qt::ISODate), QString::number(row.amount, 'g', 17),
+                                     QString::number(int(row.nature)), row.counterpart, row.category, row.note});
             rows << row;
         }
     }

@@ -1,4 +1,6 @@
 #include "data/ledger/frmdata.h"
+#include "bills/homebankfile.h"
+#include "bills/qif.h"
 #include "export/frmexport.h"
 #include "export/ledgerexport.h"
 #include "support/scripteddialogs.h"
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -94,6 +97,7 @@ private slots:
     void qifHoldsEveryDatedRecord();
     void csvHoldsEveryRecordOfEachLedger();
     void homeBankFileHoldsAccountsPayeesAndCategories();
+    void readersTakeBackWhatWasWritten();
     void windowWritesTheChosenFormat_data();
     void windowWritesTheChosenFormat();
     void cancelWritesNothing();
@@ -209,6 +213,53 @@ void TstExport::homeBankFileHoldsAccountsPayeesAndCategories() {
         "招行-6214|2024-03-08|3|欧阳\"小明\"|||现金",
         "现金|2024-03-08|-3|欧阳\"小明\"|||招行-6214",
     }));
+}
+
+// The program's own readers take both files back as the rows they were made from: every
+// dated income and payout with its person, item, amount and note; bank movements as transfers.
+void TstExport::readersTakeBackWhatWasWritten() {
+    TestDatabase db;
+    fillLedger(db);
+    db.openDataModule();
+    const auto describe = [](const QList<BillRow>& rows) {
+        QStringList lines;
+        for (const BillRow& row : rows)
+            lines << QStringList{row.date.toString(Qt::ISODate), QString::number(int(row.nature)),
+                                 QString::number(row.amount, 'g', QLocale::FloatingPointShortest), row.counterpart, row.category, row.note}
+                         .join(QLatin1Char('|'));
+        return lines;
+    };
+    const QString payout = QString::number(int(BillRow::Nature::Payout));
+    const QString income = QString::number(int(BillRow::Nature::Income));
+    const QString neutral = QString::number(int(BillRow::Nature::Neutral));
+    const QStringList expected{
+        "2024-03-31|" + income + "|123456.78|欧阳\"小明\"|工资|三月,工资",
+        "2024-04-01|" + payout + "|30|李四|其他|",  // a negative income reads as money out
+        "2024-03-02|" + payout + "|0.07|李四|餐饮|午饭",
+        "2024-03-05|" + payout + "|991234567890.12|李四|旧项目|",
+    };
+    const QString qif = dir_->filePath("back.qif");
+    ExportLedger(dataFm->Connect_Data, ExportFormat::Qif, qif);
+    QFile qifFile(qif);
+    QVERIFY(qifFile.open(QIODevice::ReadOnly));
+    const QifReadResult readQifFile = readQif(qifFile.readAll());
+    QVERIFY2(readQifFile.ok(), qPrintable(readQifFile.message));
+    QStringList qifRows = describe(qifBillRows(readQifFile.transactions));
+    qifRows[2].replace("午饭 加班", "午饭");  // a memo keeps one line
+    QCOMPARE(qifRows.mid(0, 4), expected);
+    QCOMPARE(qifRows.mid(4), (QStringList{"2024-03-06|" + neutral + "|500|李四|[现金]|", "2024-03-07|" + neutral + "|120.5|李四|[现金]|",
+                                          "2024-03-08|" + neutral + "|3|欧阳\"小明\"|[现金]|"}));
+
+    const QString xhb = dir_->filePath("back.xhb");
+    ExportLedger(dataFm->Connect_Data, ExportFormat::HomeBankXml, xhb);
+    QFile xhbFile(xhb);
+    QVERIFY(xhbFile.open(QIODevice::ReadOnly));
+    const HomeBankReadResult readXhb = readHomeBankFile(xhbFile.readAll());
+    QVERIFY2(readXhb.ok, qPrintable(readXhb.message));
+    QStringList xhbRows = describe(readXhb.rows);
+    xhbRows[2].replace("午饭\n加班", "午饭");
+    QCOMPARE(xhbRows.mid(0, 4), expected);
+    QCOMPARE(xhbRows.size(), 4 + 2 * 3);
 }
 
 void TstExport::windowWritesTheChosenFormat_data() {
