@@ -340,6 +340,29 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>GnuCashBook</name>
+    <message>
+        <source>压缩的 GnuCash 文件已损坏或不完整，无法解开。</source>
+        <translation>The compressed GnuCash file is damaged or incomplete and cannot be unpacked.</translation>
+    </message>
+    <message>
+        <source>这不是 GnuCash 的 XML 账簿。</source>
+        <translation>This is not a GnuCash XML book.</translation>
+    </message>
+    <message>
+        <source>文件不完整或已损坏（第 %1 行）：%2</source>
+        <translation>The file is incomplete or damaged (line %1): %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行的交易没有可读的日期。</source>
+        <translation>The transaction on line %1 has no readable date.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的交易有无法读取的金额。</source>
+        <translation>The transaction on line %1 has an amount that cannot be read.</translation>
+    </message>
+</context>
+<context>
     <name>GridExport</name>
     <message>
         <source>导出为 CSV</source>
