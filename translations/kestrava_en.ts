@@ -354,12 +354,12 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>The file is incomplete or damaged (line %1): %2</translation>
     </message>
     <message>
-        <source>第 %1 行的交易没有可读的日期。</source>
-        <translation>The transaction on line %1 has no readable date.</translation>
+        <source>第 %1 笔交易没有可读的日期。</source>
+        <translation>Transaction %1 has no readable date.</translation>
     </message>
     <message>
-        <source>第 %1 行的交易有无法读取的金额。</source>
-        <translation>The transaction on line %1 has an amount that cannot be read.</translation>
+        <source>第 %1 笔交易有无法读取的金额。</source>
+        <translation>Transaction %1 has an amount that cannot be read.</translation>
     </message>
 </context>
 <context>
@@ -565,6 +565,29 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>文件中没有银行或信用卡的对账单（STMTRS）。</source>
         <translation>The file holds no bank or card statement (STMTRS).</translation>
+    </message>
+</context>
+<context>
+    <name>OtherLedgers</name>
+    <message>
+        <source>第 %1 笔交易的日期“%2”无法读取。</source>
+        <translation>The date "%2" of transaction %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>这不是 SQLite 数据库文件。</source>
+        <translation>This is not an SQLite database file.</translation>
+    </message>
+    <message>
+        <source>无法打开“%1”：%2</source>
+        <translation>Cannot open "%1": %2</translation>
+    </message>
+    <message>
+        <source>文件已损坏或不是能读的版本：%1</source>
+        <translation>The file is damaged or of a version that cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>这个数据库不是 GnuCash 账簿，也不是 Money Manager Ex 的数据库。</source>
+        <translation>This database is neither a GnuCash book nor a Money Manager Ex database.</translation>
     </message>
 </context>
 <context>

@@ -13,26 +13,6 @@ namespace {
 
 bool isGzip(const QByteArray& bytes) { return bytes.size() > 2 && uchar(bytes.at(0)) == 0x1f && uchar(bytes.at(1)) == 0x8b; }
 
-struct Account {
-    QString name;
-    QString type;  // BANK, CASH, EXPENSE, INCOME, ASSET, CREDIT, ROOT, …
-    QString parent;
-};
-
-struct Split {
-    QString account;
-    QString memo;
-    double value = 0;  // positive debits the account
-    bool valueOk = false;
-};
-
-struct Transaction {
-    QDate date;
-    QString description;
-    QList<Split> splits;
-    qint64 line = 0;
-};
-
 // "-1250/100" as GnuCash writes amounts: a numerator over a denominator.
 bool readFraction(const QString& text, double& value) {
     const qsizetype slash = text.indexOf(QLatin1Char('/'));
@@ -89,13 +69,12 @@ GnuCashReadResult readGnuCashBook(const QByteArray& bytes) {
     if (!xmlBytes.left(600).contains("<gnc-v2"))
         return refuse(QCoreApplication::translate("GnuCashBook", "这不是 GnuCash 的 XML 账簿。"));
 
-    QHash<QString, Account> accounts;
-    QList<Transaction> transactions;
+    GnuCashBook book;
     QXmlStreamReader xml(xmlBytes);
-    Account account;
+    GnuCashAccount account;
     QString accountId;
-    Transaction transaction;
-    Split split;
+    GnuCashTransaction transaction;
+    GnuCashSplit split;
     enum class In { Nothing, Account, Transaction, Split } in = In::Nothing;
     bool readingPosted = false;
     while (!xml.atEnd()) {
@@ -103,13 +82,13 @@ GnuCashReadResult readGnuCashBook(const QByteArray& bytes) {
         const QString name = localName(xml);
         if (token == QXmlStreamReader::EndElement) {
             if (name == QLatin1String("gnc:account") && in == In::Account) {
-                accounts.insert(accountId, account);
+                book.accounts.insert(accountId, account);
                 in = In::Nothing;
             } else if (name == QLatin1String("trn:split") && in == In::Split) {
                 transaction.splits << split;
                 in = In::Transaction;
             } else if (name == QLatin1String("gnc:transaction") && in == In::Transaction) {
-                transactions << transaction;
+                book.transactions << transaction;
                 in = In::Nothing;
             } else if (name == QLatin1String("trn:date-posted")) {
                 readingPosted = false;
@@ -124,7 +103,7 @@ GnuCashReadResult readGnuCashBook(const QByteArray& bytes) {
         } else if (name == QLatin1String("gnc:transaction")) {
             in = In::Transaction;
             transaction = {};
-            transaction.line = xml.lineNumber();
+            transaction.line = book.transactions.size() + 1;
         } else if (name == QLatin1String("trn:split") && in == In::Transaction) {
             in = In::Split;
             split = {};
@@ -150,29 +129,40 @@ GnuCashReadResult readGnuCashBook(const QByteArray& bytes) {
         return refuse(QCoreApplication::translate("GnuCashBook", "文件不完整或已损坏（第 %1 行）：%2")
                           .arg(xml.lineNumber())
                           .arg(xml.errorString()));
+    return gnuCashRows(book);
+}
 
+GnuCashReadResult gnuCashRows(const GnuCashBook& book) {
+    GnuCashReadResult result;
+    const auto refuse = [&result](const QString& message) {
+        result.ok = false;
+        result.message = message;
+        result.rows.clear();
+        return result;
+    };
+    const QHash<QString, GnuCashAccount>& accounts = book.accounts;
     // The path of an account below its top-level expense or income account.
     const auto itemOf = [&accounts](QString id) {
         QStringList path;
         while (accounts.contains(id)) {
-            const Account& a = accounts[id];
-            const Account* parent = accounts.contains(a.parent) ? &accounts[a.parent] : nullptr;
-            if (!parent || parent->type == QLatin1String("ROOT") || parent->type != a.type) break;
+            const GnuCashAccount a = accounts.value(id);
+            const auto parent = accounts.constFind(a.parent);
+            if (parent == accounts.cend() || parent->type == QLatin1String("ROOT") || parent->type != a.type) break;
             path.prepend(a.name);
             id = a.parent;
         }
-        if (path.isEmpty() && accounts.contains(id)) path << accounts[id].name;
+        if (path.isEmpty() && accounts.contains(id)) path << accounts.value(id).name;
         return path.join(QLatin1Char(':'));
     };
     ContentKeys keys(QStringLiteral("gnucash"));
-    for (const Transaction& t : transactions) {
+    for (const GnuCashTransaction& t : book.transactions) {
         if (!t.date.isValid())
-            return refuse(QCoreApplication::translate("GnuCashBook", "第 %1 行的交易没有可读的日期。").arg(t.line));
+            return refuse(QCoreApplication::translate("GnuCashBook", "第 %1 笔交易没有可读的日期。").arg(t.line));
         bool touchesLedger = false;
         double moved = 0;
-        for (const Split& s : t.splits) {
+        for (const GnuCashSplit& s : t.splits) {
             if (!s.valueOk)
-                return refuse(QCoreApplication::translate("GnuCashBook", "第 %1 行的交易有无法读取的金额。").arg(t.line));
+                return refuse(QCoreApplication::translate("GnuCashBook", "第 %1 笔交易有无法读取的金额。").arg(t.line));
             const QString type = accounts.value(s.account).type;
             const bool expense = type == QLatin1String("EXPENSE");
             if (!expense && type != QLatin1String("INCOME")) {

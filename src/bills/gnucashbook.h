@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -14,6 +16,32 @@
 // is the account's path below the top-level expense or income account ("餐饮:午饭"), the
 // counterpart the transaction's description, the note the split's memo.
 
+// A book as read from either of GnuCash's files: accounts by id, and transactions with their splits.
+struct GnuCashAccount {
+    QString name;
+    QString type;  // BANK, CASH, EXPENSE, INCOME, ASSET, CREDIT, ROOT, …
+    QString parent;
+};
+
+struct GnuCashSplit {
+    QString account;
+    QString memo;
+    double value = 0;  // positive debits the account
+    bool valueOk = false;
+};
+
+struct GnuCashTransaction {
+    QDate date;
+    QString description;
+    QList<GnuCashSplit> splits;
+    qint64 line = 0;  // where it starts in an XML book, or its place in a database
+};
+
+struct GnuCashBook {
+    QHash<QString, GnuCashAccount> accounts;
+    QList<GnuCashTransaction> transactions;
+};
+
 struct GnuCashReadResult {
     bool ok = false;
     QString message;  // why it was refused, in the user's words
@@ -22,6 +50,8 @@ struct GnuCashReadResult {
 
 bool looksLikeGnuCashBook(const QByteArray& bytes);
 GnuCashReadResult readGnuCashBook(const QByteArray& bytes);
+// The book's transactions as bill rows, the way readGnuCashBook gives them.
+GnuCashReadResult gnuCashRows(const GnuCashBook& book);
 
 // The bytes of a gzip stream unpacked, or empty when they are none or damaged.
 QByteArray gunzip(const QByteArray& bytes);
