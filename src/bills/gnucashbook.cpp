@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <zlib.h>
@@ -141,10 +142,13 @@ GnuCashReadResult gnuCashRows(const GnuCashBook& book) {
         return result;
     };
     const QHash<QString, GnuCashAccount>& accounts = book.accounts;
-    // The path of an account below its top-level expense or income account.
+    // The path of an account below its top-level expense or income account. A damaged file
+    // may make its tree a loop: the path ends where it would come back to an account.
     const auto itemOf = [&accounts](QString id) {
         QStringList path;
-        while (accounts.contains(id)) {
+        QSet<QString> visited;
+        while (accounts.contains(id) && !visited.contains(id)) {
+            visited.insert(id);
             const GnuCashAccount a = accounts.value(id);
             const auto parent = accounts.constFind(a.parent);
             if (parent == accounts.cend() || parent->type == QLatin1String("ROOT") || parent->type != a.type) break;

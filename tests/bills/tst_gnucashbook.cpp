@@ -73,6 +73,14 @@ void TstGnuCashBook::readsTheHouseholdsPointOfView() {
 void TstGnuCashBook::refusesCutAndForeignBooks() {
     const QByteArray whole = book();
     const QByteArray zipped = gzipped(whole);
+    // A tree that loops back on itself still reads, each item named once.
+    QByteArray looped = whole;
+    looped.replace("<act:parent type=\"guid\">e</act:parent></gnc:account>\n<gnc:account version=\"2.0.0\"><act:name>午饭</act:name>",
+                   "<act:parent type=\"guid\">e2</act:parent></gnc:account>\n<gnc:account version=\"2.0.0\"><act:name>午饭</act:name>");
+    QVERIFY(looped != whole);
+    const GnuCashReadResult loop = readGnuCashBook(looped);
+    QVERIFY(loop.ok);
+    QCOMPARE(loop.rows.at(1).category, QStringLiteral("餐饮:午饭"));
     for (const QByteArray& broken : {whole.left(whole.indexOf("<gnc:transaction") + 200), zipped.left(zipped.size() / 2),
                                      QByteArray("<?xml version=\"1.0\"?><homebank v=\"1.4\"/>")}) {
         const GnuCashReadResult result = readGnuCashBook(broken);
