@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -19,30 +20,25 @@ namespace {
 
 struct Options {
     QString file;
-    QString person;
-    bool personGiven = false;
-    QString payoutRest;  // 其余支出归入, where given
-    QString incomeRest;  // 其余收入归入, where given
+    QString person;      // null where not given
+    QString payoutRest;  // 其余支出归入, null where not given
+    QString incomeRest;  // 其余收入归入, null where not given
     bool withSuspects = false;
     bool dryRun = false;
 };
 
 bool parse(const QStringList& arguments, Options& options) {
-    bool hasFile = false;
-    // An option that takes a value, given once.
-    const auto value = [&](int& i, const char* name, QString& into) {
-        if (arguments.at(i) != QLatin1String(name) || i + 1 >= arguments.size() || !into.isNull()) return false;
-        into = arguments.at(++i);
-        return true;
-    };
+    // The options that take a value, each given once.
+    const QList<std::pair<QLatin1String, QString*>> valued = {{QLatin1String("--import"), &options.file},
+                                                              {QLatin1String("--person"), &options.person},
+                                                              {QLatin1String("--payout-rest"), &options.payoutRest},
+                                                              {QLatin1String("--income-rest"), &options.incomeRest}};
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--import") && i + 1 < arguments.size() && !hasFile) {
-            options.file = arguments.at(++i);
-            hasFile = true;
-        } else if (value(i, "--person", options.person)) {
-            options.personGiven = true;
-        } else if (value(i, "--payout-rest", options.payoutRest) || value(i, "--income-rest", options.incomeRest)) {
+        const auto option = std::find_if(valued.cbegin(), valued.cend(), [&](const auto& pair) { return argument == pair.first; });
+        if (option != valued.cend()) {
+            if (i + 1 >= arguments.size() || !option->second->isNull()) return false;
+            *option->second = arguments.at(++i);
         } else if (argument == QLatin1String("--with-suspects")) {
             options.withSuspects = true;
         } else if (argument == QLatin1String("--dry-run")) {
@@ -51,7 +47,7 @@ bool parse(const QStringList& arguments, Options& options) {
             return false;
         }
     }
-    return hasFile;
+    return !options.file.isNull();
 }
 
 // The item named for the rest of a ledger's rows, where the list holds it.
@@ -69,7 +65,7 @@ bool chooseRest(ItemChooser& chooser, ImportLedger ledger, const QString& item, 
 
 // Who the bill belongs to: the member named, or the family's only member.
 bool choosePerson(const Options& options, const QStringList& family, QString& person, QString& problem) {
-    if (options.personGiven) {
+    if (!options.person.isNull()) {
         if (family.contains(options.person)) {
             person = options.person;
             return true;
