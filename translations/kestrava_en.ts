@@ -102,6 +102,58 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>第 %1 行的金额 %2 超出范围</source>
         <translation>The amount %2 on line %1 is out of range</translation>
     </message>
+    <message>
+        <source>交易对方</source>
+        <translation>counterparty</translation>
+    </message>
+    <message>
+        <source>商品</source>
+        <translation>goods</translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation>category</translation>
+    </message>
+    <message>
+        <source>%1含“%2”</source>
+        <translation>%1 contains “%2”</translation>
+    </message>
+    <message>
+        <source>规则：%1</source>
+        <translation>Rule: %1</translation>
+    </message>
+    <message>
+        <source>上次为“%1”选的项目</source>
+        <translation>Last chosen for “%1”</translation>
+    </message>
+    <message>
+        <source>交易对方“%1”含项目名</source>
+        <translation>Counterparty “%1” names the item</translation>
+    </message>
+    <message>
+        <source>账单分类“%1”</source>
+        <translation>Bill category “%1”</translation>
+    </message>
+    <message>
+        <source>其余收入归入</source>
+        <translation>Other income</translation>
+    </message>
+    <message>
+        <source>其余支出归入</source>
+        <translation>Other expenses</translation>
+    </message>
+    <message>
+        <source>原支出的项目</source>
+        <translation>Item of the original payout</translation>
+    </message>
+    <message>
+        <source>手工选择</source>
+        <translation>Set by hand</translation>
+    </message>
+    <message>
+        <source>已于 %1 导入（按日期、时间、金额和交易对方认出）</source>
+        <translation>Imported on %1 (recognised by date, time, amount and counterparty)</translation>
+    </message>
 </context>
 <context>
     <name>BillReader</name>
@@ -220,6 +272,18 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>无法打开文件“%1”：%2</source>
         <translation>Cannot open the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>文件不完整：最后一个字在中途断开。账单可能在下载或复制时被截断，请重新导出。</source>
+        <translation>The file is incomplete: its last character is cut in the middle. The bill may have been cut short while downloading or copying; please export it again.</translation>
+    </message>
+    <message>
+        <source>解压密码不对，账单没有打开。</source>
+        <translation>The password was wrong; the bill was not opened.</translation>
+    </message>
+    <message>
+        <source>账单压缩包有密码，没有输入密码，账单没有打开。</source>
+        <translation>The bill archive has a password and none was entered; the bill was not opened.</translation>
     </message>
 </context>
 <context>
@@ -427,10 +491,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>Imported %1 records: expenses %2, income %3.</translation>
     </message>
     <message>
-        <source>用法：kestrava --import 文件 [--person 家庭成员] [--dry-run]</source>
-        <translation>Usage: kestrava --import FILE [--person MEMBER] [--dry-run]</translation>
-    </message>
-    <message>
         <source>无法导入“%1”：%2</source>
         <translation>Cannot import &quot;%1&quot;: %2</translation>
     </message>
@@ -449,6 +509,26 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>解压密码：</source>
         <translation>Archive password: </translation>
+    </message>
+    <message>
+        <source>%1项目中没有“%2”。%1项目：%3</source>
+        <translation>There is no %1 item “%2”. %1 items: %3</translation>
+    </message>
+    <message>
+        <source>%1 行与手工记录相似（疑似重复），%2：第 %3 行。确认它们不是手工记过的，可以加上 --with-suspects 一并导入。</source>
+        <translation>%1 rows look like records typed by hand (possible duplicates) and %2: lines %3. If they were not typed by hand, add --with-suspects to import them too.</translation>
+    </message>
+    <message>
+        <source>不会导入</source>
+        <translation>will not be imported</translation>
+    </message>
+    <message>
+        <source>没有导入</source>
+        <translation>were not imported</translation>
+    </message>
+    <message>
+        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--with-suspects] [--dry-run]</source>
+        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest PAYOUT_ITEM] [--income-rest INCOME_ITEM] [--with-suspects] [--dry-run]</translation>
     </message>
 </context>
 <context>
@@ -484,6 +564,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>说明</source>
         <translation>Reason</translation>
+    </message>
+    <message>
+        <source>项目依据</source>
+        <translation>Item from</translation>
     </message>
 </context>
 <context>

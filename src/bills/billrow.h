@@ -25,6 +25,7 @@ struct BillRow {
     QString category;         // the wallet's own category or transaction type
     QString status;
     QString orderNo;          // unique within its source; synthesised where the bill has none
+    bool orderFromBill = true;  // false: orderNo was made from date, time, amount and counterpart
     QString merchantOrderNo;
     QString refundOf;         // for a refund: the order number of the payment, where known
     RefundState refundState = RefundState::None;
@@ -49,3 +50,7 @@ enum class BillFormat {
 QString billSource(BillFormat format);
 // The name shown to the user, e.g. "支付宝交易明细（2023 年起）".
 QString billFormatName(BillFormat format);
+// The name an import log keeps, in no one language: the Chinese one.
+QString billFormatStoredName(BillFormat format);
+// The name shown for one an import log kept, in the user's language.
+QString billFormatShownName(const QString& stored);

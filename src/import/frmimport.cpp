@@ -49,10 +49,9 @@ void TImportFm::fillChoices() {
     const ItemChooser chooser = importer_.chooser();
     ui->Cmb_PayoutRest->addItems(chooser.items(ImportLedger::Payout));
     ui->Cmb_IncomeRest->addItems(chooser.items(ImportLedger::Income));
-    // The item the rules fall back on until the user picks another.
-    const BillRow nothing;
-    ui->Cmb_PayoutRest->setCurrentText(chooser.choose(nothing, ImportLedger::Payout));
-    ui->Cmb_IncomeRest->setCurrentText(chooser.choose(nothing, ImportLedger::Income));
+    // The items the rest went under last time, else those whose names say "other".
+    ui->Cmb_PayoutRest->setCurrentText(chooser.fallback(ImportLedger::Payout));
+    ui->Cmb_IncomeRest->setCurrentText(chooser.fallback(ImportLedger::Income));
 }
 
 void TImportFm::connectHandlers() {
@@ -63,13 +62,14 @@ void TImportFm::connectHandlers() {
     connect(ui->Btn_NewProfile, &QPushButton::clicked, this, guarded([this] { Btn_NewProfileClick(); }));
     connect(ui->Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
     connect(model_, &ImportPreviewModel::planEdited, this, guarded([this] { showTotals(); }));
-    // A new profile or fallback item decides the rows anew, from the file as read.
+    // A new profile reads the file anew; a new item for the rest decides the same rows anew,
+    // keeping what the user set by hand.
     connect(ui->Cmb_Profile, &QComboBox::currentIndexChanged, this, guarded([this] {
                 if (!file_.isEmpty()) openFile(file_);
             }));
     for (QComboBox* rest : {ui->Cmb_PayoutRest, ui->Cmb_IncomeRest})
         connect(rest, &QComboBox::currentIndexChanged, this, guarded([this] {
-                    if (read_.ok()) planRows();
+                    if (read_.ok()) planRows(KeepEdits::Yes);
                 }));
 }
 
@@ -98,7 +98,7 @@ void TImportFm::openFile(const QString& path) {
     if (!read_.innerName.isEmpty()) format += tr("（压缩包内的 %1）").arg(read_.innerName);
     ui->Lbl_Format->setText(tr("%1，%2 行").arg(format).arg(read_.rows.size()));
     ui->Lbl_Warnings->setText(read_.warnings.join(QLatin1Char('\n')));
-    planRows();
+    planRows(KeepEdits::No);
 }
 
 void TImportFm::clearPreview(const QString& formatText) {
@@ -111,12 +111,12 @@ void TImportFm::clearPreview(const QString& formatText) {
     showTotals();
 }
 
-void TImportFm::planRows() {
+void TImportFm::planRows(KeepEdits keep) {
     chooser_.emplace(importer_.chooser());
     chooser_->setFallback(ImportLedger::Payout, ui->Cmb_PayoutRest->currentText());
     chooser_->setFallback(ImportLedger::Income, ui->Cmb_IncomeRest->currentText());
     plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_);
-    model_->setPlan(&plan_, &*chooser_);
+    model_->setPlan(&plan_, &*chooser_, keep == KeepEdits::Yes);
     ui->Grid_Preview->resizeColumnsToContents();
     showTotals();
 }
@@ -170,7 +170,7 @@ void TImportFm::Btn_ImportClick() {
     }
     ledgersChanged_ = true;
     showImports();
-    planRows();  // the rows just stored now show as imported
+    planRows(KeepEdits::No);  // the rows just stored now show as imported, the rest as decided
     Dialogs::information(caption(), tr("已导入 %1 条记录。").arg(count));
 }
 
@@ -197,7 +197,7 @@ void TImportFm::Btn_UndoClick() {
     }
     ledgersChanged_ = true;
     showImports();
-    if (read_.ok()) planRows();
+    if (read_.ok()) planRows(KeepEdits::No);
     QString text = tr("已删除 %1 条记录。").arg(outcome.removed);
     if (outcome.removed > 0) text += tr("它们在回收站中，编辑 → 撤销删除 (Ctrl+Z) 可以一次全部还原。");
     if (outcome.missing > 0) text += tr("\n%1 条记录导入后已被删除。").arg(outcome.missing);
@@ -209,7 +209,7 @@ void TImportFm::Btn_UndoClick() {
 
 void TImportFm::Btn_RulesClick() {
     TImportRulesFm rules(importer_, this);
-    if (rules.exec() == QDialog::Accepted && read_.ok()) planRows();
+    if (rules.exec() == QDialog::Accepted && read_.ok()) planRows(KeepEdits::Yes);
 }
 
 void TImportFm::Btn_NewProfileClick() {

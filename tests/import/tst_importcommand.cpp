@@ -24,6 +24,8 @@ private slots:
     void printsOneLinePerDataRowAndStores();
     void dryRunStoresNothing();
     void secondRunFindsDuplicates();
+    void namesTheSuspectsItLeavesOut();
+    void restGoesUnderTheItemsNamed();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void asksForTheZipPassword();
@@ -108,6 +110,32 @@ void TestImportCommand::secondRunFindsDuplicates() {
     QCOMPARE(again.out.count(QStringLiteral("\tduplicate\t")), 4);
     QCOMPARE(again.out.count(QStringLiteral("\timport\t")), 0);
     QCOMPARE(db->scalar("SELECT count(*) FROM payout").toInt() + db->scalar("SELECT count(*) FROM income").toInt(), 4);
+}
+
+void TestImportCommand::namesTheSuspectsItLeavesOut() {
+    db->addPayout("2024-03-12", QStringLiteral("李小禾"), QStringLiteral("其他"), 88.66, QStringLiteral("手记的绘本"));
+    const QString file = write("wechat.csv", fixture("wechat-2024.csv"));
+    const Run left = run({"--import", file, "--person", "李小禾", "--dry-run"});
+    QCOMPARE(left.out.count(QStringLiteral("\tsuspect\t")), 1);
+    QVERIFY2(left.err.contains(QStringLiteral("1 行与手工记录相似（疑似重复），不会导入：第 21 行。")), qPrintable(left.err));
+    QVERIFY(left.err.contains(QStringLiteral("--with-suspects")));
+    const Run taken = run({"--import", file, "--person", "李小禾", "--with-suspects"});
+    QCOMPARE(taken.code, 0);
+    QVERIFY(!taken.err.contains(QStringLiteral("疑似重复")));
+    QCOMPARE(db->scalar("SELECT count(*) FROM payout WHERE jine = 88.66").toInt(), 2);
+}
+
+void TestImportCommand::restGoesUnderTheItemsNamed() {
+    const QString file = write("wechat.csv", fixture("wechat-2024.csv"));
+    const Run unknown = run({"--import", file, "--person", "李小禾", "--payout-rest", "杂项"});
+    QCOMPARE(unknown.code, int(ImportCommand::UsageError));
+    QVERIFY2(unknown.err.contains(QStringLiteral("支出项目中没有“杂项”")), qPrintable(unknown.err));
+    QCOMPARE(run({"--import", file, "--person", "李小禾", "--payout-rest", "交通", "--income-rest", "工资"}).code, 0);
+    QCOMPARE(db->scalar("SELECT xiangmu FROM payout WHERE jine = 12.5").toString(), QStringLiteral("交通"));
+    QCOMPARE(db->scalar("SELECT xiangmu FROM income WHERE jine = 66").toString(), QStringLiteral("工资"));
+    // Remembered for the ledger, as the window's choice is.
+    QCOMPARE(db->scalar("SELECT xiangmu FROM import_choice WHERE ledger = 'payout' AND counterpart = ''").toString(),
+             QStringLiteral("交通"));
 }
 
 void TestImportCommand::refusesWhatItCannotRead_data() {

@@ -311,6 +311,30 @@ void upgradeTo8(const QSqlDatabase& db) {
     addFindTotals(db);
 }
 
+// Version 9 keeps each imported bill row's time, counterpart and kind of order number, so a
+// re-saved bill whose order numbers a spreadsheet destroyed is still recognised. Rows imported
+// before keep no counterpart; a key the reader made for them gives back their time and kind.
+void addImportRowTimes(const QSqlDatabase& db) {
+    const QStringList present = columnsOf(db, QStringLiteral("import_row"));
+    for (const char* column : {"shijian TEXT", "counterpart TEXT", "order_known INTEGER NOT NULL DEFAULT 1"}) {
+        const QString definition = QString::fromLatin1(column);
+        if (!present.contains(definition.section(QLatin1Char(' '), 0, 0), Qt::CaseInsensitive))
+            run(db, QStringLiteral("ALTER TABLE import_row ADD COLUMN ") + definition);
+    }
+    run(db, QStringLiteral("UPDATE import_row SET order_known = 0, "
+                           "shijian = CASE WHEN substr(order_no, 12, 1) <> ' ' THEN substr(order_no, 12, 8) END "
+                           "WHERE source <> 'cmb' AND order_no GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] *'"));
+}
+
+// The columns a later version added to a table of an earlier one, with that version: a file
+// of an earlier version is checked without them, since its upgrade adds them.
+int versionThatAddedColumn(const QString& table, const QString& column) {
+    static const QStringList importRowTimes = {QStringLiteral("shijian"), QStringLiteral("counterpart"),
+                                               QStringLiteral("order_known")};
+    if (table == QLatin1String("import_row") && importRowTimes.contains(column, Qt::CaseInsensitive)) return 9;
+    return 1;
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -372,7 +396,7 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegri
         if (present.isEmpty())
             throw EDatabaseError(QStringLiteral("Table '%1' not found in the database").arg(table.name));
         for (const QString& column : table.columns)
-            if (!present.contains(column, Qt::CaseInsensitive))
+            if (version >= versionThatAddedColumn(table.name, column) && !present.contains(column, Qt::CaseInsensitive))
                 throw EDatabaseError(
                     QStringLiteral("column '%1' not found in table '%2'").arg(column, table.name));
     }
@@ -411,6 +435,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 6) upgradeTo6(db);
     if (version < 7) upgradeTo7(db);
     if (version < 8) upgradeTo8(db);
+    if (version < 9) addImportRowTimes(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {
