@@ -320,6 +320,30 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>未知格式</source>
         <translation>Unknown format</translation>
     </message>
+    <message>
+        <source>QIF 文件</source>
+        <translation>QIF file</translation>
+    </message>
+    <message>
+        <source>OFX 对账单</source>
+        <translation>OFX statement</translation>
+    </message>
+    <message>
+        <source>HomeBank 文件</source>
+        <translation>HomeBank file</translation>
+    </message>
+    <message>
+        <source>GnuCash 账簿（XML）</source>
+        <translation>GnuCash book (XML)</translation>
+    </message>
+    <message>
+        <source>GnuCash 账簿（SQLite）</source>
+        <translation>GnuCash book (SQLite)</translation>
+    </message>
+    <message>
+        <source>Money Manager Ex 数据库</source>
+        <translation>Money Manager Ex database</translation>
+    </message>
 </context>
 <context>
     <name>BillText</name>
@@ -527,8 +551,12 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>were not imported</translation>
     </message>
     <message>
-        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--with-suspects] [--dry-run]</source>
-        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest PAYOUT_ITEM] [--income-rest INCOME_ITEM] [--with-suspects] [--dry-run]</translation>
+        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run]</source>
+        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest ITEM] [--income-rest ITEM] [--date-order mdy|dmy] [--with-suspects] [--dry-run]</translation>
+    </message>
+    <message>
+        <source>请用 --date-order mdy（月/日/年）或 --date-order dmy（日/月/年）指定。</source>
+        <translation>Say which with --date-order mdy (month/day/year) or --date-order dmy (day/month/year).</translation>
     </message>
 </context>
 <context>
@@ -655,7 +683,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <name>OtherLedgers</name>
     <message>
         <source>第 %1 笔交易的日期“%2”无法读取。</source>
-        <translation>The date "%2" of transaction %1 cannot be read.</translation>
+        <translation>The date &quot;%2&quot; of transaction %1 cannot be read.</translation>
     </message>
     <message>
         <source>这不是 SQLite 数据库文件。</source>
@@ -663,7 +691,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>无法打开“%1”：%2</source>
-        <translation>Cannot open "%1": %2</translation>
+        <translation>Cannot open &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>文件已损坏或不是能读的版本：%1</source>
@@ -1673,6 +1701,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>
 These %1 records were changed after the import and are kept:
 </translation>
+    </message>
+    <message>
+        <source>选“是”按“月/日/年”读取，选“否”按“日/月/年”读取。</source>
+        <translation>Choose "Yes" to read them as month/day/year, "No" as day/month/year.</translation>
     </message>
 </context>
 <context>

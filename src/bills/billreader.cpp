@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include "bills/csvtable.h"
+#include "bills/otherprograms.h"
 #include "bills/xlsxsheet.h"
 #include "bills/ziparchive.h"
 
@@ -596,6 +597,7 @@ BillReadResult readBill(const QByteArray& bytes, const BillReadOptions& options)
             "BillReader",
             "这是 PDF 文件，无法导入。请在网上银行或钱包中导出 CSV 或 Excel 格式的交易明细。"));
     if (ZipArchive::looksLikeZip(bytes)) return readZip(bytes, options);
+    if (std::optional<BillReadResult> other = readOtherProgramFile(bytes, options)) return *other;
     return readText(bytes, options);
 }
 
@@ -610,7 +612,10 @@ BillReadResult readBillFile(const QString& path, const BillReadOptions& options)
 BillReadResult readBillFile(const QString& path, BillReadOptions options, const PasswordPrompt& askPassword, int tries) {
     BillReadResult result = readBillFile(path, options);
     bool triedOne = false;
-    for (int asked = 0; asked < tries && !result.ok() && result.status != BillReadResult::Status::Refused; ++asked) {
+    const auto needsPassword = [&result] {
+        return result.status == BillReadResult::Status::NeedsPassword || result.status == BillReadResult::Status::WrongPassword;
+    };
+    for (int asked = 0; asked < tries && needsPassword(); ++asked) {
         options.password = askPassword ? askPassword(result.message) : QString();
         if (options.password.isEmpty()) break;
         triedOne = true;

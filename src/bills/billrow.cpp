@@ -11,6 +11,12 @@ QString billSource(BillFormat format) {
     case BillFormat::WeChatXlsx: return QStringLiteral("wechat");
     case BillFormat::MerchantsBank: return QStringLiteral("cmb");
     case BillFormat::ColumnProfile: return QStringLiteral("profile");
+    case BillFormat::Qif: return QStringLiteral("qif");
+    case BillFormat::Ofx: return QStringLiteral("ofx");
+    case BillFormat::HomeBank: return QStringLiteral("homebank");
+    case BillFormat::GnuCash:
+    case BillFormat::GnuCashSqlite: return QStringLiteral("gnucash");
+    case BillFormat::MoneyManagerEx: return QStringLiteral("mmex");
     case BillFormat::Unknown: break;
     }
     return QStringLiteral("unknown");
@@ -27,6 +33,12 @@ const char* formatSourceName(BillFormat format) {
     case BillFormat::WeChatXlsx: return QT_TRANSLATE_NOOP("BillRow", "微信支付账单（Excel）");
     case BillFormat::MerchantsBank: return QT_TRANSLATE_NOOP("BillRow", "银行借记卡交易明细（CSV）");
     case BillFormat::ColumnProfile: return QT_TRANSLATE_NOOP("BillRow", "列映射方案");
+    case BillFormat::Qif: return QT_TRANSLATE_NOOP("BillRow", "QIF 文件");
+    case BillFormat::Ofx: return QT_TRANSLATE_NOOP("BillRow", "OFX 对账单");
+    case BillFormat::HomeBank: return QT_TRANSLATE_NOOP("BillRow", "HomeBank 文件");
+    case BillFormat::GnuCash: return QT_TRANSLATE_NOOP("BillRow", "GnuCash 账簿（XML）");
+    case BillFormat::GnuCashSqlite: return QT_TRANSLATE_NOOP("BillRow", "GnuCash 账簿（SQLite）");
+    case BillFormat::MoneyManagerEx: return QT_TRANSLATE_NOOP("BillRow", "Money Manager Ex 数据库");
     case BillFormat::Unknown: break;
     }
     return QT_TRANSLATE_NOOP("BillRow", "未知格式");
@@ -34,7 +46,9 @@ const char* formatSourceName(BillFormat format) {
 
 const QList<BillFormat> everyFormat = {BillFormat::AlipayApp,  BillFormat::AlipayClassic, BillFormat::AlipayWeb,
                                        BillFormat::WeChatCsv,  BillFormat::WeChatXlsx,    BillFormat::MerchantsBank,
-                                       BillFormat::ColumnProfile, BillFormat::Unknown};
+                                       BillFormat::ColumnProfile, BillFormat::Qif,        BillFormat::Ofx,
+                                       BillFormat::HomeBank,      BillFormat::GnuCash,    BillFormat::GnuCashSqlite,
+                                       BillFormat::MoneyManagerEx, BillFormat::Unknown};
 
 }  // namespace
 

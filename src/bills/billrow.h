@@ -43,6 +43,13 @@ enum class BillFormat {
     WeChatXlsx,
     MerchantsBank,  // a bank's debit-card CSV with '#' metadata lines
     ColumnProfile,  // any table read through a saved column mapping
+    // Files of other household programs, read when a household moves its years over.
+    Qif,
+    Ofx,
+    HomeBank,
+    GnuCash,         // a book saved as XML
+    GnuCashSqlite,   // a book saved as SQLite
+    MoneyManagerEx,
 };
 
 // The source named in the ledger's import records: two layouts of one wallet share it, so

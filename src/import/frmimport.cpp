@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
+#include "data/bills/otherledgers.h"
 #include "data/engine/numbers.h"
 #include "import/frmimportprofile.h"
 #include "import/frmimportrules.h"
@@ -80,7 +81,16 @@ BillReadResult TImportFm::readWithPassword(const QString& path) {
         profile = importer_.profile(ui->Cmb_Profile->currentText());
         options.profile = &profile;
     }
-    return readBillFile(path, options, [](const QString& message) { return Dialogs::password(caption(), message); });
+    const auto askPassword = [](const QString& message) { return Dialogs::password(caption(), message); };
+    BillReadResult read = readImportFile(path, options, askPassword);
+    if (read.status == BillReadResult::Status::NeedsDateOrder) {
+        const bool monthFirst = Dialogs::question(caption(), read.message + QLatin1Char('\n') +
+                                                                 tr("选“是”按“月/日/年”读取，选“否”按“日/月/年”读取。"),
+                                                  Dialogs::Answer::Yes) == Dialogs::Answer::Yes;
+        options.dateOrder = monthFirst ? QifDateOrder::MonthFirst : QifDateOrder::DayFirst;
+        read = readImportFile(path, options, askPassword);
+    }
+    return read;
 }
 
 void TImportFm::openFile(const QString& path) {

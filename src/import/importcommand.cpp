@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "data/bills/billimport.h"
+#include "data/bills/otherledgers.h"
 #include "data/engine/connection.h"
 #include "data/engine/errors.h"
 #include "data/files/instancelock.h"
@@ -23,6 +24,7 @@ struct Options {
     QString person;      // null where not given
     QString payoutRest;  // 其余支出归入, null where not given
     QString incomeRest;  // 其余收入归入, null where not given
+    QString dateOrder;   // mdy or dmy for a QIF file whose dates read either way, null where not given
     bool withSuspects = false;
     bool dryRun = false;
 };
@@ -32,7 +34,8 @@ bool parse(const QStringList& arguments, Options& options) {
     const QList<std::pair<QLatin1String, QString*>> valued = {{QLatin1String("--import"), &options.file},
                                                               {QLatin1String("--person"), &options.person},
                                                               {QLatin1String("--payout-rest"), &options.payoutRest},
-                                                              {QLatin1String("--income-rest"), &options.incomeRest}};
+                                                              {QLatin1String("--income-rest"), &options.incomeRest},
+                                                              {QLatin1String("--date-order"), &options.dateOrder}};
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         const auto option = std::find_if(valued.cbegin(), valued.cend(), [&](const auto& pair) { return argument == pair.first; });
@@ -47,7 +50,8 @@ bool parse(const QStringList& arguments, Options& options) {
             return false;
         }
     }
-    return !options.file.isNull();
+    return !options.file.isNull() &&
+           (options.dateOrder.isNull() || options.dateOrder == QLatin1String("mdy") || options.dateOrder == QLatin1String("dmy"));
 }
 
 // The item named for the rest of a ledger's rows, where the list holds it.
@@ -148,11 +152,20 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
         err << QCoreApplication::translate(
                    "ImportCommand",
                    "用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] "
-                   "[--income-rest 收入项目] [--with-suspects] [--dry-run]")
+                   "[--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run]")
             << '\n';
         return UsageError;
     }
-    const BillReadResult read = readBillFile(options.file, BillReadOptions(), askPassword);
+    BillReadOptions readOptions;
+    if (!options.dateOrder.isNull())
+        readOptions.dateOrder = options.dateOrder == QLatin1String("mdy") ? QifDateOrder::MonthFirst : QifDateOrder::DayFirst;
+    const BillReadResult read = readImportFile(options.file, readOptions, askPassword);
+    if (read.status == BillReadResult::Status::NeedsDateOrder) {
+        err << QCoreApplication::translate("ImportCommand", "无法导入“%1”：%2").arg(options.file, read.message) << '\n'
+            << QCoreApplication::translate("ImportCommand", "请用 --date-order mdy（月/日/年）或 --date-order dmy（日/月/年）指定。")
+            << '\n';
+        return UsageError;
+    }
     if (!read.ok()) {
         err << QCoreApplication::translate("ImportCommand", "无法导入“%1”：%2")
                    .arg(options.file, read.message)

@@ -30,6 +30,9 @@ private slots:
     void refusesWhatItCannotRead();
     void asksForTheZipPassword();
     void leavesALedgerHeldByARunningProgram();
+    void readsOtherProgramsFiles_data();
+    void readsOtherProgramsFiles();
+    void needsTheDateOrderOfAnAmbiguousQif();
 
 private:
     Run run(const QStringList& arguments, const QStringList& passwords = {});
@@ -180,6 +183,45 @@ void TestImportCommand::asksForTheZipPassword() {
     const Run right = run({"--import", file, "--dry-run"}, {"111111", "135790"});
     QCOMPARE(right.code, 0);
     QCOMPARE(right.out.count(QLatin1Char('\n')), 8);
+}
+
+// Other programs' files, told by their content whatever their names: every dated row read
+// with its decision, stored once, and found again as duplicates when the file comes back.
+void TestImportCommand::readsOtherProgramsFiles_data() {
+    QTest::addColumn<QString>("fixtureName");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("QIF, split and transfer") << "household.qif" << 6 << 5;
+    QTest::newRow("OFX statement") << "household.ofx" << 3 << 2;
+    QTest::newRow("HomeBank file") << "household.xhb" << 6 << 4;
+    QTest::newRow("GnuCash book") << "household.gnucash" << 4 << 3;
+}
+
+void TestImportCommand::readsOtherProgramsFiles() {
+    QFETCH(QString, fixtureName);
+    QFETCH(int, rows);
+    QFETCH(int, stored);
+    const QString file = write("moved.data", fixture(fixtureName, TextEncoding::Utf8));
+    const Run first = run({"--import", file, "--person", "李小满"});
+    QVERIFY2(first.code == 0, qPrintable(first.err));
+    QCOMPARE(first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), rows);
+    const int records = db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income)").toInt();
+    QCOMPARE(records, stored);
+    const Run again = run({"--import", file, "--person", "李小满"});
+    QCOMPARE(again.code, 0);
+    QCOMPARE(again.out.count(QStringLiteral("\tduplicate\t")), stored);
+    QCOMPARE(db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income)").toInt(), records);
+}
+
+void TestImportCommand::needsTheDateOrderOfAnAmbiguousQif() {
+    const QString file = write("ambiguous.qif", "!Type:Cash\nD03/04/2024\nT-35.5\nL餐饮\n^\n");
+    const Run asked = run({"--import", file, "--person", "李小满", "--dry-run"});
+    QCOMPARE(asked.code, 1);
+    QVERIFY2(asked.err.contains("--date-order"), qPrintable(asked.err));
+    const Run dayFirst = run({"--import", file, "--person", "李小满", "--date-order", "dmy"});
+    QVERIFY2(dayFirst.code == 0, qPrintable(dayFirst.err));
+    QVERIFY2(dayFirst.out.contains("\t2024-04-03\t"), qPrintable(dayFirst.out));
+    QCOMPARE(run({"--import", file, "--date-order", "ymd"}).code, 1);
 }
 
 QTEST_GUILESS_MAIN(TestImportCommand)

@@ -34,6 +34,8 @@ private slots:
     void explainsARefusedFile();
     void keywordRulesAreEditedAndUsed();
     void aSavedColumnProfileReadsAStatement();
+    void asksHowTheDatesOfAQifFileAreWritten_data();
+    void asksHowTheDatesOfAQifFileAreWritten();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -226,6 +228,28 @@ void TestImportWindow::asksForThePasswordOfAZip() {
     QCOMPARE(dialogs->last().kind, Dialogs::Request::Kind::Password);
     QCOMPARE(window->previewModel()->rowCount(), 8);
     QVERIFY(control<QLabel>("Lbl_Format")->text().contains(QStringLiteral("压缩包内的")));
+}
+
+// A QIF file whose dates read either way asks once; the answer decides every date.
+void TestImportWindow::asksHowTheDatesOfAQifFileAreWritten_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("month first") << int(Dialogs::Answer::Yes) << "2024-03-04";
+    QTest::newRow("day first") << int(Dialogs::Answer::No) << "2024-04-03";
+}
+
+void TestImportWindow::asksHowTheDatesOfAQifFileAreWritten() {
+    QFETCH(int, answer);
+    QFETCH(QString, date);
+    dialogs->answerNext(Dialogs::Answer(answer));
+    window->openFile(write("moved.qif", "!Type:Cash\nD03/04/2024\nT-35.5\nP食堂\nL餐饮\n^\n"));
+    QCOMPARE(dialogs->count(), 1);
+    QVERIFY2(dialogs->last().text.contains(QStringLiteral("日/月/年")), qPrintable(dialogs->last().text));
+    QCOMPARE(window->previewModel()->rowCount(), 1);
+    QVERIFY(control<QLabel>("Lbl_Format")->text().contains(QStringLiteral("QIF")));
+    bool shown = false;
+    for (int column = 0; column < window->previewModel()->columnCount(); ++column) shown |= cell(0, column) == date;
+    QVERIFY2(shown, qPrintable(date));
 }
 
 void TestImportWindow::explainsARefusedFile() {

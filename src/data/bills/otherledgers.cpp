@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "bills/gnucashbook.h"
+#include "bills/otherprograms.h"
 #include "data/engine/errors.h"
 
 namespace {
@@ -227,4 +228,11 @@ OtherLedgerReadResult readOtherLedger(const QString& path) {
         }
         return {false, OtherLedgerKind::None, QCoreApplication::translate("OtherLedgers", "这个数据库不是 GnuCash 账簿，也不是 Money Manager Ex 的数据库。"), {}};
     });
+}
+
+BillReadResult readImportFile(const QString& path, const BillReadOptions& options, const PasswordPrompt& askPassword) {
+    if (!isSqliteFile(path) || otherLedgerKind(path) == OtherLedgerKind::None) return readBillFile(path, options, askPassword);
+    const OtherLedgerReadResult book = readOtherLedger(path);
+    return billResultOf(book.kind == OtherLedgerKind::MoneyManagerEx ? BillFormat::MoneyManagerEx : BillFormat::GnuCashSqlite, book.ok,
+                        book.message, book.rows);
 }

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "bills/billrow.h"
+#include "bills/billreader.h"
 
 // Household books that other programs keep in SQLite files: a GnuCash book saved as SQLite,
 // and a Money Manager Ex database (.mmb). Each is told by the tables it holds, never by the
@@ -22,3 +22,7 @@ struct OtherLedgerReadResult {
 bool isSqliteFile(const QString& path);
 OtherLedgerKind otherLedgerKind(const QString& path);
 OtherLedgerReadResult readOtherLedger(const QString& path);
+
+// Any file the import takes: another program's SQLite book, else a bill or another program's
+// file read by its content (readBillFile, asking for a password where it needs one).
+BillReadResult readImportFile(const QString& path, const BillReadOptions& options, const PasswordPrompt& askPassword);
