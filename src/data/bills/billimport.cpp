@@ -435,6 +435,19 @@ struct StoredRow {
 
 QString minuteOf(const QString& time) { return time.left(5); }
 
+// The first and last date of the rows that count; invalid dates where none does.
+template <class Counts>
+std::pair<QDate, QDate> datesOf(const ImportPlan& plan, Counts counts) {
+    QDate first;
+    QDate last;
+    for (const PlannedRow& row : plan.rows) {
+        if (!counts(row)) continue;
+        if (!first.isValid() || row.bill.date < first) first = row.bill.date;
+        if (!last.isValid() || row.bill.date > last) last = row.bill.date;
+    }
+    return {first, last};
+}
+
 // One payment, whatever became of the copy: the same counterpart, and the same minute where
 // both have a time (a re-save drops the seconds), else the same day.
 bool sameTransaction(const PlannedRow& row, const StoredRow& stored) {
@@ -450,13 +463,9 @@ bool sameTransaction(const PlannedRow& row, const StoredRow& stored) {
 // source; a row with one, with the earlier rows that had none (the re-saved copy came first).
 // Each earlier row explains one row at most, so two equal rides in one minute stay two.
 void BillImporter::markResavedDuplicates(ImportPlan& plan, const QSet<QString>& matchedOrders) const {
-    QDate first;
-    QDate last;
-    for (const PlannedRow& row : plan.rows) {
-        if (!row.canImport() || row.decision == ImportDecision::Skip) continue;
-        if (!first.isValid() || row.bill.date < first) first = row.bill.date;
-        if (!last.isValid() || row.bill.date > last) last = row.bill.date;
-    }
+    const auto [first, last] = datesOf(plan, [](const PlannedRow& row) {
+        return row.canImport() && row.decision != ImportDecision::Skip;
+    });
     if (!first.isValid()) return;
     // By day, ledger and amount in cents.
     QHash<QString, QList<StoredRow>> stored;
@@ -496,13 +505,7 @@ void BillImporter::markResavedDuplicates(ImportPlan& plan, const QSet<QString>& 
 // is probably that record: shown, not ticked. Each such record explains one row, the one
 // closest in date: a record of the same day is paired before any a day off.
 void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
-    QDate first;
-    QDate last;
-    for (const PlannedRow& row : plan.rows) {
-        if (!row.willImport() || row.ledger != ledger) continue;
-        if (!first.isValid() || row.bill.date < first) first = row.bill.date;
-        if (!last.isValid() || row.bill.date > last) last = row.bill.date;
-    }
+    const auto [first, last] = datesOf(plan, [ledger](const PlannedRow& row) { return row.willImport() && row.ledger == ledger; });
     if (!first.isValid()) return;
     const QString& table = ledgerTable(ledger);
     QSqlQuery query = ExecuteStatement(connection_,
