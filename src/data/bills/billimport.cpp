@@ -474,7 +474,11 @@ void BillImporter::markResavedDuplicates(ImportPlan& plan, const QSet<QString>& 
     };
     QSqlQuery query = ExecuteStatement(
         connection_,
-        QStringLiteral("SELECT r.riqi, r.ledger, r.jine, r.order_no, r.shijian, r.counterpart, r.beizhu, r.order_known, "
+        // A row that knows no counterpart (imported by an earlier version, or brought back from
+        // the trash, which keeps only its key) tells a key the reader made by its shape.
+        QStringLiteral("SELECT r.riqi, r.ledger, r.jine, r.order_no, r.shijian, r.counterpart, r.beizhu, "
+                       "CASE WHEN r.counterpart IS NULL AND r.source <> 'cmb' "
+                       "AND r.order_no GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] *' THEN 0 ELSE r.order_known END, "
                        "l.imported_at FROM import_row r JOIN import_log l ON l.Id = r.import_id "
                        "WHERE r.source = ? AND r.riqi BETWEEN ? AND ? ORDER BY r.rowid"),
         {billSource(plan.format), first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
