@@ -136,7 +136,8 @@ void BM_ImportIntoLedger(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a display is named, where the preview is painted as a user sees it.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir().mkpath(kFolder);
     benchmark::RegisterBenchmark("BM_ReadBill", BM_ReadBill)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,16 @@
 
 #include "data/engine/numbers.h"
 
+namespace {
+
+void setByHand(PlannedRow& row, const QString& xiangmu) {
+    row.xiangmu = xiangmu;
+    row.basis = ItemBasis::Hand;
+    row.basisDetail.clear();
+}
+
+}  // namespace
+
 ImportPreviewModel::ImportPreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ImportPreviewModel::setPlan(ImportPlan* plan, const ItemChooser* chooser, bool keepEdits) {
@@ -27,11 +37,7 @@ void ImportPreviewModel::applyEdits() {
         PlannedRow& row = plan_->rows[edit.key()];
         if (!row.canImport()) continue;  // stored meanwhile, or no longer a ledger's
         if (edit->included) include(edit.key(), *edit->included);
-        if (edit->item && chooser_ && chooser_->hasItem(row.ledger, *edit->item)) {
-            row.xiangmu = *edit->item;
-            row.basis = ItemBasis::Hand;
-            row.basisDetail.clear();
-        }
+        if (edit->item && chooser_ && chooser_->hasItem(row.ledger, *edit->item)) setByHand(row, *edit->item);
     }
 }
 
@@ -121,9 +127,7 @@ bool ImportPreviewModel::setData(const QModelIndex& index, const QVariant& value
         edits_[index.row()].included = included;
     } else {
         if (!chooser_ || !chooser_->hasItem(row.ledger, text)) return false;
-        row.xiangmu = text;
-        row.basis = ItemBasis::Hand;
-        row.basisDetail.clear();
+        setByHand(row, text);
         edits_[index.row()].item = text;
     }
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));

@@ -41,6 +41,7 @@ private slots:
     void refundOfAnEarlierImportIsBookedAgainstIt();
     void reSavedBillIsNoNewBill_data();
     void reSavedBillIsNoNewBill();
+    void reSavedImportBroughtBackFromTheTrashIsKnown();
     void handTypedRecordMakesASuspect_data();
     void handTypedRecordMakesASuspect();
     void eachHandTypedRecordExplainsTheClosestRow();
@@ -220,6 +221,16 @@ void TestBillImport::reSavedBillIsNoNewBill() {
     }
     // Stored once more, the bill is recognised as it was: nothing comes in a third time.
     QCOMPARE(importer->plan("third", later, importer->chooser()).willImportCount(), 0);
+}
+
+// The trash keeps a row's key only: brought back, the re-saved copy's rows still explain the
+// original's.
+void TestBillImport::reSavedImportBroughtBackFromTheTrashIsKnown() {
+    const BillReadResult copy = readBill(encodeText(BillFiles::resaved("alipay-2024.csv"), TextEncoding::Gb18030));
+    const qint64 id = importer->store(importer->plan("copy", copy, importer->chooser()), QStringLiteral("李小满"));
+    importer->undo(id);
+    QCOMPARE(Trash::restoreLastDeletion(connection.get()).restored, 5);
+    QCOMPARE(decisions(plan("alipay-2024.csv")), QStringLiteral("D--DD---DD"));
 }
 
 void TestBillImport::handTypedRecordMakesASuspect_data() {
@@ -448,7 +459,8 @@ void TestBillImport::upgradesAVersion2File() {
 void TestBillImport::upgradeKeepsRowsOfAnEarlierImportComparable() {
     importer->store(plan("alipay-2024.csv"), QStringLiteral("李小满"));
     connection->Close();
-    db->exec("UPDATE import_row SET shijian = NULL, counterpart = NULL");
+    for (const char* column : {"shijian", "counterpart", "order_known"})
+        db->exec(QStringLiteral("ALTER TABLE import_row DROP COLUMN %1").arg(QLatin1String(column)));
     db->exec(QStringLiteral("PRAGMA user_version = %1").arg(KestravaSchemaVersion - 1));
     connection->Open();
     QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);

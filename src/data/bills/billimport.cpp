@@ -435,6 +435,19 @@ struct StoredRow {
 
 QString minuteOf(const QString& time) { return time.left(5); }
 
+// The first and last date of the rows that count; invalid dates where none does.
+template <class Counts>
+std::pair<QDate, QDate> datesOf(const ImportPlan& plan, Counts counts) {
+    QDate first;
+    QDate last;
+    for (const PlannedRow& row : plan.rows) {
+        if (!counts(row)) continue;
+        if (!first.isValid() || row.bill.date < first) first = row.bill.date;
+        if (!last.isValid() || row.bill.date > last) last = row.bill.date;
+    }
+    return {first, last};
+}
+
 // One payment, whatever became of the copy: the same counterpart, and the same minute where
 // both have a time (a re-save drops the seconds), else the same day.
 bool sameTransaction(const PlannedRow& row, const StoredRow& stored) {
@@ -450,13 +463,9 @@ bool sameTransaction(const PlannedRow& row, const StoredRow& stored) {
 // source; a row with one, with the earlier rows that had none (the re-saved copy came first).
 // Each earlier row explains one row at most, so two equal rides in one minute stay two.
 void BillImporter::markResavedDuplicates(ImportPlan& plan, const QSet<QString>& matchedOrders) const {
-    QDate first;
-    QDate last;
-    for (const PlannedRow& row : plan.rows) {
-        if (!row.canImport() || row.decision == ImportDecision::Skip) continue;
-        if (!first.isValid() || row.bill.date < first) first = row.bill.date;
-        if (!last.isValid() || row.bill.date > last) last = row.bill.date;
-    }
+    const auto [first, last] = datesOf(plan, [](const PlannedRow& row) {
+        return row.canImport() && row.decision != ImportDecision::Skip;
+    });
     if (!first.isValid()) return;
     // By day, ledger and amount in cents.
     QHash<QString, QList<StoredRow>> stored;
@@ -465,7 +474,11 @@ void BillImporter::markResavedDuplicates(ImportPlan& plan, const QSet<QString>& 
     };
     QSqlQuery query = ExecuteStatement(
         connection_,
-        QStringLiteral("SELECT r.riqi, r.ledger, r.jine, r.order_no, r.shijian, r.counterpart, r.beizhu, r.order_known, "
+        // A row that knows no counterpart (imported by an earlier version, or brought back from
+        // the trash, which keeps only its key) tells a key the reader made by its shape.
+        QStringLiteral("SELECT r.riqi, r.ledger, r.jine, r.order_no, r.shijian, r.counterpart, r.beizhu, "
+                       "CASE WHEN r.counterpart IS NULL AND r.source <> 'cmb' "
+                       "AND r.order_no GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] *' THEN 0 ELSE r.order_known END, "
                        "l.imported_at FROM import_row r JOIN import_log l ON l.Id = r.import_id "
                        "WHERE r.source = ? AND r.riqi BETWEEN ? AND ? ORDER BY r.rowid"),
         {billSource(plan.format), first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
@@ -496,13 +509,7 @@ void BillImporter::markResavedDuplicates(ImportPlan& plan, const QSet<QString>& 
 // is probably that record: shown, not ticked. Each such record explains one row, the one
 // closest in date: a record of the same day is paired before any a day off.
 void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
-    QDate first;
-    QDate last;
-    for (const PlannedRow& row : plan.rows) {
-        if (!row.willImport() || row.ledger != ledger) continue;
-        if (!first.isValid() || row.bill.date < first) first = row.bill.date;
-        if (!last.isValid() || row.bill.date > last) last = row.bill.date;
-    }
+    const auto [first, last] = datesOf(plan, [ledger](const PlannedRow& row) { return row.willImport() && row.ledger == ledger; });
     if (!first.isValid()) return;
     const QString& table = ledgerTable(ledger);
     QSqlQuery query = ExecuteStatement(connection_,

@@ -313,7 +313,7 @@ void upgradeTo8(const QSqlDatabase& db) {
 
 // Version 9 keeps each imported bill row's time, counterpart and kind of order number, so a
 // re-saved bill whose order numbers a spreadsheet destroyed is still recognised. Rows imported
-// before keep no counterpart; a key the reader made for them gives back their time and kind.
+// before keep none of them (the import tells their kind by the key's shape).
 void addImportRowTimes(const QSqlDatabase& db) {
     const QStringList present = columnsOf(db, QStringLiteral("import_row"));
     for (const char* column : {"shijian TEXT", "counterpart TEXT", "order_known INTEGER NOT NULL DEFAULT 1"}) {
@@ -321,9 +321,6 @@ void addImportRowTimes(const QSqlDatabase& db) {
         if (!present.contains(definition.section(QLatin1Char(' '), 0, 0), Qt::CaseInsensitive))
             run(db, QStringLiteral("ALTER TABLE import_row ADD COLUMN ") + definition);
     }
-    run(db, QStringLiteral("UPDATE import_row SET order_known = 0, "
-                           "shijian = CASE WHEN substr(order_no, 12, 1) <> ' ' THEN substr(order_no, 12, 8) END "
-                           "WHERE source <> 'cmb' AND order_no GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] *'"));
 }
 
 // The columns a later version added to a table of an earlier one, with that version: a file
