@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
   qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
-  libzip-dev
+  libzip-dev zlib1g-dev
   libbenchmark-dev
   clang libfuzzer-14-dev libclang-rt-14-dev
   xvfb xauth x11-utils fonts-wqy-microhei

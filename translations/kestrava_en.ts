@@ -102,6 +102,58 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>第 %1 行的金额 %2 超出范围</source>
         <translation>The amount %2 on line %1 is out of range</translation>
     </message>
+    <message>
+        <source>交易对方</source>
+        <translation>counterparty</translation>
+    </message>
+    <message>
+        <source>商品</source>
+        <translation>goods</translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation>category</translation>
+    </message>
+    <message>
+        <source>%1含“%2”</source>
+        <translation>%1 contains “%2”</translation>
+    </message>
+    <message>
+        <source>规则：%1</source>
+        <translation>Rule: %1</translation>
+    </message>
+    <message>
+        <source>上次为“%1”选的项目</source>
+        <translation>Last chosen for “%1”</translation>
+    </message>
+    <message>
+        <source>交易对方“%1”含项目名</source>
+        <translation>Counterparty “%1” names the item</translation>
+    </message>
+    <message>
+        <source>账单分类“%1”</source>
+        <translation>Bill category “%1”</translation>
+    </message>
+    <message>
+        <source>其余收入归入</source>
+        <translation>Other income</translation>
+    </message>
+    <message>
+        <source>其余支出归入</source>
+        <translation>Other expenses</translation>
+    </message>
+    <message>
+        <source>原支出的项目</source>
+        <translation>Item of the original payout</translation>
+    </message>
+    <message>
+        <source>手工选择</source>
+        <translation>Set by hand</translation>
+    </message>
+    <message>
+        <source>已于 %1 导入（按日期、时间、金额和交易对方认出）</source>
+        <translation>Imported on %1 (recognised by date, time, amount and counterparty)</translation>
+    </message>
 </context>
 <context>
     <name>BillReader</name>
@@ -221,6 +273,18 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>无法打开文件“%1”：%2</source>
         <translation>Cannot open the file &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>文件不完整：最后一个字在中途断开。账单可能在下载或复制时被截断，请重新导出。</source>
+        <translation>The file is incomplete: its last character is cut in the middle. The bill may have been cut short while downloading or copying; please export it again.</translation>
+    </message>
+    <message>
+        <source>解压密码不对，账单没有打开。</source>
+        <translation>The password was wrong; the bill was not opened.</translation>
+    </message>
+    <message>
+        <source>账单压缩包有密码，没有输入密码，账单没有打开。</source>
+        <translation>The bill archive has a password and none was entered; the bill was not opened.</translation>
+    </message>
 </context>
 <context>
     <name>BillRow</name>
@@ -255,6 +319,30 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>未知格式</source>
         <translation>Unknown format</translation>
+    </message>
+    <message>
+        <source>QIF 文件</source>
+        <translation>QIF file</translation>
+    </message>
+    <message>
+        <source>OFX 对账单</source>
+        <translation>OFX statement</translation>
+    </message>
+    <message>
+        <source>HomeBank 文件</source>
+        <translation>HomeBank file</translation>
+    </message>
+    <message>
+        <source>GnuCash 账簿（XML）</source>
+        <translation>GnuCash book (XML)</translation>
+    </message>
+    <message>
+        <source>GnuCash 账簿（SQLite）</source>
+        <translation>GnuCash book (SQLite)</translation>
+    </message>
+    <message>
+        <source>Money Manager Ex 数据库</source>
+        <translation>Money Manager Ex database</translation>
     </message>
 </context>
 <context>
@@ -340,6 +428,29 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>GnuCashBook</name>
+    <message>
+        <source>压缩的 GnuCash 文件已损坏或不完整，无法解开。</source>
+        <translation>The compressed GnuCash file is damaged or incomplete and cannot be unpacked.</translation>
+    </message>
+    <message>
+        <source>这不是 GnuCash 的 XML 账簿。</source>
+        <translation>This is not a GnuCash XML book.</translation>
+    </message>
+    <message>
+        <source>文件不完整或已损坏（第 %1 行）：%2</source>
+        <translation>The file is incomplete or damaged (line %1): %2</translation>
+    </message>
+    <message>
+        <source>第 %1 笔交易没有可读的日期。</source>
+        <translation>Transaction %1 has no readable date.</translation>
+    </message>
+    <message>
+        <source>第 %1 笔交易有无法读取的金额。</source>
+        <translation>Transaction %1 has an amount that cannot be read.</translation>
+    </message>
+</context>
+<context>
     <name>GridExport</name>
     <message>
         <source>导出为 CSV</source>
@@ -360,6 +471,25 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>已导出到 %1</source>
         <translation>Exported to %1</translation>
+    </message>
+</context>
+<context>
+    <name>HomeBankFile</name>
+    <message>
+        <source>这不是 HomeBank 文件。</source>
+        <translation>This is not a HomeBank file.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的交易日期或金额无法读取。</source>
+        <translation>The date or amount of the operation on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>文件不完整或已损坏（第 %1 行）：%2</source>
+        <translation>The file is incomplete or damaged (line %1): %2</translation>
+    </message>
+    <message>
+        <source>%1 的一笔拆分交易的金额无法读取。</source>
+        <translation>An amount of a split operation of %1 cannot be read.</translation>
     </message>
 </context>
 <context>
@@ -385,10 +515,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>Imported %1 records: expenses %2, income %3.</translation>
     </message>
     <message>
-        <source>用法：kestrava --import 文件 [--person 家庭成员] [--dry-run]</source>
-        <translation>Usage: kestrava --import FILE [--person MEMBER] [--dry-run]</translation>
-    </message>
-    <message>
         <source>无法导入“%1”：%2</source>
         <translation>Cannot import &quot;%1&quot;: %2</translation>
     </message>
@@ -407,6 +533,30 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>解压密码：</source>
         <translation>Archive password: </translation>
+    </message>
+    <message>
+        <source>%1项目中没有“%2”。%1项目：%3</source>
+        <translation>There is no %1 item “%2”. %1 items: %3</translation>
+    </message>
+    <message>
+        <source>%1 行与手工记录相似（疑似重复），%2：第 %3 行。确认它们不是手工记过的，可以加上 --with-suspects 一并导入。</source>
+        <translation>%1 rows look like records typed by hand (possible duplicates) and %2: lines %3. If they were not typed by hand, add --with-suspects to import them too.</translation>
+    </message>
+    <message>
+        <source>不会导入</source>
+        <translation>will not be imported</translation>
+    </message>
+    <message>
+        <source>没有导入</source>
+        <translation>were not imported</translation>
+    </message>
+    <message>
+        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run]</source>
+        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest ITEM] [--income-rest ITEM] [--date-order mdy|dmy] [--with-suspects] [--dry-run]</translation>
+    </message>
+    <message>
+        <source>请用 --date-order mdy（月/日/年）或 --date-order dmy（日/月/年）指定。</source>
+        <translation>Say which with --date-order mdy (month/day/year) or --date-order dmy (day/month/year).</translation>
     </message>
 </context>
 <context>
@@ -443,6 +593,57 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>说明</source>
         <translation>Reason</translation>
     </message>
+    <message>
+        <source>项目依据</source>
+        <translation>Item from</translation>
+    </message>
+</context>
+<context>
+    <name>LedgerExport</name>
+    <message>
+        <source>（无卡号）</source>
+        <translation>(no card number)</translation>
+    </message>
+    <message>
+        <source>现金</source>
+        <translation>Cash</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>卡号</source>
+        <translation>Card number</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>银行</source>
+        <translation>Bank</translation>
+    </message>
 </context>
 <context>
     <name>KeptCheck</name>
@@ -475,6 +676,56 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>Ofx</name>
+    <message>
+        <source>这不是 OFX 文件。</source>
+        <translation>This is not an OFX file.</translation>
+    </message>
+    <message>
+        <source>文件不完整：没有读到结尾的 &lt;/OFX&gt;。文件可能在下载时被截断，请重新下载。</source>
+        <translation>The file is incomplete: its closing &lt;/OFX&gt; is missing. It may have been cut off while downloading; please download it again.</translation>
+    </message>
+    <message>
+        <source>一笔交易（%1）的日期“%2”无法读取。</source>
+        <translation>The date &quot;%2&quot; of a transaction (%1) cannot be read.</translation>
+    </message>
+    <message>
+        <source>一笔交易（%1）的金额“%2”无法读取。</source>
+        <translation>The amount &quot;%2&quot; of a transaction (%1) cannot be read.</translation>
+    </message>
+    <message>
+        <source>%1 的一笔交易没有交易编号（FITID），无法核对重复。</source>
+        <translation>A transaction of %1 has no transaction id (FITID), so duplicates cannot be checked.</translation>
+    </message>
+    <message>
+        <source>文件中没有银行或信用卡的对账单（STMTRS）。</source>
+        <translation>The file holds no bank or card statement (STMTRS).</translation>
+    </message>
+</context>
+<context>
+    <name>OtherLedgers</name>
+    <message>
+        <source>第 %1 笔交易的日期“%2”无法读取。</source>
+        <translation>The date &quot;%2&quot; of transaction %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>这不是 SQLite 数据库文件。</source>
+        <translation>This is not an SQLite database file.</translation>
+    </message>
+    <message>
+        <source>无法打开“%1”：%2</source>
+        <translation>Cannot open &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>文件已损坏或不是能读的版本：%1</source>
+        <translation>The file is damaged or of a version that cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>这个数据库不是 GnuCash 账簿，也不是 Money Manager Ex 的数据库。</source>
+        <translation>This database is neither a GnuCash book nor a Money Manager Ex database.</translation>
+    </message>
+</context>
+<context>
     <name>PrintReport</name>
     <message>
         <source>打印日期：%1</source>
@@ -491,6 +742,57 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>第 %1 页，共 %2 页</source>
         <translation>Page %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>Qif</name>
+    <message>
+        <source>这不是 QIF 文件：开头没有 !Type: 或 !Account。</source>
+        <translation>This is not a QIF file: it does not begin with !Type: or !Account.</translation>
+    </message>
+    <message>
+        <source>第 %1 行之前的一笔记录没有以 ^ 结束，文件可能不完整。</source>
+        <translation>A record before line %1 does not end with ^; the file may be incomplete.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的记录没有日期。</source>
+        <translation>The record on line %1 has no date.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的日期“%2”无法读取。</source>
+        <translation>The date &quot;%2&quot; on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的金额“%2”无法读取。</source>
+        <translation>The amount &quot;%2&quot; on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的拆分金额“%2”无法读取。</source>
+        <translation>The split amount &quot;%2&quot; on line %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>最后一笔记录没有以 ^ 结束，文件可能不完整。</source>
+        <translation>The last record does not end with ^; the file may be incomplete.</translation>
+    </message>
+    <message>
+        <source>文件中的日期既有“月/日”又有“日/月”的写法，无法读取。</source>
+        <translation>The file writes some dates month first and others day first; it cannot be read.</translation>
+    </message>
+    <message>
+        <source>文件中的日期可以理解为“月/日/年”，也可以理解为“日/月/年”，请选择日期的写法。</source>
+        <translation>The dates in the file can be read as month/day/year or as day/month/year; please choose how they are written.</translation>
+    </message>
+    <message>
+        <source>按所选的日期写法，文件中有的日期不存在，请换一种写法。</source>
+        <translation>Read the chosen way, some dates in the file do not exist; please choose the other way.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的日期不存在。</source>
+        <translation>The date on line %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>文件中的 %1 笔投资记录没有读入：账本不记投资。</source>
+        <translation>%1 investment records in the file were not read: the ledger keeps no investments.</translation>
     </message>
 </context>
 <context>
@@ -894,6 +1196,75 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>第 %1 行（%2）的金额还没有填写</source>
         <translation>The amount on line %1 (%2) is not filled in yet</translation>
+    </message>
+</context>
+<context>
+    <name>TExportFm</name>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>QIF（其他记账软件）</source>
+        <translation>QIF (other finance programs)</translation>
+    </message>
+    <message>
+        <source>CSV（每个账本一个文件）</source>
+        <translation>CSV (one file per ledger)</translation>
+    </message>
+    <message>
+        <source>HomeBank 文件（.xhb）</source>
+        <translation>HomeBank file (.xhb)</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>QIF 文件 (*.qif)</source>
+        <translation>QIF files (*.qif)</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>HomeBank 文件 (*.xhb)</source>
+        <translation>HomeBank files (*.xhb)</translation>
+    </message>
+    <message>
+        <source>一个文件，多数记账软件都能读入：收入和支出记在“现金”账户，项目成为分类（分收入、支出），人员成为收款人，备注成为说明；每个银行卡号一个账户，存入和取出记为与“现金”之间的转账。没有日期的记录不能写入。</source>
+        <translation>One file that most finance programs read: incomes and payouts go to a &quot;Cash&quot; account, items become categories (income or expense), family members become payees and notes memos; each bank card gets an account of its own, with deposits and withdrawals as transfers to and from &quot;Cash&quot;. Records without a date cannot be written.</translation>
+    </message>
+    <message>
+        <source>每个账本一个文件（名称-收入.csv、名称-支出.csv、名称-银行.csv），每条记录的每一项都在，电子表格可以直接打开。</source>
+        <translation>One file per ledger (name-Income.csv, name-Expense.csv, name-Bank.csv) with every field of every record, ready for a spreadsheet.</translation>
+    </message>
+    <message>
+        <source>HomeBank 的账本文件：账户、收款人（人员）、分类（项目）和每条记录；银行的存入和取出记为转账。没有日期的记录不能写入。</source>
+        <translation>A HomeBank file: accounts, payees (family members), categories (items) and every record; bank deposits and withdrawals become transfers. Records without a date cannot be written.</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条记录到：
+%2</source>
+        <translation>Exported %1 records to:
+%2</translation>
+    </message>
+    <message>
+        <source>%1 条没有日期的记录未能写入（CSV 导出保留它们）。</source>
+        <translation>%1 records without a date could not be written (the CSV export keeps them).</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
     </message>
 </context>
 <context>
@@ -1353,6 +1724,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>
 These %1 records were changed after the import and are kept:
 </translation>
+    </message>
+    <message>
+        <source>选“是”按“月/日/年”读取，选“否”按“日/月/年”读取。</source>
+        <translation>Choose "Yes" to read them as month/day/year, "No" as day/month/year.</translation>
     </message>
 </context>
 <context>
@@ -1874,6 +2249,10 @@ Deleted records go to the trash and can be restored from there.
     <message>
         <source>回收站是空的，没有可撤销的删除</source>
         <translation>The trash is empty; there is no deletion to undo</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
     </message>
 </context>
 <context>

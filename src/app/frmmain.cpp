@@ -39,6 +39,7 @@
 #include "editors/frmIncome.h"
 #include "editors/frmPayout.h"
 #include "find/frmfind.h"
+#include "export/frmexport.h"
 #include "import/frmimport.h"
 #include "kit/busycursor.h"
 #include "kit/stringgrid.h"
@@ -204,6 +205,7 @@ void TMainFm::createMenu() {
     N8 = ui->N8;
     N4 = ui->N4;
     ImportBills1 = ui->ImportBills1;
+    Export1 = ui->Export1;
     N3 = ui->N3;
     N9 = ui->N9;
     N10->setSeparator(true);
@@ -236,6 +238,7 @@ void TMainFm::createMenu() {
     connect(N8, &QAction::triggered, this, guarded([this] { Tl_Btn_bankClick(); }));
     connect(N4, &QAction::triggered, this, guarded([this] { N4Click(); }));
     connect(ImportBills1, &QAction::triggered, this, guarded([this] { ImportBills1Click(); }));
+    connect(Export1, &QAction::triggered, this, guarded([this] { Export1Click(); }));
     connect(N3, &QAction::triggered, this, guarded([this] { Tl_Btn_AboutClick(); }));
     connect(N9, &QAction::triggered, this, guarded([this] { N9Click(); }));
 }
@@ -564,6 +567,12 @@ void TMainFm::ImportBills1Click(const QString& file) {
     if (!file.isEmpty()) window.openFile(file);
     window.exec();
     if (window.ledgersChanged()) showLedgersAgain();
+}
+
+void TMainFm::Export1Click() {
+    if (!dataFm) return;
+    TExportFm window(dataFm->Connect_Data, this);
+    window.exec();
 }
 
 void TMainFm::N_UndoDeleteClick() {

@@ -59,6 +59,7 @@ public:
     QMenu* A1 = nullptr;
     QMenu* T1 = nullptr;
     QMenu* H1 = nullptr;
+    QAction* Export1 = nullptr;  // 文件 → 导出…
     QAction* N2 = nullptr;
     QAction* Cut1 = nullptr;
     QAction* Copy1 = nullptr;
@@ -103,6 +104,8 @@ public:
     // 工具 → 导入账单…, and a file dropped on the window: the import window, modal; the
     // tables are read again when it changed the ledgers.
     void ImportBills1Click(const QString& file = {});
+    // 文件 → 导出…: the whole ledger in a form other programs read.
+    void Export1Click();
     void Cut1Click();
     void Copy1Click();
     void Paste1Click();

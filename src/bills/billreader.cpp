@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include "bills/csvtable.h"
+#include "bills/otherprograms.h"
 #include "bills/xlsxsheet.h"
 #include "bills/ziparchive.h"
 
@@ -362,6 +363,7 @@ private:
         bool sawMangled = false;
         QHash<QString, int> seen;
         for (BillRow& row : result.rows) {
+            if (mangled.match(row.merchantOrderNo).hasMatch()) row.merchantOrderNo.clear();
             const bool isMangled = mangled.match(row.orderNo).hasMatch();
             sawMangled = sawMangled || isMangled;
             if (!row.orderNo.isEmpty() && !isMangled) continue;
@@ -369,6 +371,7 @@ private:
                                                                    QString::number(row.amount, 'f', 2), row.counterpart);
             const int count = ++seen[key];
             row.orderNo = count == 1 ? key : key + QStringLiteral(" #%1").arg(count);
+            row.orderFromBill = false;
             if (isMangled) row.refundOf.clear();
         }
         if (sawMangled)
@@ -477,6 +480,10 @@ BillReadResult readText(const QByteArray& bytes, const BillReadOptions& options)
     const TextEncoding wanted = options.profile && options.encoding == TextEncoding::Automatic
                                     ? options.profile->encoding : options.encoding;
     const DecodedText decoded = decodeText(bytes, wanted);
+    if (decoded.cutShort)
+        return refused(QCoreApplication::translate(
+            "BillReader",
+            "文件不完整：最后一个字在中途断开。账单可能在下载或复制时被截断，请重新导出。"));
     if (!decoded.valid)
         return refused(
             QCoreApplication::translate("BillReader", "无法按 %1 编码读取此文件，请换一种编码。")
@@ -590,6 +597,7 @@ BillReadResult readBill(const QByteArray& bytes, const BillReadOptions& options)
             "BillReader",
             "这是 PDF 文件，无法导入。请在网上银行或钱包中导出 CSV 或 Excel 格式的交易明细。"));
     if (ZipArchive::looksLikeZip(bytes)) return readZip(bytes, options);
+    if (std::optional<BillReadResult> other = readOtherProgramFile(bytes, options)) return *other;
     return readText(bytes, options);
 }
 
@@ -603,10 +611,20 @@ BillReadResult readBillFile(const QString& path, const BillReadOptions& options)
 
 BillReadResult readBillFile(const QString& path, BillReadOptions options, const PasswordPrompt& askPassword, int tries) {
     BillReadResult result = readBillFile(path, options);
-    for (int asked = 0; asked < tries && !result.ok() && result.status != BillReadResult::Status::Refused; ++asked) {
+    bool triedOne = false;
+    const auto needsPassword = [&result] {
+        return result.status == BillReadResult::Status::NeedsPassword || result.status == BillReadResult::Status::WrongPassword;
+    };
+    for (int asked = 0; asked < tries && needsPassword(); ++asked) {
         options.password = askPassword ? askPassword(result.message) : QString();
         if (options.password.isEmpty()) break;
+        triedOne = true;
         result = readBillFile(path, options);
     }
+    // The last word on a bill left closed says what happened, and asks for nothing more.
+    if (result.status == BillReadResult::Status::WrongPassword || (triedOne && result.status == BillReadResult::Status::NeedsPassword))
+        result.message = QCoreApplication::translate("BillReader", "解压密码不对，账单没有打开。");
+    else if (result.status == BillReadResult::Status::NeedsPassword)
+        result.message = QCoreApplication::translate("BillReader", "账单压缩包有密码，没有输入密码，账单没有打开。");
     return result;
 }

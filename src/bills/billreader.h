@@ -9,6 +9,7 @@
 #include "bills/billdates.h"
 #include "bills/billrow.h"
 #include "bills/billtext.h"
+#include "bills/qif.h"
 
 // A bank statement or any other table read through the user's column mapping: which column
 // holds what, named by the header's text.
@@ -36,10 +37,11 @@ struct BillReadOptions {
     QString password;   // for a password-protected zip
     TextEncoding encoding = TextEncoding::Automatic;
     const ColumnProfile* profile = nullptr;  // read the table through it rather than detect
+    QifDateOrder dateOrder = QifDateOrder::Automatic;  // for a QIF file whose dates read either way
 };
 
 struct BillReadResult {
-    enum class Status { Ok, NeedsPassword, WrongPassword, Refused };
+    enum class Status { Ok, NeedsPassword, WrongPassword, NeedsDateOrder, Refused };
     Status status = Status::Refused;
     QString message;        // why it was refused, in the user's words
     BillFormat format = BillFormat::Unknown;

@@ -25,6 +25,7 @@ struct BillRow {
     QString category;         // the wallet's own category or transaction type
     QString status;
     QString orderNo;          // unique within its source; synthesised where the bill has none
+    bool orderFromBill = true;  // false: orderNo was made from date, time, amount and counterpart
     QString merchantOrderNo;
     QString refundOf;         // for a refund: the order number of the payment, where known
     RefundState refundState = RefundState::None;
@@ -42,6 +43,13 @@ enum class BillFormat {
     WeChatXlsx,
     MerchantsBank,  // a bank's debit-card CSV with '#' metadata lines
     ColumnProfile,  // any table read through a saved column mapping
+    // Files of other household programs, read when a household moves its years over.
+    Qif,
+    Ofx,
+    HomeBank,
+    GnuCash,         // a book saved as XML
+    GnuCashSqlite,   // a book saved as SQLite
+    MoneyManagerEx,
 };
 
 // The source named in the ledger's import records: two layouts of one wallet share it, so
@@ -49,3 +57,7 @@ enum class BillFormat {
 QString billSource(BillFormat format);
 // The name shown to the user, e.g. "支付宝交易明细（2023 年起）".
 QString billFormatName(BillFormat format);
+// The name an import log keeps, in no one language: the Chinese one.
+QString billFormatStoredName(BillFormat format);
+// The name shown for one an import log kept, in the user's language.
+QString billFormatShownName(const QString& stored);

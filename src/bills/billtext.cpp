@@ -23,6 +23,22 @@ bool decodeStrictly(const QByteArray& bytes, TextEncoding encoding, QString& tex
     return decoder.isValid() && !decoder.hasError();
 }
 
+// Bytes that are text in the encoding but for a character cut off at the end, as a download
+// or copy that stopped early leaves them. Every encoding here writes a character in 4 bytes at most.
+bool endsInACutCharacter(const QByteArray& bytes, TextEncoding encoding) {
+    QString ignored;
+    for (int cut = 1; cut <= 3 && cut < bytes.size(); ++cut)
+        if (decodeStrictly(bytes.chopped(cut), encoding, ignored)) return true;
+    return false;
+}
+
+// Strict decoding in the encoding, telling a cut-off end from bytes the encoding never allows.
+void decodeInto(DecodedText& result, const QByteArray& bytes, TextEncoding encoding) {
+    result.encoding = encoding;
+    result.valid = decodeStrictly(bytes, encoding, result.text);
+    result.cutShort = !result.valid && endsInACutCharacter(bytes, encoding);
+}
+
 }  // namespace
 
 QString textEncodingName(TextEncoding encoding) {
@@ -47,10 +63,10 @@ DecodedText decodeText(const QByteArray& bytes, TextEncoding encoding) {
         } else if (bytes.startsWith("\xFE\xFF")) {
             encoding = TextEncoding::Utf16BE;
         } else {
-            result.encoding = TextEncoding::Utf8;
-            if (decodeStrictly(bytes, TextEncoding::Utf8, result.text)) return result;
-            result.encoding = TextEncoding::Gb18030;
-            result.valid = decodeStrictly(bytes, TextEncoding::Gb18030, result.text);
+            // UTF-8 cut short is still UTF-8: the file is incomplete, not in another encoding.
+            decodeInto(result, bytes, TextEncoding::Utf8);
+            if (result.valid || result.cutShort) return result;
+            decodeInto(result, bytes, TextEncoding::Gb18030);
             return result;
         }
     }
@@ -62,8 +78,7 @@ DecodedText decodeText(const QByteArray& bytes, TextEncoding encoding) {
         body = body.mid(bom.size());
         result.hadBom = true;
     }
-    result.encoding = encoding;
-    result.valid = decodeStrictly(body, encoding, result.text);
+    decodeInto(result, body, encoding);
     return result;
 }
 

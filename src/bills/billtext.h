@@ -14,6 +14,7 @@ struct DecodedText {
     TextEncoding encoding = TextEncoding::Utf8;
     bool hadBom = false;
     bool valid = true;  // false: the named encoding met bytes it does not allow
+    bool cutShort = false;  // not valid only since the text ends in the middle of a character
 };
 
 DecodedText decodeText(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Automatic);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
+#include "data/bills/otherledgers.h"
 #include "data/engine/numbers.h"
 #include "import/frmimportprofile.h"
 #include "import/frmimportrules.h"
@@ -49,10 +50,9 @@ void TImportFm::fillChoices() {
     const ItemChooser chooser = importer_.chooser();
     ui->Cmb_PayoutRest->addItems(chooser.items(ImportLedger::Payout));
     ui->Cmb_IncomeRest->addItems(chooser.items(ImportLedger::Income));
-    // The item the rules fall back on until the user picks another.
-    const BillRow nothing;
-    ui->Cmb_PayoutRest->setCurrentText(chooser.choose(nothing, ImportLedger::Payout));
-    ui->Cmb_IncomeRest->setCurrentText(chooser.choose(nothing, ImportLedger::Income));
+    // The items the rest went under last time, else those whose names say "other".
+    ui->Cmb_PayoutRest->setCurrentText(chooser.fallback(ImportLedger::Payout));
+    ui->Cmb_IncomeRest->setCurrentText(chooser.fallback(ImportLedger::Income));
 }
 
 void TImportFm::connectHandlers() {
@@ -63,13 +63,14 @@ void TImportFm::connectHandlers() {
     connect(ui->Btn_NewProfile, &QPushButton::clicked, this, guarded([this] { Btn_NewProfileClick(); }));
     connect(ui->Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
     connect(model_, &ImportPreviewModel::planEdited, this, guarded([this] { showTotals(); }));
-    // A new profile or fallback item decides the rows anew, from the file as read.
+    // A new profile reads the file anew; a new item for the rest decides the same rows anew,
+    // keeping what the user set by hand.
     connect(ui->Cmb_Profile, &QComboBox::currentIndexChanged, this, guarded([this] {
                 if (!file_.isEmpty()) openFile(file_);
             }));
     for (QComboBox* rest : {ui->Cmb_PayoutRest, ui->Cmb_IncomeRest})
         connect(rest, &QComboBox::currentIndexChanged, this, guarded([this] {
-                    if (read_.ok()) planRows();
+                    if (read_.ok()) planRows(KeepEdits::Yes);
                 }));
 }
 
@@ -80,7 +81,16 @@ BillReadResult TImportFm::readWithPassword(const QString& path) {
         profile = importer_.profile(ui->Cmb_Profile->currentText());
         options.profile = &profile;
     }
-    return readBillFile(path, options, [](const QString& message) { return Dialogs::password(caption(), message); });
+    const auto askPassword = [](const QString& message) { return Dialogs::password(caption(), message); };
+    BillReadResult read = readImportFile(path, options, askPassword);
+    if (read.status == BillReadResult::Status::NeedsDateOrder) {
+        const bool monthFirst = Dialogs::question(caption(), read.message + QLatin1Char('\n') +
+                                                                 tr("选“是”按“月/日/年”读取，选“否”按“日/月/年”读取。"),
+                                                  Dialogs::Answer::Yes) == Dialogs::Answer::Yes;
+        options.dateOrder = monthFirst ? QifDateOrder::MonthFirst : QifDateOrder::DayFirst;
+        read = readImportFile(path, options, askPassword);
+    }
+    return read;
 }
 
 void TImportFm::openFile(const QString& path) {
@@ -98,7 +108,7 @@ void TImportFm::openFile(const QString& path) {
     if (!read_.innerName.isEmpty()) format += tr("（压缩包内的 %1）").arg(read_.innerName);
     ui->Lbl_Format->setText(tr("%1，%2 行").arg(format).arg(read_.rows.size()));
     ui->Lbl_Warnings->setText(read_.warnings.join(QLatin1Char('\n')));
-    planRows();
+    planRows(KeepEdits::No);
 }
 
 void TImportFm::clearPreview(const QString& formatText) {
@@ -111,12 +121,12 @@ void TImportFm::clearPreview(const QString& formatText) {
     showTotals();
 }
 
-void TImportFm::planRows() {
+void TImportFm::planRows(KeepEdits keep) {
     chooser_.emplace(importer_.chooser());
     chooser_->setFallback(ImportLedger::Payout, ui->Cmb_PayoutRest->currentText());
     chooser_->setFallback(ImportLedger::Income, ui->Cmb_IncomeRest->currentText());
     plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_);
-    model_->setPlan(&plan_, &*chooser_);
+    model_->setPlan(&plan_, &*chooser_, keep == KeepEdits::Yes);
     ui->Grid_Preview->resizeColumnsToContents();
     showTotals();
 }
@@ -170,7 +180,7 @@ void TImportFm::Btn_ImportClick() {
     }
     ledgersChanged_ = true;
     showImports();
-    planRows();  // the rows just stored now show as imported
+    planRows(KeepEdits::No);  // the rows just stored now show as imported, the rest as decided
     Dialogs::information(caption(), tr("已导入 %1 条记录。").arg(count));
 }
 
@@ -197,7 +207,7 @@ void TImportFm::Btn_UndoClick() {
     }
     ledgersChanged_ = true;
     showImports();
-    if (read_.ok()) planRows();
+    if (read_.ok()) planRows(KeepEdits::No);
     QString text = tr("已删除 %1 条记录。").arg(outcome.removed);
     if (outcome.removed > 0) text += tr("它们在回收站中，编辑 → 撤销删除 (Ctrl+Z) 可以一次全部还原。");
     if (outcome.missing > 0) text += tr("\n%1 条记录导入后已被删除。").arg(outcome.missing);
@@ -209,7 +219,7 @@ void TImportFm::Btn_UndoClick() {
 
 void TImportFm::Btn_RulesClick() {
     TImportRulesFm rules(importer_, this);
-    if (rules.exec() == QDialog::Accepted && read_.ok()) planRows();
+    if (rules.exec() == QDialog::Accepted && read_.ok()) planRows(KeepEdits::Yes);
 }
 
 void TImportFm::Btn_NewProfileClick() {

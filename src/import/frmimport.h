@@ -41,7 +41,8 @@ private:
     void fillChoices();
     void connectHandlers();
     BillReadResult readWithPassword(const QString& path);
-    void planRows();
+    enum class KeepEdits { No, Yes };
+    void planRows(KeepEdits keep);
     void showTotals();
     void showImports();
     void clearPreview(const QString& formatText);

@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
 
 #include "data/bills/billimport.h"
+#include "data/bills/otherledgers.h"
 #include "data/engine/connection.h"
 #include "data/engine/errors.h"
 #include "data/files/instancelock.h"
@@ -19,33 +21,55 @@ namespace {
 
 struct Options {
     QString file;
-    QString person;
-    bool personGiven = false;
+    QString person;      // null where not given
+    QString payoutRest;  // 其余支出归入, null where not given
+    QString incomeRest;  // 其余收入归入, null where not given
+    QString dateOrder;   // mdy or dmy for a QIF file whose dates read either way, null where not given
+    bool withSuspects = false;
     bool dryRun = false;
 };
 
 bool parse(const QStringList& arguments, Options& options) {
-    bool hasFile = false;
+    // The options that take a value, each given once.
+    const QList<std::pair<QLatin1String, QString*>> valued = {{QLatin1String("--import"), &options.file},
+                                                              {QLatin1String("--person"), &options.person},
+                                                              {QLatin1String("--payout-rest"), &options.payoutRest},
+                                                              {QLatin1String("--income-rest"), &options.incomeRest},
+                                                              {QLatin1String("--date-order"), &options.dateOrder}};
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--import") && i + 1 < arguments.size() && !hasFile) {
-            options.file = arguments.at(++i);
-            hasFile = true;
-        } else if (argument == QLatin1String("--person") && i + 1 < arguments.size() && !options.personGiven) {
-            options.person = arguments.at(++i);
-            options.personGiven = true;
+        const auto option = std::find_if(valued.cbegin(), valued.cend(), [&](const auto& pair) { return argument == pair.first; });
+        if (option != valued.cend()) {
+            if (i + 1 >= arguments.size() || !option->second->isNull()) return false;
+            *option->second = arguments.at(++i);
+        } else if (argument == QLatin1String("--with-suspects")) {
+            options.withSuspects = true;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
         } else {
             return false;
         }
     }
-    return hasFile;
+    return !options.file.isNull() &&
+           (options.dateOrder.isNull() || options.dateOrder == QLatin1String("mdy") || options.dateOrder == QLatin1String("dmy"));
+}
+
+// The item named for the rest of a ledger's rows, where the list holds it.
+bool chooseRest(ItemChooser& chooser, ImportLedger ledger, const QString& item, QString& problem) {
+    if (item.isNull()) return true;
+    if (chooser.hasItem(ledger, item)) {
+        chooser.setFallback(ledger, item);
+        return true;
+    }
+    problem = QCoreApplication::translate("ImportCommand", "%1项目中没有“%2”。%1项目：%3")
+                  .arg(importLedgerText(ledger), item,
+                       chooser.items(ledger).join(QCoreApplication::translate("ImportCommand", "、")));
+    return false;
 }
 
 // Who the bill belongs to: the member named, or the family's only member.
 bool choosePerson(const Options& options, const QStringList& family, QString& person, QString& problem) {
-    if (options.personGiven) {
+    if (!options.person.isNull()) {
         if (family.contains(options.person)) {
             person = options.person;
             return true;
@@ -81,9 +105,31 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
         err << problem << '\n';
         return UsageError;
     }
-    const ImportPlan plan = importer.plan(QFileInfo(options.file).absoluteFilePath(), read, importer.chooser());
+    ItemChooser chooser = importer.chooser();
+    if (!chooseRest(chooser, ImportLedger::Payout, options.payoutRest, problem) ||
+        !chooseRest(chooser, ImportLedger::Income, options.incomeRest, problem)) {
+        err << problem << '\n';
+        return UsageError;
+    }
+    ImportPlan plan = importer.plan(QFileInfo(options.file).absoluteFilePath(), read, chooser);
+    QStringList suspects;  // their lines
+    for (PlannedRow& row : plan.rows)
+        if (row.decision == ImportDecision::Suspect) {
+            if (options.withSuspects) row.decision = ImportDecision::Import;
+            suspects << QString::number(row.bill.line);
+        }
     for (const PlannedRow& row : plan.rows) printRow(out, row);
     out.flush();
+    // A suspect is left out only where the user can see it was, and how to bring it in.
+    if (!suspects.isEmpty() && !options.withSuspects)
+        err << QCoreApplication::translate("ImportCommand",
+                                           "%1 行与手工记录相似（疑似重复），%2：第 %3 行。确认它们不是手工记过的，"
+                                           "可以加上 --with-suspects 一并导入。")
+                   .arg(suspects.size())
+                   .arg(options.dryRun ? QCoreApplication::translate("ImportCommand", "不会导入")
+                                       : QCoreApplication::translate("ImportCommand", "没有导入"),
+                        suspects.join(QCoreApplication::translate("ImportCommand", "、")))
+            << '\n';
     if (options.dryRun) return Success;
     importer.store(plan, person);
     err << QCoreApplication::translate("ImportCommand", "已导入 %1 条记录：支出 %2，收入 %3。")
@@ -104,11 +150,22 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
     Options options;
     if (!parse(arguments, options)) {
         err << QCoreApplication::translate(
-                   "ImportCommand", "用法：kestrava --import 文件 [--person 家庭成员] [--dry-run]")
+                   "ImportCommand",
+                   "用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] "
+                   "[--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run]")
             << '\n';
         return UsageError;
     }
-    const BillReadResult read = readBillFile(options.file, BillReadOptions(), askPassword);
+    BillReadOptions readOptions;
+    if (!options.dateOrder.isNull())
+        readOptions.dateOrder = options.dateOrder == QLatin1String("mdy") ? QifDateOrder::MonthFirst : QifDateOrder::DayFirst;
+    const BillReadResult read = readImportFile(options.file, readOptions, askPassword);
+    if (read.status == BillReadResult::Status::NeedsDateOrder) {
+        err << QCoreApplication::translate("ImportCommand", "无法导入“%1”：%2").arg(options.file, read.message) << '\n'
+            << QCoreApplication::translate("ImportCommand", "请用 --date-order mdy（月/日/年）或 --date-order dmy（日/月/年）指定。")
+            << '\n';
+        return UsageError;
+    }
     if (!read.ok()) {
         err << QCoreApplication::translate("ImportCommand", "无法导入“%1”：%2")
                    .arg(options.file, read.message)

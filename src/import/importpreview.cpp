@@ -7,16 +7,44 @@
 
 #include "data/engine/numbers.h"
 
+namespace {
+
+void setByHand(PlannedRow& row, const QString& xiangmu) {
+    row.xiangmu = xiangmu;
+    row.basis = ItemBasis::Hand;
+    row.basisDetail.clear();
+}
+
+}  // namespace
+
 ImportPreviewModel::ImportPreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void ImportPreviewModel::setPlan(ImportPlan* plan, const ItemChooser* chooser) {
+void ImportPreviewModel::setPlan(ImportPlan* plan, const ItemChooser* chooser, bool keepEdits) {
     beginResetModel();
     plan_ = plan;
     chooser_ = chooser;
     planned_.clear();
+    if (!keepEdits || !plan_) edits_.clear();
     if (plan_)
         for (const PlannedRow& row : plan_->rows) planned_ << row.decision;
+    applyEdits();
     endResetModel();
+}
+
+void ImportPreviewModel::applyEdits() {
+    for (auto edit = edits_.cbegin(); edit != edits_.cend(); ++edit) {
+        if (edit.key() >= plan_->rows.size()) continue;
+        PlannedRow& row = plan_->rows[edit.key()];
+        if (!row.canImport()) continue;  // stored meanwhile, or no longer a ledger's
+        if (edit->included) include(edit.key(), *edit->included);
+        if (edit->item && chooser_ && chooser_->hasItem(row.ledger, *edit->item)) setByHand(row, *edit->item);
+    }
+}
+
+void ImportPreviewModel::include(int index, bool included) {
+    // A suspect the user leaves out stays a suspect, so the list still says why.
+    const ImportDecision left = planned_.at(index) == ImportDecision::Suspect ? ImportDecision::Suspect : ImportDecision::Skip;
+    plan_->rows[index].decision = included ? ImportDecision::Import : left;
 }
 
 int ImportPreviewModel::rowCount(const QModelIndex& parent) const {
@@ -27,7 +55,7 @@ int ImportPreviewModel::columnCount(const QModelIndex& parent) const { return pa
 
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     static const QStringList titles = {tr("行"),   tr("决定"), tr("账目"),
-                                       tr("日期"), tr("金额"), tr("项目"),
+                                       tr("日期"), tr("金额"), tr("项目"), tr("项目依据"),
                                        tr("交易对方和商品"), tr("说明")};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return titles.value(section);
     return {};
@@ -41,6 +69,7 @@ QString ImportPreviewModel::text(const PlannedRow& row, int column) const {
     case Date: return row.bill.date.toString(Qt::ISODate);
     case Amount: return FloatToStr(row.amount);
     case Item: return row.ledger == ImportLedger::None ? QString() : row.xiangmu;
+    case Basis: return row.ledger == ImportLedger::None ? QString() : itemBasisText(row);
     case Note: return row.beizhu;
     case Reason: return row.reason;
     }
@@ -94,11 +123,12 @@ bool ImportPreviewModel::setData(const QModelIndex& index, const QVariant& value
     if (index.column() == Decision) {
         if (!decisionChoices(index.row()).contains(text)) return false;
         const bool included = text == importDecisionText(ImportDecision::Import);
-        const ImportDecision left = planned_.at(index.row()) == ImportDecision::Suspect ? ImportDecision::Suspect
-                                                                                       : ImportDecision::Skip;
-        row.decision = included ? ImportDecision::Import : left;
+        include(index.row(), included);
+        edits_[index.row()].included = included;
     } else {
-        row.xiangmu = text;
+        if (!chooser_ || !chooser_->hasItem(row.ledger, text)) return false;
+        setByHand(row, text);
+        edits_[index.row()].item = text;
     }
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     emit planEdited();

@@ -1,22 +1,27 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStyledItemDelegate>
+#include <optional>
 
 #include "data/bills/billimport.h"
 
 // Every row of a planned import as the preview table shows it; the decision and the item
-// are edited in place. The plan itself lives with the window.
+// are edited in place. The plan itself lives with the window. The user's edits outlive a new
+// plan of the same rows (another item for the rest, new rules, an import just stored).
 class ImportPreviewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Line, Decision, Ledger, Date, Amount, Item, Note, Reason, ColumnCount };
+    enum Column { Line, Decision, Ledger, Date, Amount, Item, Basis, Note, Reason, ColumnCount };
     // The choices an editable cell offers, for the delegate's combo box.
     static constexpr int ChoicesRole = Qt::UserRole + 1;
 
     explicit ImportPreviewModel(QObject* parent = nullptr);
 
-    void setPlan(ImportPlan* plan, const ItemChooser* chooser);
+    // Shows a plan. With keepEdits, the plan holds the rows shown before, decided anew: what
+    // the user set by hand is set again wherever the row still takes it.
+    void setPlan(ImportPlan* plan, const ItemChooser* chooser, bool keepEdits = false);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -29,12 +34,21 @@ signals:
     void planEdited();
 
 private:
+    // What the user set on one row.
+    struct Edit {
+        std::optional<bool> included;  // 导入, or left out
+        std::optional<QString> item;
+    };
+
     QString text(const PlannedRow& row, int column) const;
     QStringList decisionChoices(int row) const;
+    void include(int row, bool included);
+    void applyEdits();
 
     ImportPlan* plan_ = nullptr;
     const ItemChooser* chooser_ = nullptr;
     QList<ImportDecision> planned_;  // what the rules decided, before the user's edits
+    QHash<int, Edit> edits_;         // by row
 };
 
 // A combo box over the choices the model offers for a cell.

@@ -39,6 +39,8 @@ private slots:
     void refusesWhatIsNoBill();
     void opensPasswordZips_data();
     void opensPasswordZips();
+    void passwordPromptsSayWhatWentWrong_data();
+    void passwordPromptsSayWhatWentWrong();
     void resavedOrderNumbersStillKeyEveryRow();
     void readsThroughAColumnProfile();
     void detectsTheEncoding_data();
@@ -159,6 +161,10 @@ void TestBillReader::refusesWhatIsNoBill_data() {
     QTest::newRow("cut between rows") << alipay.left(alipay.lastIndexOf("2024-03-20")) << "共 10 笔记录，只读到 8 笔";
     QTest::newRow("cut inside a quoted cell") << wechat.left(wechat.indexOf("书香书店") + 6) << "引号中途结束";
     QTest::newRow("cut inside a row") << alipay.left(alipay.lastIndexOf(",73.40")) << "第 34 行只有";
+    // Cut in the middle of a character, the text is still the wallet's encoding: it is incomplete.
+    QTest::newRow("wechat, cut inside a character") << wechat.left(wechat.indexOf("书香书店") + 4) << "最后一个字在中途断开";
+    QTest::newRow("alipay, cut inside a character")
+        << alipay.left(alipay.lastIndexOf(encodeText(QStringLiteral("城市地铁"), TextEncoding::Gb18030)) + 1) << "最后一个字在中途断开";
     const QByteArray book = BillFiles::workbook("wechat-xlsx-new");
     QTest::newRow("a cut workbook") << book.left(book.size() / 2) << "损坏";
 }
@@ -194,6 +200,37 @@ void TestBillReader::opensPasswordZips() {
     QVERIFY2(result.ok(), qPrintable(result.message));
     QVERIFY(result.rows.size() >= 8);
     QVERIFY(result.innerName.endsWith(QLatin1String(".csv")));
+}
+
+void TestBillReader::passwordPromptsSayWhatWentWrong_data() {
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("prompts");  // a word of each prompt
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("three wrong passwords") << QStringList{"111111", "222222", "333333"}
+                                           << QStringList{"请输入解压密码", "密码不对", "密码不对"} << "解压密码不对，账单没有打开。";
+    QTest::newRow("one wrong, then given up") << QStringList{"111111", ""} << QStringList{"请输入解压密码", "密码不对"}
+                                              << "解压密码不对，账单没有打开。";
+    QTest::newRow("given up at once") << QStringList{""} << QStringList{"请输入解压密码"}
+                                      << "账单压缩包有密码，没有输入密码，账单没有打开。";
+}
+
+void TestBillReader::passwordPromptsSayWhatWentWrong() {
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, prompts);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    QFile zip(BillFiles::fixturePath("wechat-classic-password-135790.zip"));
+    QVERIFY(zip.open(QIODevice::ReadOnly));
+    const QString path = BillFiles::writeFile(dir.path(), QStringLiteral("bill.zip"), zip.readAll());
+    QStringList asked;
+    const BillReadResult result = readBillFile(path, BillReadOptions(), [&](const QString& message) {
+        asked << message;
+        return answers.takeFirst();
+    });
+    QCOMPARE(asked.size(), prompts.size());
+    for (int i = 0; i < prompts.size(); ++i) QVERIFY2(asked.at(i).contains(prompts.at(i)), qPrintable(asked.at(i)));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.message, refusal);
 }
 
 void TestBillReader::resavedOrderNumbersStillKeyEveryRow() {

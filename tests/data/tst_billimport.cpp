@@ -39,15 +39,23 @@ private slots:
     void importingTheSameFileTwiceAddsNothing();
     void overlappingFilesAddOnlyTheNewRows();
     void refundOfAnEarlierImportIsBookedAgainstIt();
+    void reSavedBillIsNoNewBill_data();
+    void reSavedBillIsNoNewBill();
+    void reSavedImportBroughtBackFromTheTrashIsKnown();
     void handTypedRecordMakesASuspect_data();
     void handTypedRecordMakesASuspect();
+    void eachHandTypedRecordExplainsTheClosestRow();
     void undoRemovesExactlyTheUnchangedRecords();
     void undoneImportComesBackFromTheTrash_data();
     void undoneImportComesBackFromTheTrash();
     void storingIsAllOrNothing();
     void itemsComeFromRulesThenChoicesThenCategories_data();
     void itemsComeFromRulesThenChoicesThenCategories();
+    void restGoesUnderAnItemForTheRest_data();
+    void restGoesUnderAnItemForTheRest();
+    void restChoiceIsRememberedPerLedger();
     void upgradesAVersion2File();
+    void upgradeKeepsRowsOfAnEarlierImportComparable();
 
 private:
     ImportPlan plan(const QString& name) { return importer->plan(name, readFixture(name), importer->chooser()); }
@@ -160,6 +168,71 @@ void TestBillImport::refundOfAnEarlierImportIsBookedAgainstIt() {
     QCOMPARE(decisions(importer->plan("orphan", orphan, importer->chooser())), QStringLiteral("-"));
 }
 
+void TestBillImport::reSavedBillIsNoNewBill_data() {
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("leftOut");  // a row of the first bill left out of its import, or -1
+    QTest::addColumn<QString>("decisions");
+    using BillFiles::resaved;
+    using BillFiles::workbookOf;
+    const QByteArray alipay = fixture("alipay-2024.csv", TextEncoding::Gb18030);
+    const QByteArray alipayCsv = encodeText(resaved("alipay-2024.csv"), TextEncoding::Gb18030);
+    const QByteArray alipaySheet = workbookOf(resaved("alipay-2024.csv"), true);
+    const QByteArray wechat = fixture("wechat-2024.csv");
+    const QByteArray wechatCsv = resaved("wechat-2024.csv").toUtf8();
+    const QByteArray wechatSheet = workbookOf(QString::fromUtf8(wechat), false);
+    const QByteArray wechatSheetResaved = workbookOf(resaved("wechat-2024.csv"), true);
+    const QString alipayDone = "D--DD---DD";
+    const QString wechatDone = "D--DD--D";
+    QTest::newRow("alipay, re-saved csv after the original") << alipay << alipayCsv << -1 << alipayDone;
+    QTest::newRow("alipay, the original after a re-saved csv") << alipayCsv << alipay << -1 << alipayDone;
+    QTest::newRow("alipay, re-saved as xlsx after the original") << alipay << alipaySheet << -1 << alipayDone;
+    QTest::newRow("alipay, the original after one re-saved as xlsx") << alipaySheet << alipay << -1 << alipayDone;
+    QTest::newRow("wechat, re-saved csv after the original") << wechat << wechatCsv << -1 << wechatDone;
+    QTest::newRow("wechat, the original after a re-saved csv") << wechatCsv << wechat << -1 << wechatDone;
+    QTest::newRow("wechat, re-saved xlsx after the original xlsx") << wechatSheet << wechatSheetResaved << -1 << wechatDone;
+    QTest::newRow("wechat, the original xlsx after a re-saved one") << wechatSheetResaved << wechatSheet << -1 << wechatDone;
+    QTest::newRow("wechat, re-saved xlsx after the original csv") << wechat << wechatSheetResaved << -1 << wechatDone;
+    // A row the earlier import lacks is new, however like the others it is.
+    QTest::newRow("alipay, a row not imported before") << alipay << alipayCsv << 9 << "D--DD---DI";
+    QTest::newRow("wechat, a row not imported before") << wechatCsv << wechat << 0 << "I--DD--D";
+}
+
+void TestBillImport::reSavedBillIsNoNewBill() {
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(int, leftOut);
+    QFETCH(QString, decisions);
+    BillReadResult earlier = readBill(first);
+    QVERIFY2(earlier.ok(), qPrintable(earlier.message));
+    if (leftOut >= 0) earlier.rows.removeAt(leftOut);
+    importer->store(importer->plan("first", earlier, importer->chooser()), QStringLiteral("李小满"));
+    const double payouts = db->scalar("SELECT total(jine) FROM payout").toDouble();
+    const double incomes = db->scalar("SELECT total(jine) FROM income").toDouble();
+
+    const BillReadResult later = readBill(second);
+    QVERIFY2(later.ok(), qPrintable(later.message));
+    const ImportPlan again = importer->plan("second", later, importer->chooser());
+    QCOMPARE(::decisions(again), decisions);
+    importer->store(again, QStringLiteral("李小满"));
+    if (leftOut < 0) {
+        QCOMPARE(db->scalar("SELECT total(jine) FROM payout").toDouble(), payouts);
+        QCOMPARE(db->scalar("SELECT total(jine) FROM income").toDouble(), incomes);
+    }
+    // Stored once more, the bill is recognised as it was: nothing comes in a third time.
+    QCOMPARE(importer->plan("third", later, importer->chooser()).willImportCount(), 0);
+}
+
+// The trash keeps a row's key only: brought back, the re-saved copy's rows still explain the
+// original's.
+void TestBillImport::reSavedImportBroughtBackFromTheTrashIsKnown() {
+    const BillReadResult copy = readBill(encodeText(BillFiles::resaved("alipay-2024.csv"), TextEncoding::Gb18030));
+    const qint64 id = importer->store(importer->plan("copy", copy, importer->chooser()), QStringLiteral("李小满"));
+    importer->undo(id);
+    QCOMPARE(Trash::restoreLastDeletion(connection.get()).restored, 5);
+    QCOMPARE(decisions(plan("alipay-2024.csv")), QStringLiteral("D--DD---DD"));
+}
+
 void TestBillImport::handTypedRecordMakesASuspect_data() {
     QTest::addColumn<QString>("riqi");
     QTest::addColumn<double>("jine");
@@ -183,6 +256,27 @@ void TestBillImport::handTypedRecordMakesASuspect() {
     ticked.rows.first().decision = ImportDecision::Import;
     importer->store(ticked, QStringLiteral("李小满"));
     QCOMPARE(count("payout"), 5);
+}
+
+void TestBillImport::eachHandTypedRecordExplainsTheClosestRow() {
+    // One lunch typed by hand; the bill has three of the same price around it.
+    db->addPayout("2024-05-10", QStringLiteral("李小满"), QStringLiteral("餐饮"), 50.0, QStringLiteral("午饭"));
+    BillReadResult bill = readFixture("alipay-2024.csv");
+    const BillRow lunch = bill.rows.first();
+    bill.rows.clear();
+    for (const char* day : {"2024-05-11", "2024-05-10", "2024-05-09"}) {
+        BillRow row = lunch;
+        row.date = QDate::fromString(QLatin1String(day), Qt::ISODate);
+        row.amount = 50.0;
+        row.orderNo += QLatin1String(day);
+        bill.rows << row;
+    }
+    const ImportPlan planned = importer->plan("lunches", bill, importer->chooser());
+    QCOMPARE(decisions(planned), QStringLiteral("ISI"));
+    QCOMPARE(planned.rows.at(1).reason, QStringLiteral("与手工记录相似：2024-05-10 50"));
+    // Two hand-typed lunches a day apart explain two rows, each its own.
+    db->addPayout("2024-05-12", QStringLiteral("李小满"), QStringLiteral("餐饮"), 50.0, QStringLiteral("午饭"));
+    QCOMPARE(decisions(importer->plan("lunches", bill, importer->chooser())), QStringLiteral("SSI"));
 }
 
 void TestBillImport::undoRemovesExactlyTheUnchangedRecords() {
@@ -288,6 +382,67 @@ void TestBillImport::itemsComeFromRulesThenChoicesThenCategories() {
     QCOMPARE(chooser.choose(row, ImportLedger::Payout), item);
 }
 
+void TestBillImport::restGoesUnderAnItemForTheRest_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("counterpart");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("basis");
+    const QStringList household = {"餐饮", "交通", "房租", "水电", "其他支出"};
+    QTest::newRow("an item the counterpart names") << household << "房租分摊" << "转账" << "房租" << "交易对方“房租分摊”含项目名";
+    QTest::newRow("the counterpart before the category") << household << "城西交通卡充值点" << "充值缴费" << "交通"
+                                                         << "交易对方“城西交通卡充值点”含项目名";
+    QTest::newRow("the wallet's category") << household << "国家电网" << "充值缴费" << "水电" << "账单分类“充值缴费”";
+    QTest::newRow("an item that starts with 其他") << household << "滴滴" << "商户消费" << "其他支出" << "其余支出归入";
+    QTest::newRow("其它 too") << QStringList{"餐饮", "其它杂项"} << "加油站" << "" << "其它杂项" << "其余支出归入";
+    QTest::newRow("其他 itself before a longer name") << QStringList{"其他支出", "餐饮", "其他"} << "某店" << "" << "其他"
+                                                    << "其余支出归入";
+    QTest::newRow("no item for the rest: the first") << QStringList{"餐饮", "交通"} << "某店" << "" << "餐饮" << "其余支出归入";
+    QTest::newRow("the rest's item never named by a counterpart") << household << "其他支出服务部" << "" << "其他支出"
+                                                                  << "其余支出归入";
+}
+
+void TestBillImport::restGoesUnderAnItemForTheRest() {
+    QFETCH(QStringList, items);
+    QFETCH(QString, counterpart);
+    QFETCH(QString, category);
+    QFETCH(QString, item);
+    QFETCH(QString, basis);
+    const ItemChooser chooser({}, {}, items, {QStringLiteral("工资"), QStringLiteral("其他收入")});
+    BillRow row;
+    row.counterpart = counterpart;
+    row.category = category;
+    PlannedRow planned;
+    planned.ledger = ImportLedger::Payout;
+    const ItemChoice choice = chooser.decide(row, ImportLedger::Payout);
+    planned.basis = choice.basis;
+    planned.basisDetail = choice.detail;
+    QCOMPARE(choice.item, item);
+    QCOMPARE(itemBasisText(planned), basis);
+    QCOMPARE(chooser.choose(BillRow(), ImportLedger::Income), QStringLiteral("其他收入"));
+}
+
+void TestBillImport::restChoiceIsRememberedPerLedger() {
+    db->addPayoutItem(QStringLiteral("杂项"));
+    db->addIncomeItem(QStringLiteral("其他收入"));
+    ItemChooser chooser = importer->chooser();
+    QCOMPARE(chooser.fallback(ImportLedger::Payout), QStringLiteral("其他"));
+    QCOMPARE(chooser.fallback(ImportLedger::Income), QStringLiteral("其他收入"));
+    chooser.setFallback(ImportLedger::Payout, QStringLiteral("杂项"));
+    chooser.setFallback(ImportLedger::Income, QStringLiteral("红包"));
+    const ImportPlan planned = importer->plan("wechat", readFixture("wechat-2024.csv"), chooser);
+    QCOMPARE(planned.rows.first().xiangmu, QStringLiteral("杂项"));
+    importer->store(planned, QStringLiteral("李小满"));
+    const ItemChooser next = importer->chooser();
+    QCOMPARE(next.fallback(ImportLedger::Payout), QStringLiteral("杂项"));
+    QCOMPARE(next.fallback(ImportLedger::Income), QStringLiteral("红包"));
+    // The item for the rest is not taken for the counterpart's own choice.
+    QCOMPARE(count("import_choice WHERE xiangmu = '杂项'"), 1);
+    // An item gone from the list is forgotten.
+    db->exec("UPDATE Payout_Option SET display = 0 WHERE xiangmu = '杂项'");
+    QCOMPARE(importer->chooser().fallback(ImportLedger::Payout), QStringLiteral("其他"));
+}
+
 void TestBillImport::upgradesAVersion2File() {
     connection->Close();
     db->addPayout("2024-01-01", QStringLiteral("李小满"), QStringLiteral("餐饮"), 12.5);
@@ -297,6 +452,20 @@ void TestBillImport::upgradesAVersion2File() {
     QCOMPARE(db->scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('import_row_merchant', 'income_riqi')").toInt(), 2);
     importer->store(plan("alipay-2024.csv"), QStringLiteral("李小满"));
     QCOMPARE(count("payout"), 5);
+}
+
+// A file of the version before: its imported rows keep no time or counterpart, yet a re-saved
+// copy of their bill is recognised by the day, the amount and the note.
+void TestBillImport::upgradeKeepsRowsOfAnEarlierImportComparable() {
+    importer->store(plan("alipay-2024.csv"), QStringLiteral("李小满"));
+    connection->Close();
+    for (const char* column : {"shijian", "counterpart", "order_known"})
+        db->exec(QStringLiteral("ALTER TABLE import_row DROP COLUMN %1").arg(QLatin1String(column)));
+    db->exec(QStringLiteral("PRAGMA user_version = %1").arg(KestravaSchemaVersion - 1));
+    connection->Open();
+    QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
+    const BillReadResult copy = readBill(encodeText(BillFiles::resaved("alipay-2024.csv"), TextEncoding::Gb18030));
+    QCOMPARE(decisions(importer->plan("copy", copy, importer->chooser())), QStringLiteral("D--DD---DD"));
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

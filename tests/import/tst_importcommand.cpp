@@ -24,10 +24,15 @@ private slots:
     void printsOneLinePerDataRowAndStores();
     void dryRunStoresNothing();
     void secondRunFindsDuplicates();
+    void namesTheSuspectsItLeavesOut();
+    void restGoesUnderTheItemsNamed();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void asksForTheZipPassword();
     void leavesALedgerHeldByARunningProgram();
+    void readsOtherProgramsFiles_data();
+    void readsOtherProgramsFiles();
+    void needsTheDateOrderOfAnAmbiguousQif();
 
 private:
     Run run(const QStringList& arguments, const QStringList& passwords = {});
@@ -110,6 +115,32 @@ void TestImportCommand::secondRunFindsDuplicates() {
     QCOMPARE(db->scalar("SELECT count(*) FROM payout").toInt() + db->scalar("SELECT count(*) FROM income").toInt(), 4);
 }
 
+void TestImportCommand::namesTheSuspectsItLeavesOut() {
+    db->addPayout("2024-03-12", QStringLiteral("李小禾"), QStringLiteral("其他"), 88.66, QStringLiteral("手记的绘本"));
+    const QString file = write("wechat.csv", fixture("wechat-2024.csv"));
+    const Run left = run({"--import", file, "--person", "李小禾", "--dry-run"});
+    QCOMPARE(left.out.count(QStringLiteral("\tsuspect\t")), 1);
+    QVERIFY2(left.err.contains(QStringLiteral("1 行与手工记录相似（疑似重复），不会导入：第 21 行。")), qPrintable(left.err));
+    QVERIFY(left.err.contains(QStringLiteral("--with-suspects")));
+    const Run taken = run({"--import", file, "--person", "李小禾", "--with-suspects"});
+    QCOMPARE(taken.code, 0);
+    QVERIFY(!taken.err.contains(QStringLiteral("疑似重复")));
+    QCOMPARE(db->scalar("SELECT count(*) FROM payout WHERE jine = 88.66").toInt(), 2);
+}
+
+void TestImportCommand::restGoesUnderTheItemsNamed() {
+    const QString file = write("wechat.csv", fixture("wechat-2024.csv"));
+    const Run unknown = run({"--import", file, "--person", "李小禾", "--payout-rest", "杂项"});
+    QCOMPARE(unknown.code, int(ImportCommand::UsageError));
+    QVERIFY2(unknown.err.contains(QStringLiteral("支出项目中没有“杂项”")), qPrintable(unknown.err));
+    QCOMPARE(run({"--import", file, "--person", "李小禾", "--payout-rest", "交通", "--income-rest", "工资"}).code, 0);
+    QCOMPARE(db->scalar("SELECT xiangmu FROM payout WHERE jine = 12.5").toString(), QStringLiteral("交通"));
+    QCOMPARE(db->scalar("SELECT xiangmu FROM income WHERE jine = 66").toString(), QStringLiteral("工资"));
+    // Remembered for the ledger, as the window's choice is.
+    QCOMPARE(db->scalar("SELECT xiangmu FROM import_choice WHERE ledger = 'payout' AND counterpart = ''").toString(),
+             QStringLiteral("交通"));
+}
+
 void TestImportCommand::refusesWhatItCannotRead_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
@@ -152,6 +183,45 @@ void TestImportCommand::asksForTheZipPassword() {
     const Run right = run({"--import", file, "--dry-run"}, {"111111", "135790"});
     QCOMPARE(right.code, 0);
     QCOMPARE(right.out.count(QLatin1Char('\n')), 8);
+}
+
+// Other programs' files, told by their content whatever their names: every dated row read
+// with its decision, stored once, and found again as duplicates when the file comes back.
+void TestImportCommand::readsOtherProgramsFiles_data() {
+    QTest::addColumn<QString>("fixtureName");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("QIF, split and transfer") << "household.qif" << 6 << 5;
+    QTest::newRow("OFX statement") << "household.ofx" << 3 << 2;
+    QTest::newRow("HomeBank file") << "household.xhb" << 6 << 4;
+    QTest::newRow("GnuCash book") << "household.gnucash" << 4 << 3;
+}
+
+void TestImportCommand::readsOtherProgramsFiles() {
+    QFETCH(QString, fixtureName);
+    QFETCH(int, rows);
+    QFETCH(int, stored);
+    const QString file = write("moved.data", fixture(fixtureName, TextEncoding::Utf8));
+    const Run first = run({"--import", file, "--person", "李小满"});
+    QVERIFY2(first.code == 0, qPrintable(first.err));
+    QCOMPARE(first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), rows);
+    const int records = db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income)").toInt();
+    QCOMPARE(records, stored);
+    const Run again = run({"--import", file, "--person", "李小满"});
+    QCOMPARE(again.code, 0);
+    QCOMPARE(again.out.count(QStringLiteral("\tduplicate\t")), stored);
+    QCOMPARE(db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income)").toInt(), records);
+}
+
+void TestImportCommand::needsTheDateOrderOfAnAmbiguousQif() {
+    const QString file = write("ambiguous.qif", "!Type:Cash\nD03/04/2024\nT-35.5\nL餐饮\n^\n");
+    const Run asked = run({"--import", file, "--person", "李小满", "--dry-run"});
+    QCOMPARE(asked.code, 1);
+    QVERIFY2(asked.err.contains("--date-order"), qPrintable(asked.err));
+    const Run dayFirst = run({"--import", file, "--person", "李小满", "--date-order", "dmy"});
+    QVERIFY2(dayFirst.code == 0, qPrintable(dayFirst.err));
+    QVERIFY2(dayFirst.out.contains("\t2024-04-03\t"), qPrintable(dayFirst.out));
+    QCOMPARE(run({"--import", file, "--date-order", "ymd"}).code, 1);
 }
 
 QTEST_GUILESS_MAIN(TestImportCommand)

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTranslator>
 
 #include "data/engine/connection.h"
 #include "import/frmimport.h"
@@ -24,11 +25,17 @@ private slots:
     void cleanup();
     void previewShowsEveryRowAndImportsWhatIsTicked();
     void editedItemIsStoredAndRememberedForTheCounterpart();
+    void editsOutliveEveryControl_data();
+    void editsOutliveEveryControl();
+    void previewNamesWhatDecidedEachItem();
+    void importLogSpeaksTheUserLanguage();
     void undoFromTheListOfImports();
     void asksForThePasswordOfAZip();
     void explainsARefusedFile();
     void keywordRulesAreEditedAndUsed();
     void aSavedColumnProfileReadsAStatement();
+    void asksHowTheDatesOfAQifFileAreWritten_data();
+    void asksHowTheDatesOfAQifFileAreWritten();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -121,6 +128,83 @@ void TestImportWindow::editedItemIsStoredAndRememberedForTheCounterpart() {
     QCOMPARE(cell(0, ImportPreviewModel::Decision), QStringLiteral("导入"));
 }
 
+void TestImportWindow::editsOutliveEveryControl_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("其余支出归入") << "Cmb_PayoutRest" << "交通";
+    QTest::newRow("其余收入归入") << "Cmb_IncomeRest" << "红包";
+    QTest::newRow("家庭成员") << "Cmb_Person" << "李小禾";
+}
+
+void TestImportWindow::editsOutliveEveryControl() {
+    QFETCH(QString, control);
+    QFETCH(QString, choice);
+    db->addIncomeItem(QStringLiteral("红包"));
+    window = std::make_unique<TImportFm>(connection.get());
+    db->addPayout("2024-03-12", QStringLiteral("李小禾"), QStringLiteral("其他"), 88.66, QStringLiteral("手记的绘本"));
+    window->openFile(write("wechat.csv", fixture("wechat-2024.csv")));
+    ImportPreviewModel* model = window->previewModel();
+    QCOMPARE(cell(3, ImportPreviewModel::Decision), QStringLiteral("疑似重复"));
+    // An item set by hand, a suspect taken in, a row left out.
+    QVERIFY(model->setData(model->index(0, ImportPreviewModel::Item), QStringLiteral("餐饮"), Qt::EditRole));
+    QVERIFY(model->setData(model->index(3, ImportPreviewModel::Decision), QStringLiteral("导入"), Qt::EditRole));
+    QVERIFY(model->setData(model->index(7, ImportPreviewModel::Decision), QStringLiteral("跳过"), Qt::EditRole));
+    const QString totals = window->findChild<QLabel*>("Lbl_Totals")->text();
+
+    window->findChild<QComboBox*>(control)->setCurrentText(choice);
+    QCOMPARE(cell(0, ImportPreviewModel::Item), QStringLiteral("餐饮"));
+    QCOMPARE(cell(0, ImportPreviewModel::Basis), QStringLiteral("手工选择"));
+    QCOMPARE(cell(3, ImportPreviewModel::Decision), QStringLiteral("导入"));
+    QCOMPARE(cell(7, ImportPreviewModel::Decision), QStringLiteral("跳过"));
+    // Taken in again, a suspect still offers to be left out as a suspect.
+    QCOMPARE(model->index(3, ImportPreviewModel::Decision).data(ImportPreviewModel::ChoicesRole).toStringList().last(),
+             QStringLiteral("疑似重复"));
+    // What the control decides still changes the rows nobody set by hand.
+    if (control == QLatin1String("Cmb_PayoutRest")) QCOMPARE(cell(1, ImportPreviewModel::Item), choice);
+    if (control == QLatin1String("Cmb_IncomeRest")) QCOMPARE(window->plan().incomeRest, choice);
+    if (control == QLatin1String("Cmb_Person")) QCOMPARE(window->findChild<QLabel*>("Lbl_Totals")->text(), totals);
+    window->findChild<QPushButton*>("Btn_Import")->click();
+    QCOMPARE(db->scalar("SELECT xiangmu FROM payout WHERE jine = 12.5").toString(), QStringLiteral("餐饮"));
+    QCOMPARE(db->scalar("SELECT count(*) FROM payout WHERE jine = 88.66").toInt(), 2);
+    QCOMPARE(db->scalar("SELECT count(*) FROM income WHERE jine = 66").toInt(), 0);
+}
+
+void TestImportWindow::previewNamesWhatDecidedEachItem() {
+    db->addPayoutItem(QStringLiteral("其他支出"));
+    db->addPayoutItem(QStringLiteral("书店"));
+    BillImporter(connection.get()).saveRules({{1, ItemRule::Field::Product, QStringLiteral("早餐"), ImportLedger::Payout,
+                                                QStringLiteral("餐饮")}});
+    window = std::make_unique<TImportFm>(connection.get());
+    window->openFile(write("wechat.csv", fixture("wechat-2024.csv")));
+    QCOMPARE(control<QComboBox>("Cmb_PayoutRest")->currentText(), QStringLiteral("其他"));
+    QCOMPARE(cell(0, ImportPreviewModel::Basis), QStringLiteral("规则：商品含“早餐”"));
+    QCOMPARE(cell(3, ImportPreviewModel::Item), QStringLiteral("书店"));
+    QCOMPARE(cell(3, ImportPreviewModel::Basis), QStringLiteral("交易对方“书香书店”含项目名"));
+    QCOMPARE(cell(4, ImportPreviewModel::Basis), QStringLiteral("原支出的项目"));
+    QCOMPARE(cell(7, ImportPreviewModel::Basis), QStringLiteral("其余收入归入"));
+    QCOMPARE(cell(5, ImportPreviewModel::Basis), QString());  // neutral: no item at all
+
+    // The choice for the rest is the ledger's: the next window starts with it.
+    control<QComboBox>("Cmb_PayoutRest")->setCurrentText(QStringLiteral("其他支出"));
+    control<QComboBox>("Cmb_Person")->setCurrentText(QStringLiteral("李小满"));
+    control<QPushButton>("Btn_Import")->click();
+    window = std::make_unique<TImportFm>(connection.get());
+    QCOMPARE(control<QComboBox>("Cmb_PayoutRest")->currentText(), QStringLiteral("其他支出"));
+}
+
+void TestImportWindow::importLogSpeaksTheUserLanguage() {
+    window->openFile(write("wechat.csv", fixture("wechat-2024.csv")));
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(control<QTableWidget>("Grid_Imports")->item(0, 2)->text(), QStringLiteral("微信支付账单（CSV）"));
+    Q_INIT_RESOURCE(kestrava_ui_translations);
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/kestrava_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto chinese = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    window = std::make_unique<TImportFm>(connection.get());
+    QCOMPARE(control<QTableWidget>("Grid_Imports")->item(0, 2)->text(), QStringLiteral("WeChat Pay bill (CSV)"));
+}
+
 void TestImportWindow::undoFromTheListOfImports() {
     window->openFile(write("alipay.csv", fixture("alipay-2024.csv", TextEncoding::Gb18030)));
     control<QPushButton>("Btn_Import")->click();
@@ -144,6 +228,28 @@ void TestImportWindow::asksForThePasswordOfAZip() {
     QCOMPARE(dialogs->last().kind, Dialogs::Request::Kind::Password);
     QCOMPARE(window->previewModel()->rowCount(), 8);
     QVERIFY(control<QLabel>("Lbl_Format")->text().contains(QStringLiteral("压缩包内的")));
+}
+
+// A QIF file whose dates read either way asks once; the answer decides every date.
+void TestImportWindow::asksHowTheDatesOfAQifFileAreWritten_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("month first") << int(Dialogs::Answer::Yes) << "2024-03-04";
+    QTest::newRow("day first") << int(Dialogs::Answer::No) << "2024-04-03";
+}
+
+void TestImportWindow::asksHowTheDatesOfAQifFileAreWritten() {
+    QFETCH(int, answer);
+    QFETCH(QString, date);
+    dialogs->answerNext(Dialogs::Answer(answer));
+    window->openFile(write("moved.qif", "!Type:Cash\nD03/04/2024\nT-35.5\nP食堂\nL餐饮\n^\n"));
+    QCOMPARE(dialogs->count(), 1);
+    QVERIFY2(dialogs->last().text.contains(QStringLiteral("日/月/年")), qPrintable(dialogs->last().text));
+    QCOMPARE(window->previewModel()->rowCount(), 1);
+    QVERIFY(control<QLabel>("Lbl_Format")->text().contains(QStringLiteral("QIF")));
+    bool shown = false;
+    for (int column = 0; column < window->previewModel()->columnCount(); ++column) shown |= cell(0, column) == date;
+    QVERIFY2(shown, qPrintable(date));
 }
 
 void TestImportWindow::explainsARefusedFile() {

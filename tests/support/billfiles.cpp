@@ -1,10 +1,14 @@
 #include "support/billfiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <zip.h>
+
+#include "bills/csvtable.h"
 
 namespace BillFiles {
 
@@ -52,6 +56,81 @@ zip_int64_t addBytes(zip_t* archive, const QString& name, const QByteArray& byte
 }
 
 }  // namespace
+
+QString resaved(const QString& name) {
+    QFile file(fixturePath(name));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", qPrintable(name));
+    QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression quoted(QStringLiteral("\"([^\",]*)\""));
+    static const QRegularExpression currency(QStringLiteral("[\\x{00A5}\\x{FFE5}]"));
+    static const QRegularExpression dateTime(QStringLiteral("(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):\\d{2}"));
+    static const QRegularExpression longNumber(QStringLiteral("(?<=^|,)(\\d)(\\d{14,})(?=,|$)"),
+                                               QRegularExpression::MultilineOption);
+    static const QRegularExpression trailingZeros(QStringLiteral("(\\d+\\.\\d*?[1-9])0+(?=\\D|$)"));
+    static const QRegularExpression noFraction(QStringLiteral("(\\d+)\\.0+(?=\\D|$)"));
+    text.replace(quoted, QStringLiteral("\\1")).remove(QLatin1Char('\t')).remove(currency);
+    for (auto match = dateTime.match(text); match.hasMatch(); match = dateTime.match(text, match.capturedStart())) {
+        const QString shown = QStringLiteral("%1/%2/%3 %4:%5").arg(match.captured(1)).arg(match.captured(2).toInt())
+                                  .arg(match.captured(3).toInt()).arg(match.captured(4).toInt()).arg(match.captured(5));
+        text.replace(match.capturedStart(), match.capturedLength(), shown);
+    }
+    for (auto match = longNumber.match(text); match.hasMatch(); match = longNumber.match(text, match.capturedStart())) {
+        QString mantissa = match.captured(2).left(5);
+        while (mantissa.endsWith(QLatin1Char('0'))) mantissa.chop(1);
+        const QString shown = match.captured(1) + (mantissa.isEmpty() ? QString() : QLatin1Char('.') + mantissa) +
+                              QStringLiteral("E+%1").arg(match.captured(2).size());
+        text.replace(match.capturedStart(), match.capturedLength(), shown);
+    }
+    text.replace(trailingZeros, QStringLiteral("\\1")).replace(noFraction, QStringLiteral("\\1"));
+    return text;
+}
+
+namespace {
+
+QString escaped(QString text) {
+    return text.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;"));
+}
+
+// One cell of a sheet: a number or a day number where a spreadsheet would see one.
+QString sheetCell(const QString& text, bool numbers) {
+    static const QRegularExpression number(QStringLiteral("^-?\\d{1,12}(\\.\\d+)?$|^\\d(\\.\\d+)?E\\+\\d+$"));
+    if (numbers) {
+        const QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy/M/d H:mm"));
+        if (when.isValid()) {
+            const double day = double(QDate(1899, 12, 30).daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
+            return QStringLiteral("<c><v>%1</v></c>").arg(day, 0, 'f', 8);
+        }
+        if (number.match(text).hasMatch()) return QStringLiteral("<c><v>%1</v></c>").arg(text);
+    }
+    return QStringLiteral("<c t=\"inlineStr\"><is><t>%1</t></is></c>").arg(escaped(text));
+}
+
+}  // namespace
+
+QByteArray workbookOf(const QString& csvText, bool numbers) {
+    QString sheet = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>\n");
+    for (const TableRecord& record : readCsv(csvText).records) {
+        sheet += QStringLiteral("<row r=\"%1\">").arg(record.line);
+        for (const QString& cell : record.cells) sheet += sheetCell(cell, numbers);
+        sheet += QStringLiteral("</row>\n");
+    }
+    sheet += QStringLiteral("</sheetData></worksheet>\n");
+    const QDir parts(fixturePath(QStringLiteral("wechat-xlsx-new")));
+    return buildZip([&](zip_t* archive) {
+        for (const char* part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml"}) {
+            QFile file(parts.filePath(QString::fromLatin1(part)));
+            file.open(QIODevice::ReadOnly);
+            addBytes(archive, QString::fromLatin1(part), file.readAll());
+        }
+        addBytes(archive, QStringLiteral("xl/_rels/workbook.xml.rels"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                 "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                 "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>\n");
+        addBytes(archive, QStringLiteral("xl/worksheets/sheet1.xml"), sheet.toUtf8());
+        return true;
+    });
+}
 
 QByteArray workbook(const QString& folder) {
     const QDir root(fixturePath(folder));

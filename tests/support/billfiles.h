@@ -14,6 +14,14 @@ QString fixturePath(const QString& name);
 // where the encoding is a UTF with bomb true.
 QByteArray fixture(const QString& name, TextEncoding encoding = TextEncoding::Utf8, bool crlf = false,
                    bool bom = false);
+// The fixture's text as a spreadsheet program saves it again: dates as yyyy/M/d H:mm (the
+// seconds gone), long numbers such as order numbers as 2.02403E+27, amounts without currency
+// signs or trailing zeros, the exports' quotes and tabs gone.
+QString resaved(const QString& name);
+// Comma-separated text as the one sheet of a workbook. With numbers, a cell a spreadsheet
+// takes for a number is one, a date a day number; else every cell is text, as the wallets
+// write their workbooks.
+QByteArray workbookOf(const QString& csvText, bool numbers);
 // A fixture folder of xlsx parts zipped into a workbook.
 QByteArray workbook(const QString& folder);
 // One file in a zip sealed with AES-256 under password; empty where this libzip cannot

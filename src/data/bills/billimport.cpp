@@ -73,7 +73,59 @@ const QHash<QString, QStringList>& categoryWords() {
     return words;
 }
 
+bool isRestName(const QString& item) {
+    return item.startsWith(QStringLiteral("其他")) || item.startsWith(QStringLiteral("其它"));
+}
+
+// The item the rest go under until the user names one: 其他 or 其它 itself where the list has
+// it, else the first whose name starts with either (其他支出), else the list's first.
+QString restItemOf(const QStringList& items) {
+    for (const QString& name : {QStringLiteral("其他"), QStringLiteral("其它")})
+        if (items.contains(name)) return name;
+    for (const QString& item : items)
+        if (isRestName(item)) return item;
+    return items.value(0);
+}
+
+QString ruleFieldText(ItemRule::Field field) {
+    switch (field) {
+    case ItemRule::Field::Counterpart: return QCoreApplication::translate("BillImport", "交易对方");
+    case ItemRule::Field::Product: return QCoreApplication::translate("BillImport", "商品");
+    case ItemRule::Field::Category: return QCoreApplication::translate("BillImport", "分类");
+    }
+    return {};
+}
+
+QString ruleText(const ItemRule& rule) {
+    return QCoreApplication::translate("BillImport", "%1含“%2”").arg(ruleFieldText(rule.field), rule.keyword);
+}
+
+// Bound as '' rather than NULL.
+QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+void setItem(PlannedRow& row, const ItemChoice& choice) {
+    row.xiangmu = choice.item;
+    row.basis = choice.basis;
+    row.basisDetail = choice.detail;
+}
+
 }  // namespace
+
+QString itemBasisText(const PlannedRow& row) {
+    switch (row.basis) {
+    case ItemBasis::None: return {};
+    case ItemBasis::Rule: return QCoreApplication::translate("BillImport", "规则：%1").arg(row.basisDetail);
+    case ItemBasis::LastChoice: return QCoreApplication::translate("BillImport", "上次为“%1”选的项目").arg(row.basisDetail);
+    case ItemBasis::Counterpart: return QCoreApplication::translate("BillImport", "交易对方“%1”含项目名").arg(row.basisDetail);
+    case ItemBasis::Category: return QCoreApplication::translate("BillImport", "账单分类“%1”").arg(row.basisDetail);
+    case ItemBasis::Rest:
+        return row.ledger == ImportLedger::Income ? QCoreApplication::translate("BillImport", "其余收入归入")
+                                                  : QCoreApplication::translate("BillImport", "其余支出归入");
+    case ItemBasis::Payment: return QCoreApplication::translate("BillImport", "原支出的项目");
+    case ItemBasis::Hand: return QCoreApplication::translate("BillImport", "手工选择");
+    }
+    return {};
+}
 
 QString importDecisionText(ImportDecision decision) {
     switch (decision) {
@@ -125,18 +177,16 @@ ItemChooser::ItemChooser(QList<ItemRule> rules, QHash<QString, QString> lastChoi
       incomeItems_(std::move(incomeItems)) {
     std::stable_sort(rules_.begin(), rules_.end(),
                      [](const ItemRule& a, const ItemRule& b) { return a.priority < b.priority; });
-    // Until the user names one, the rest go under an item called 其他 where the list has one.
-    const auto rest = [](const QStringList& items) {
-        for (const QString& name : {QStringLiteral("其他"), QStringLiteral("其它")})
-            if (items.contains(name)) return name;
-        return items.value(0);
-    };
-    fallbackPayout_ = rest(payoutItems_);
-    fallbackIncome_ = rest(incomeItems_);
+    fallbackPayout_ = restItemOf(payoutItems_);
+    fallbackIncome_ = restItemOf(incomeItems_);
 }
 
 void ItemChooser::setFallback(ImportLedger ledger, const QString& xiangmu) {
     (ledger == ImportLedger::Income ? fallbackIncome_ : fallbackPayout_) = xiangmu;
+}
+
+QString ItemChooser::fallback(ImportLedger ledger) const {
+    return ledger == ImportLedger::Income ? fallbackIncome_ : fallbackPayout_;
 }
 
 const QStringList& ItemChooser::items(ImportLedger ledger) const {
@@ -147,26 +197,40 @@ QString ItemChooser::choiceKey(ImportLedger ledger, const QString& counterpart) 
     return importLedgerCode(ledger) + QLatin1Char('\n') + counterpart;
 }
 
-QString ItemChooser::choose(const BillRow& row, ImportLedger ledger) const {
-    QString item = byRules(row, ledger);
-    if (item.isEmpty() && !row.counterpart.isEmpty()) {
+ItemChoice ItemChooser::decide(const BillRow& row, ImportLedger ledger) const {
+    ItemChoice choice = byRules(row, ledger);
+    if (!choice.item.isEmpty()) return choice;
+    if (!row.counterpart.isEmpty()) {
         const QString last = lastChoices_.value(choiceKey(ledger, row.counterpart));
-        if (items(ledger).contains(last)) item = last;
+        if (hasItem(ledger, last)) return {last, ItemBasis::LastChoice, row.counterpart};
+        const QString named = byCounterpart(row.counterpart, ledger);
+        if (!named.isEmpty()) return {named, ItemBasis::Counterpart, row.counterpart};
     }
-    if (item.isEmpty()) item = byCategory(row.category, ledger);
-    if (item.isEmpty()) item = ledger == ImportLedger::Income ? fallbackIncome_ : fallbackPayout_;
-    return item;
+    const QString category = byCategory(row.category, ledger);
+    if (!category.isEmpty()) return {category, ItemBasis::Category, row.category};
+    return {fallback(ledger), ItemBasis::Rest, {}};
 }
 
-QString ItemChooser::byRules(const BillRow& row, ImportLedger ledger) const {
+ItemChoice ItemChooser::byRules(const BillRow& row, ImportLedger ledger) const {
     for (const ItemRule& rule : rules_) {
         if (rule.ledger != ledger) continue;
         const QString& text = rule.field == ItemRule::Field::Counterpart ? row.counterpart
                               : rule.field == ItemRule::Field::Product   ? row.product
                                                                          : row.category;
-        if (text.contains(rule.keyword, Qt::CaseInsensitive)) return rule.xiangmu;
+        if (text.contains(rule.keyword, Qt::CaseInsensitive))
+            return {rule.xiangmu, ItemBasis::Rule, ruleText(rule)};
     }
     return {};
+}
+
+// An item the counterpart names, as "房租分摊" names 房租: the longest such name wins, and the
+// items for the rest never do, since every counterpart is "other" to something.
+QString ItemChooser::byCounterpart(const QString& counterpart, ImportLedger ledger) const {
+    QString best;
+    for (const QString& item : items(ledger))
+        if (item.size() >= 2 && item.size() > best.size() && !isRestName(item) && counterpart.contains(item, Qt::CaseInsensitive))
+            best = item;
+    return best;
 }
 
 QString ItemChooser::byCategory(const QString& category, ImportLedger ledger) const {
@@ -204,17 +268,27 @@ QStringList BillImporter::items(ImportLedger ledger) const {
 
 ItemChooser BillImporter::chooser() const {
     QHash<QString, QString> last;
+    QMap<ImportLedger, QString> rest;
     QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, counterpart, xiangmu FROM import_choice"));
-    while (query.next())
-        last.insert(ItemChooser::choiceKey(ledgerFromCode(query.value(0).toString()), query.value(1).toString()),
-                    query.value(2).toString());
-    return ItemChooser(rules(), last, items(ImportLedger::Payout), items(ImportLedger::Income));
+    while (query.next()) {
+        const ImportLedger ledger = ledgerFromCode(query.value(0).toString());
+        if (query.value(1).toString().isEmpty())
+            rest.insert(ledger, query.value(2).toString());
+        else
+            last.insert(ItemChooser::choiceKey(ledger, query.value(1).toString()), query.value(2).toString());
+    }
+    ItemChooser chooser(rules(), last, items(ImportLedger::Payout), items(ImportLedger::Income));
+    for (ImportLedger ledger : {ImportLedger::Payout, ImportLedger::Income})
+        if (chooser.hasItem(ledger, rest.value(ledger))) chooser.setFallback(ledger, rest.value(ledger));
+    return chooser;
 }
 
 ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const {
     ImportPlan plan;
     plan.file = file;
     plan.format = read.format;
+    plan.payoutRest = chooser.fallback(ImportLedger::Payout);
+    plan.incomeRest = chooser.fallback(ImportLedger::Income);
     plan.rows.reserve(read.rows.size());
     for (const BillRow& bill : read.rows) {
         PlannedRow row;
@@ -226,7 +300,7 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
         case BillRow::Nature::Income:
             row.ledger = bill.nature == BillRow::Nature::Payout ? ImportLedger::Payout : ImportLedger::Income;
             row.decision = ImportDecision::Import;
-            row.xiangmu = chooser.choose(bill, row.ledger);
+            setItem(row, chooser.decide(bill, row.ledger));
             break;
         case BillRow::Nature::Neutral:
             row.reason = QCoreApplication::translate("BillImport", "中性交易：自家账户之间的转移");
@@ -290,7 +364,7 @@ void BillImporter::settleRefunds(ImportPlan& plan) const {
                 PlannedRow& refund = plan.rows[r];
                 refund.decision = ImportDecision::Import;
                 refund.amount = -refund.bill.amount;
-                refund.xiangmu = payment.xiangmu;
+                setItem(refund, {payment.xiangmu, ItemBasis::Payment, {}});
                 refund.reason = QCoreApplication::translate("BillImport", "部分退款，冲减原支出");
             }
         } else if (payment.bill.refundedAmount > 0 && plan.format == BillFormat::AlipayWeb) {
@@ -316,7 +390,7 @@ void BillImporter::settleRefundOfEarlierImport(PlannedRow& refund, const QString
     if (query.next()) {
         refund.decision = ImportDecision::Import;
         refund.amount = -bill.amount;
-        refund.xiangmu = query.value(0).toString();
+        setItem(refund, {query.value(0).toString(), ItemBasis::Payment, {}});
         refund.reason = QCoreApplication::translate("BillImport", "退款，冲减之前导入的支出");
     } else {
         refund.decision = ImportDecision::Skip;
@@ -325,10 +399,13 @@ void BillImporter::settleRefundOfEarlierImport(PlannedRow& refund, const QString
     }
 }
 
+// Rows imported before, by their order numbers; then rows of a re-saved bill, whose order
+// numbers a spreadsheet destroyed, by what is left of them.
 void BillImporter::markDuplicates(ImportPlan& plan) const {
     Statement find(connection_, QStringLiteral("SELECT l.imported_at FROM import_row r JOIN import_log l ON l.Id = r.import_id "
                                                "WHERE r.source = ? AND r.order_no = ?"));
     const QString source = billSource(plan.format);
+    QSet<QString> matched;
     for (PlannedRow& row : plan.rows) {
         if (row.ledger == ImportLedger::None || row.decision == ImportDecision::Skip) continue;
         QSqlQuery& query = find.run({source, row.bill.orderNo});
@@ -336,21 +413,103 @@ void BillImporter::markDuplicates(ImportPlan& plan) const {
             row.decision = ImportDecision::Duplicate;
             row.reason = QCoreApplication::translate("BillImport", "已于 %1 导入")
                              .arg(query.value(0).toString());
+            matched.insert(row.bill.orderNo);
         }
         query.finish();
+    }
+    markResavedDuplicates(plan, matched);
+}
+
+namespace {
+
+// A row stored by an earlier import, as a re-saved copy of its bill is compared with it.
+struct StoredRow {
+    QString orderNo;
+    QString time;         // hh:mm:ss, or empty where the bill had none
+    QString counterpart;  // null for rows imported before the counterpart was kept
+    QString beizhu;
+    bool orderKnown = true;
+    QString importedAt;
+    bool taken = false;
+};
+
+QString minuteOf(const QString& time) { return time.left(5); }
+
+// The first and last date of the rows that count; invalid dates where none does.
+template <class Counts>
+std::pair<QDate, QDate> datesOf(const ImportPlan& plan, Counts counts) {
+    QDate first;
+    QDate last;
+    for (const PlannedRow& row : plan.rows) {
+        if (!counts(row)) continue;
+        if (!first.isValid() || row.bill.date < first) first = row.bill.date;
+        if (!last.isValid() || row.bill.date > last) last = row.bill.date;
+    }
+    return {first, last};
+}
+
+// One payment, whatever became of the copy: the same counterpart, and the same minute where
+// both have a time (a re-save drops the seconds), else the same day.
+bool sameTransaction(const PlannedRow& row, const StoredRow& stored) {
+    const bool sameCounterpart = stored.counterpart.isNull() ? stored.beizhu == row.beizhu
+                                                             : stored.counterpart == row.bill.counterpart;
+    if (!sameCounterpart) return false;
+    return row.bill.time.isEmpty() || stored.time.isEmpty() || minuteOf(row.bill.time) == minuteOf(stored.time);
+}
+
+}  // namespace
+
+// A row without a usable order number is compared with every earlier import's rows of its
+// source; a row with one, with the earlier rows that had none (the re-saved copy came first).
+// Each earlier row explains one row at most, so two equal rides in one minute stay two.
+void BillImporter::markResavedDuplicates(ImportPlan& plan, const QSet<QString>& matchedOrders) const {
+    const auto [first, last] = datesOf(plan, [](const PlannedRow& row) {
+        return row.canImport() && row.decision != ImportDecision::Skip;
+    });
+    if (!first.isValid()) return;
+    // By day, ledger and amount in cents.
+    QHash<QString, QList<StoredRow>> stored;
+    const auto keyOf = [](const QString& day, const QString& ledger, qint64 amount) {
+        return day + QLatin1Char(' ') + ledger + QLatin1Char(' ') + QString::number(amount);
+    };
+    QSqlQuery query = ExecuteStatement(
+        connection_,
+        // A row that knows no counterpart (imported by an earlier version, or brought back from
+        // the trash, which keeps only its key) tells a key the reader made by its shape.
+        QStringLiteral("SELECT r.riqi, r.ledger, r.jine, r.order_no, r.shijian, r.counterpart, r.beizhu, "
+                       "CASE WHEN r.counterpart IS NULL AND r.source <> 'cmb' "
+                       "AND r.order_no GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] *' THEN 0 ELSE r.order_known END, "
+                       "l.imported_at FROM import_row r JOIN import_log l ON l.Id = r.import_id "
+                       "WHERE r.source = ? AND r.riqi BETWEEN ? AND ? ORDER BY r.rowid"),
+        {billSource(plan.format), first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
+    while (query.next()) {
+        const QString orderNo = query.value(3).toString();
+        if (matchedOrders.contains(orderNo)) continue;  // already explains a row of this bill
+        stored[keyOf(query.value(0).toString(), query.value(1).toString(), cents(query.value(2).toDouble()))].append(
+            {orderNo, query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
+             query.value(7).toInt() != 0, query.value(8).toString()});
+    }
+    if (stored.isEmpty()) return;
+    for (PlannedRow& row : plan.rows) {
+        if (!row.canImport() || row.decision == ImportDecision::Skip) continue;
+        auto found = stored.find(keyOf(row.bill.date.toString(Qt::ISODate), ledgerTable(row.ledger), cents(row.amount)));
+        if (found == stored.end()) continue;
+        for (StoredRow& earlier : found.value()) {
+            if (earlier.taken || (row.bill.orderFromBill && earlier.orderKnown) || !sameTransaction(row, earlier)) continue;
+            earlier.taken = true;
+            row.decision = ImportDecision::Duplicate;
+            row.reason = QCoreApplication::translate("BillImport", "已于 %1 导入（按日期、时间、金额和交易对方认出）")
+                             .arg(earlier.importedAt);
+            break;
+        }
     }
 }
 
 // A row that matches a record typed by hand (same ledger and amount, a day apart at most)
-// is probably that record: shown, not ticked. Each such record explains one row.
+// is probably that record: shown, not ticked. Each such record explains one row, the one
+// closest in date: a record of the same day is paired before any a day off.
 void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
-    QDate first;
-    QDate last;
-    for (const PlannedRow& row : plan.rows) {
-        if (!row.willImport() || row.ledger != ledger) continue;
-        if (!first.isValid() || row.bill.date < first) first = row.bill.date;
-        if (!last.isValid() || row.bill.date > last) last = row.bill.date;
-    }
+    const auto [first, last] = datesOf(plan, [ledger](const PlannedRow& row) { return row.willImport() && row.ledger == ledger; });
     if (!first.isValid()) return;
     const QString& table = ledgerTable(ledger);
     QSqlQuery query = ExecuteStatement(connection_,
@@ -362,20 +521,21 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
     while (query.next())
         handTyped[cents(query.value(1).toDouble())] << QDate::fromString(query.value(0).toString(), Qt::ISODate);
     if (handTyped.isEmpty()) return;
-    for (PlannedRow& row : plan.rows) {
-        if (!row.willImport() || row.ledger != ledger) continue;
-        auto found = handTyped.find(cents(row.amount));
-        if (found == handTyped.end()) continue;
-        QList<QDate>& dates = found.value();
-        for (int i = 0; i < dates.size(); ++i)
-            if (qAbs(dates.at(i).daysTo(row.bill.date)) <= 1) {
-                row.decision = ImportDecision::Suspect;
-                row.reason = QCoreApplication::translate("BillImport", "与手工记录相似：%1 %2")
-                                 .arg(dates.at(i).toString(Qt::ISODate), FloatToStr(row.amount));
-                dates.removeAt(i);
-                break;
-            }
-    }
+    for (int apart = 0; apart <= 1; ++apart)
+        for (PlannedRow& row : plan.rows) {
+            if (!row.willImport() || row.ledger != ledger) continue;
+            auto found = handTyped.find(cents(row.amount));
+            if (found == handTyped.end()) continue;
+            QList<QDate>& dates = found.value();
+            for (int i = 0; i < dates.size(); ++i)
+                if (qAbs(dates.at(i).daysTo(row.bill.date)) == apart) {
+                    row.decision = ImportDecision::Suspect;
+                    row.reason = QCoreApplication::translate("BillImport", "与手工记录相似：%1 %2")
+                                     .arg(dates.at(i).toString(Qt::ISODate), FloatToStr(row.amount));
+                    dates.removeAt(i);
+                    break;
+                }
+        }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -387,12 +547,13 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
     QSqlQuery log = ExecuteStatement(connection_,
                             QStringLiteral("INSERT INTO import_log (file, format, renyuan, imported_at, rows_read, rows_stored) "
                                            "VALUES (?, ?, ?, ?, ?, 0)"),
-                            {plan.file, billFormatName(plan.format), renyuan, nowText(), int(plan.rows.size())});
+                            {plan.file, billFormatStoredName(plan.format), renyuan, nowText(), int(plan.rows.size())});
     const qint64 importId = log.lastInsertId().toLongLong();
     Statement payout(connection_, QStringLiteral("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?)"));
     Statement income(connection_, QStringLiteral("INSERT INTO income (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?)"));
     Statement remember(connection_, QStringLiteral("INSERT INTO import_row (source, order_no, merchant_no, import_id, ledger, record_id, "
-                                                   "riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                                   "riqi, renyuan, xiangmu, jine, beizhu, shijian, counterpart, order_known) "
+                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     Statement choice(connection_, QStringLiteral("INSERT OR REPLACE INTO import_choice (ledger, counterpart, xiangmu) VALUES (?, ?, ?)"));
     int stored = 0;
     for (const PlannedRow& row : plan.rows) {
@@ -406,11 +567,16 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
         const qint64 recordId = (row.ledger == ImportLedger::Income ? income : payout).run(record).lastInsertId().toLongLong();
         remember.run({source, row.bill.orderNo,
                       row.bill.merchantOrderNo.isEmpty() ? QVariant() : QVariant(row.bill.merchantOrderNo), importId,
-                      ledgerTable(row.ledger), recordId, record.at(0), renyuan, row.xiangmu, row.amount, row.beizhu});
-        if (!row.bill.counterpart.isEmpty() && row.amount > 0 && !row.xiangmu.isEmpty())
+                      ledgerTable(row.ledger), recordId, record.at(0), renyuan, row.xiangmu, row.amount, row.beizhu,
+                      row.bill.time, notNull(row.bill.counterpart), row.bill.orderFromBill ? 1 : 0});
+        // The item for the rest is no choice for the counterpart: a later rule or name still decides.
+        if (!row.bill.counterpart.isEmpty() && row.amount > 0 && !row.xiangmu.isEmpty() && row.basis != ItemBasis::Rest)
             choice.run({ledgerTable(row.ledger), row.bill.counterpart, row.xiangmu});
         ++stored;
     }
+    // The items the rest went under, for the next import (an empty counterpart stands for the rest).
+    for (const auto& [ledger, rest] : {std::pair{ImportLedger::Payout, plan.payoutRest}, std::pair{ImportLedger::Income, plan.incomeRest}})
+        if (!rest.isEmpty()) choice.run({ledgerTable(ledger), notNull(QString()), rest});
     ExecuteStatement(connection_, QStringLiteral("UPDATE import_log SET rows_stored = ? WHERE Id = ?"), {stored, importId});
     transaction.commit();
     return importId;
@@ -467,7 +633,8 @@ QList<ImportLogEntry> BillImporter::imports() const {
     QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT Id, file, format, renyuan, imported_at, rows_read, rows_stored, undone_at "
                                                           "FROM import_log ORDER BY Id DESC"));
     while (query.next())
-        list.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
+        list.append({query.value(0).toLongLong(), query.value(1).toString(), billFormatShownName(query.value(2).toString()),
+                     query.value(3).toString(),
                      query.value(4).toString(), query.value(5).toInt(), query.value(6).toInt(), query.value(7).toString()});
     return list;
 }

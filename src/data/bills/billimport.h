@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,12 +20,23 @@ QString importDecisionCode(ImportDecision decision);   // import, duplicate, sus
 QString importLedgerText(ImportLedger ledger);         // 支出, 收入, or empty
 QString importLedgerCode(ImportLedger ledger);         // payout, income, -
 
+// What decided a row's item, as the preview shows it.
+enum class ItemBasis { None, Rule, LastChoice, Counterpart, Category, Rest, Payment, Hand };
+
+struct ItemChoice {
+    QString item;
+    ItemBasis basis = ItemBasis::None;
+    QString detail;  // the keyword, counterpart or category that decided it
+};
+
 struct PlannedRow {
     BillRow bill;
     ImportDecision decision = ImportDecision::Skip;
     ImportLedger ledger = ImportLedger::None;
     double amount = 0;  // as stored: a refund against its payout is negative
     QString xiangmu;
+    ItemBasis basis = ItemBasis::None;
+    QString basisDetail;
     QString beizhu;
     QString reason;     // why it is skipped, a duplicate or a suspect
 
@@ -37,6 +49,8 @@ struct ImportPlan {
     QString file;
     BillFormat format = BillFormat::Unknown;
     QList<PlannedRow> rows;
+    QString payoutRest;  // the items the rest went under, remembered when the plan is stored
+    QString incomeRest;
 
     int willImportCount() const;
     // The exact sum of the amounts that will be stored in a ledger.
@@ -70,20 +84,29 @@ struct UndoOutcome {
     QStringList changed;    // kept: changed since the import, one line each
 };
 
+// How the preview names what decided an item, e.g. "规则：交易对方含“加油”".
+QString itemBasisText(const PlannedRow& row);
+
 // Picks the item of a row: the user's keyword rules, then the item last chosen for the
-// counterpart, then the wallet's own category mapped to an item of the same or a similar
-// name, else the item the user named for the rest.
+// counterpart, then an item whose name the counterpart holds, then the wallet's own category
+// mapped to an item of the same or a similar name, else the item named for the rest (其余支出
+// 归入 / 其余收入归入): the user's choice, or an item whose name starts with 其他 or 其它.
 class ItemChooser {
 public:
     ItemChooser(QList<ItemRule> rules, QHash<QString, QString> lastChoices, QStringList payoutItems,
                 QStringList incomeItems);
     void setFallback(ImportLedger ledger, const QString& xiangmu);
-    QString choose(const BillRow& row, ImportLedger ledger) const;
+    QString fallback(ImportLedger ledger) const;
+    QString choose(const BillRow& row, ImportLedger ledger) const { return decide(row, ledger).item; }
+    ItemChoice decide(const BillRow& row, ImportLedger ledger) const;
     const QStringList& items(ImportLedger ledger) const;
+    // Whether the ledger's list holds the item.
+    bool hasItem(ImportLedger ledger, const QString& xiangmu) const { return items(ledger).contains(xiangmu); }
     static QString choiceKey(ImportLedger ledger, const QString& counterpart);
 
 private:
-    QString byRules(const BillRow& row, ImportLedger ledger) const;
+    ItemChoice byRules(const BillRow& row, ImportLedger ledger) const;
+    QString byCounterpart(const QString& counterpart, ImportLedger ledger) const;
     QString byCategory(const QString& category, ImportLedger ledger) const;
 
     QList<ItemRule> rules_;
@@ -125,6 +148,7 @@ private:
     void settleRefunds(ImportPlan& plan) const;
     void settleRefundOfEarlierImport(PlannedRow& refund, const QString& source) const;
     void markDuplicates(ImportPlan& plan) const;
+    void markResavedDuplicates(ImportPlan& plan, const QSet<QString>& matchedOrders) const;
     void markSuspects(ImportPlan& plan, ImportLedger ledger) const;
 
     TConnection* connection_;

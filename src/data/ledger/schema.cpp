@@ -325,6 +325,27 @@ void guardKeptTables(const QSqlDatabase& db) {
     addFindTotals(db);
 }
 
+// Version 10 keeps each imported bill row's time, counterpart and kind of order number, so a
+// re-saved bill whose order numbers a spreadsheet destroyed is still recognised. Rows imported
+// before keep none of them (the import tells their kind by the key's shape).
+void addImportRowTimes(const QSqlDatabase& db) {
+    const QStringList present = columnsOf(db, QStringLiteral("import_row"));
+    for (const char* column : {"shijian TEXT", "counterpart TEXT", "order_known INTEGER NOT NULL DEFAULT 1"}) {
+        const QString definition = QString::fromLatin1(column);
+        if (!present.contains(definition.section(QLatin1Char(' '), 0, 0), Qt::CaseInsensitive))
+            run(db, QStringLiteral("ALTER TABLE import_row ADD COLUMN ") + definition);
+    }
+}
+
+// The columns a later version added to a table of an earlier one, with that version: a file
+// of an earlier version is checked without them, since its upgrade adds them.
+int versionThatAddedColumn(const QString& table, const QString& column) {
+    static const QStringList importRowTimes = {QStringLiteral("shijian"), QStringLiteral("counterpart"),
+                                               QStringLiteral("order_known")};
+    if (table == QLatin1String("import_row") && importRowTimes.contains(column, Qt::CaseInsensitive)) return 10;
+    return 1;
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -386,7 +407,7 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegri
         if (present.isEmpty())
             throw EDatabaseError(QStringLiteral("Table '%1' not found in the database").arg(table.name));
         for (const QString& column : table.columns)
-            if (!present.contains(column, Qt::CaseInsensitive))
+            if (version >= versionThatAddedColumn(table.name, column) && !present.contains(column, Qt::CaseInsensitive))
                 throw EDatabaseError(
                     QStringLiteral("column '%1' not found in table '%2'").arg(column, table.name));
     }
@@ -426,6 +447,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 7) upgradeTo7(db);
     if (version < 8) upgradeTo8(db);
     if (version < 9) guardKeptTables(db);
+    if (version < 10) addImportRowTimes(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

@@ -8,10 +8,10 @@
 -- (search.sql), 4 the recurring entries (schedules.sql), 5 the trash (trash.sql), 6 the note
 -- counts behind the editors' suggestions (suggestions.sql), 7 the payout date index that holds
 -- items and amounts (dayindex.sql) and the find view's totals (findtotals.sql), 8 the guards
--- against replaces (replaceguard.sql) and the totals' overflow; opening such a file upgrades it
--- (schema.cpp).
+-- against replaces (replaceguard.sql) and the totals' overflow, 9 the time, counterpart and
+-- order-number kind of each imported bill row; opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 9;
+PRAGMA user_version = 10;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -104,6 +104,12 @@ CREATE TABLE import_row (
     xiangmu   TEXT,
     jine      DOUBLE,
     beizhu    TEXT,
+    -- The bill's own time (hh:mm:ss, empty where it had none) and counterpart, and whether
+    -- order_no is the bill's own number (1) or made from date, time, amount and counterpart
+    -- (0): a re-saved copy of the bill, its order numbers lost, is recognised by them.
+    shijian     TEXT,
+    counterpart TEXT,
+    order_known INTEGER NOT NULL DEFAULT 1,
     PRIMARY KEY (source, order_no)
 );
 
@@ -134,5 +140,6 @@ CREATE TABLE import_profile (
 CREATE INDEX import_row_import ON import_row (import_id);
 CREATE INDEX import_row_record ON import_row (ledger, record_id);
 CREATE INDEX import_row_merchant ON import_row (source, merchant_no);
+CREATE INDEX import_row_day ON import_row (source, riqi);
 -- The check of bill rows against records typed by hand reads the ledgers by date.
 CREATE INDEX income_riqi ON income (riqi);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "bills/billrow.h"
+
+// A HomeBank file (.xhb): its XML holds accounts, payees, categories (a subcategory names
+// its parent) and operations, each with its account, payee, category and memo; a split
+// operation lists its parts' categories, amounts and memos. Read as bill rows: one per
+// operation or split part, money in as income and out as a payout, a transfer between two
+// accounts as a neutral row, with the category as "parent:child".
+
+struct HomeBankReadResult {
+    bool ok = false;
+    QString message;  // why it was refused, in the user's words
+    QList<BillRow> rows;
+};
+
+bool looksLikeHomeBankFile(const QByteArray& bytes);
+HomeBankReadResult readHomeBankFile(const QByteArray& bytes);

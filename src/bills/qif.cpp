@@ -1,0 +1,313 @@
+#include "bills/qif.h"
+
+#include "bills/rowkeys.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+bool isTransactionSection(const QString& type) {
+    static const QStringList types = {QStringLiteral("bank"), QStringLiteral("cash"), QStringLiteral("ccard"),
+                                      QStringLiteral("oth a"), QStringLiteral("oth l")};
+    return types.contains(type.toLower());
+}
+
+// A high byte followed by an ASCII one is an accented letter of a Western text; GB18030
+// writes two high bytes for every Chinese character.
+bool looksLikeLatin1(const QByteArray& bytes) {
+    int western = 0, chinese = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (uchar(bytes.at(i)) < 0x80) continue;
+        if (i + 1 < bytes.size() && uchar(bytes.at(i + 1)) >= 0x80) {
+            ++chinese;
+            ++i;
+        } else {
+            ++western;
+        }
+    }
+    return western > chinese;
+}
+
+QString decode(const QByteArray& bytes, TextEncoding& encoding) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        encoding = TextEncoding::Utf8;
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        return text;
+    }
+    if (!looksLikeLatin1(bytes)) {
+        const DecodedText decoded = decodeText(bytes, TextEncoding::Gb18030);
+        if (decoded.valid) {
+            encoding = TextEncoding::Gb18030;
+            return decoded.text;
+        }
+    }
+    encoding = TextEncoding::Automatic;  // Latin-1: not one of the bill encodings
+    return QString::fromLatin1(bytes);
+}
+
+// "1,234.56", "-1.234,56", "1 234,56": the last '.' or ',' followed by one or two digits is
+// the decimal point; every other separator groups thousands.
+bool readAmount(QString text, double& value) {
+    text.remove(QLatin1Char(' ')).remove(QChar(0xA0));
+    if (text.isEmpty()) return false;
+    const qsizetype point = std::max(text.lastIndexOf(QLatin1Char('.')), text.lastIndexOf(QLatin1Char(',')));
+    if (point >= 0 && text.size() - point - 1 <= 2) {
+        QString whole = text.left(point);
+        whole.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+        text = whole + QLatin1Char('.') + text.mid(point + 1);
+    } else {
+        text.remove(QLatin1Char(','));
+    }
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!number.match(text).hasMatch()) return false;
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
+}
+
+// A date as its three numbers: "03/04/2024", "3/4'24", " 3/ 4' 4", "2024-03-04", "03.04.2024".
+struct DateFields {
+    int first = 0, second = 0, year = 0;
+    bool yearFirst = false;
+};
+
+bool readDateFields(const QString& text, DateFields& fields) {
+    static const QRegularExpression iso(QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})\\s*$"));
+    static const QRegularExpression other(QStringLiteral("^\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{1,2})\\s*(?:[-/.]|')\\s*(\\d{1,4})\\s*$"));
+    if (const auto match = iso.match(text); match.hasMatch()) {
+        fields = {match.captured(2).toInt(), match.captured(3).toInt(), match.captured(1).toInt(), true};
+        return true;
+    }
+    const auto match = other.match(text);
+    if (!match.hasMatch()) return false;
+    fields = {match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), false};
+    const bool apostrophe = text.contains(QLatin1Char('\''));
+    if (match.captured(3).size() <= 2) {
+        // '24 is 2024; a year written after a slash in two digits is of this century up to
+        // 30 and of the last one after, as spreadsheets read it.
+        if (apostrophe) fields.year += 2000;
+        else fields.year += fields.year <= 30 ? 2000 : 1900;
+    }
+    return true;
+}
+
+QDate dateOf(const DateFields& fields, bool monthFirst) {
+    if (fields.yearFirst) return QDate(fields.year, fields.first, fields.second);
+    return monthFirst ? QDate(fields.year, fields.first, fields.second) : QDate(fields.year, fields.second, fields.first);
+}
+
+struct PendingDate {
+    qsizetype transaction;
+    DateFields fields;
+};
+
+void takeCategory(const QString& value, QString& category, QString& transferAccount) {
+    const QString text = value.trimmed();
+    // "[Account]" or "[Account]/Class": a transfer; "Category/Class": the class is dropped.
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype end = text.indexOf(QLatin1Char(']'));
+        transferAccount = text.mid(1, end < 0 ? -1 : end - 1).trimmed();
+        return;
+    }
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    category = (slash < 0 ? text : text.left(slash)).trimmed();
+}
+
+}  // namespace
+
+bool looksLikeQif(const QByteArray& bytes) {
+    QByteArray start = bytes.left(200);
+    if (start.startsWith("\xEF\xBB\xBF")) start.remove(0, 3);
+    start = start.trimmed();
+    return start.startsWith("!Type:") || start.startsWith("!type:") || start.startsWith("!Account") ||
+           start.startsWith("!Option:") || start.startsWith("!Clear:");
+}
+
+QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
+    QifReadResult result;
+    if (!looksLikeQif(bytes)) {
+        result.message = QCoreApplication::translate("Qif", "这不是 QIF 文件：开头没有 !Type: 或 !Account。");
+        return result;
+    }
+    const QStringList lines = decode(bytes, result.encoding).split(QLatin1Char('\n'));
+
+    QString section;         // the !Type of the lines read now, lower case
+    bool inAccount = false;  // inside an !Account block
+    QString account, accountType, blockName, blockType;
+    QifTransaction current;
+    bool open = false;  // fields read since the last "^"
+    QList<PendingDate> dates;
+    DateFields currentDate;
+    bool hasDate = false;
+    int skippedInvestments = 0;
+
+    const auto refuse = [&result](const QString& message) {
+        result.status = QifReadResult::Status::Refused;
+        result.message = message;
+        result.transactions.clear();
+        return result;
+    };
+
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        QString line = lines.at(index);
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.trimmed().isEmpty()) continue;
+        const int lineNumber = int(index) + 1;
+        if (line.startsWith(QLatin1Char('!'))) {
+            if (open) return refuse(QCoreApplication::translate("Qif", "第 %1 行之前的一笔记录没有以 ^ 结束，文件可能不完整。").arg(lineNumber));
+            const QString header = line.trimmed();
+            if (header.compare(QLatin1String("!Account"), Qt::CaseInsensitive) == 0) {
+                inAccount = true;
+                blockName.clear();
+                blockType.clear();
+            } else if (header.startsWith(QLatin1String("!Type:"), Qt::CaseInsensitive)) {
+                inAccount = false;
+                section = header.mid(6).trimmed().toLower();
+                if (!isTransactionSection(section)) continue;
+                accountType = header.mid(6).trimmed();
+                if (account.isEmpty()) account = accountType;
+            }
+            continue;  // !Option:, !Clear: and the like change nothing read here
+        }
+        const QChar code = line.at(0).toUpper();
+        const QString value = line.mid(1);
+        if (inAccount) {
+            if (code == QLatin1Char('N')) blockName = value.trimmed();
+            else if (code == QLatin1Char('T')) blockType = value.trimmed();
+            else if (code == QLatin1Char('^')) {
+                account = blockName;
+                accountType = blockType;
+            }
+            continue;
+        }
+        if (!isTransactionSection(section)) {
+            if (section.startsWith(QLatin1String("invst")) && code == QLatin1Char('^')) ++skippedInvestments;
+            continue;
+        }
+        if (code == QLatin1Char('^')) {
+            if (!open) continue;
+            if (!hasDate) return refuse(QCoreApplication::translate("Qif", "第 %1 行的记录没有日期。").arg(current.line));
+            dates.append({result.transactions.size(), currentDate});
+            result.transactions.append(current);
+            current = {};
+            open = hasDate = false;
+            continue;
+        }
+        if (!open) {
+            current = {};
+            current.line = lineNumber;
+            current.account = account;
+            current.accountType = accountType;
+            open = true;
+        }
+        switch (code.unicode()) {
+            case 'D':
+                if (!readDateFields(value, currentDate))
+                    return refuse(QCoreApplication::translate("Qif", "第 %1 行的日期“%2”无法读取。").arg(lineNumber).arg(value));
+                hasDate = true;
+                break;
+            case 'T':
+            case 'U':
+                if (!readAmount(value, current.amount))
+                    return refuse(QCoreApplication::translate("Qif", "第 %1 行的金额“%2”无法读取。").arg(lineNumber).arg(value));
+                break;
+            case 'P': current.payee = value.trimmed(); break;
+            case 'M': current.memo = value.trimmed(); break;
+            case 'N': current.number = value.trimmed(); break;
+            case 'L': takeCategory(value, current.category, current.transferAccount); break;
+            case 'S': {
+                QifSplit split;
+                takeCategory(value, split.category, split.transferAccount);
+                current.splits.append(split);
+                break;
+            }
+            case 'E':
+                if (!current.splits.isEmpty()) current.splits.last().memo = value.trimmed();
+                break;
+            case '$':
+                if (current.splits.isEmpty() || !readAmount(value, current.splits.last().amount))
+                    return refuse(QCoreApplication::translate("Qif", "第 %1 行的拆分金额“%2”无法读取。").arg(lineNumber).arg(value));
+                break;
+            default: break;  // cleared state, address lines, class: nothing the ledger keeps
+        }
+    }
+    if (open) return refuse(QCoreApplication::translate("Qif", "最后一笔记录没有以 ^ 结束，文件可能不完整。"));
+
+    // The date order: a first field above 12 says day first, a second above 12 month first.
+    bool dayFirstSeen = false, monthFirstSeen = false;
+    for (const PendingDate& date : dates) {
+        if (date.fields.yearFirst) continue;
+        dayFirstSeen |= date.fields.first > 12;
+        monthFirstSeen |= date.fields.second > 12;
+    }
+    if (dayFirstSeen && monthFirstSeen) return refuse(QCoreApplication::translate("Qif", "文件中的日期既有“月/日”又有“日/月”的写法，无法读取。"));
+    bool monthFirst = order != QifDateOrder::DayFirst;
+    if (order == QifDateOrder::Automatic) {
+        const bool someNeedOrder = std::any_of(dates.cbegin(), dates.cend(), [](const PendingDate& d) { return !d.fields.yearFirst; });
+        if (someNeedOrder && !dayFirstSeen && !monthFirstSeen) {
+            result.status = QifReadResult::Status::NeedsDateOrder;
+            result.message = QCoreApplication::translate("Qif", "文件中的日期可以理解为“月/日/年”，也可以理解为“日/月/年”，请选择日期的写法。");
+            result.transactions.clear();
+            return result;
+        }
+        monthFirst = !dayFirstSeen;
+    } else if ((order == QifDateOrder::MonthFirst && dayFirstSeen) || (order == QifDateOrder::DayFirst && monthFirstSeen)) {
+        return refuse(QCoreApplication::translate("Qif", "按所选的日期写法，文件中有的日期不存在，请换一种写法。"));
+    }
+    for (const PendingDate& date : dates) {
+        const QDate read = dateOf(date.fields, monthFirst);
+        if (!read.isValid())
+            return refuse(QCoreApplication::translate("Qif", "第 %1 行的日期不存在。").arg(result.transactions.at(date.transaction).line));
+        result.transactions[date.transaction].date = read;
+    }
+    if (skippedInvestments > 0)
+        result.warnings << QCoreApplication::translate("Qif", "文件中的 %1 笔投资记录没有读入：账本不记投资。").arg(skippedInvestments);
+    result.status = QifReadResult::Status::Ok;
+    return result;
+}
+
+namespace {
+
+BillRow billRowOf(const QifTransaction& t, double amount, const QString& category, const QString& transfer,
+                  const QString& memo) {
+    BillRow row;
+    row.line = t.line;
+    row.date = t.date;
+    row.amount = std::abs(amount);
+    row.counterpart = t.payee;
+    row.category = category;
+    row.note = memo;
+    if (!transfer.isEmpty()) {
+        row.nature = BillRow::Nature::Neutral;
+        row.category = QLatin1Char('[') + transfer + QLatin1Char(']');
+    } else {
+        row.nature = amount > 0 ? BillRow::Nature::Income : BillRow::Nature::Payout;
+    }
+    return row;
+}
+
+}  // namespace
+
+QList<BillRow> qifBillRows(const QList<QifTransaction>& transactions) {
+    QList<BillRow> rows;
+    ContentKeys keys(QStringLiteral("qif"));
+    for (const QifTransaction& t : transactions) {
+        QList<BillRow> parts;
+        if (t.splits.isEmpty()) {
+            parts << billRowOf(t, t.amount, t.category, t.transferAccount, t.memo);
+        } else {
+            for (const QifSplit& split : t.splits)
+                parts << billRowOf(t, split.amount, split.category, split.transferAccount, split.memo.isEmpty() ? t.memo : split.memo);
+        }
+        for (BillRow& row : parts) {
+            row.orderNo = keys.next({t.account, row.date.toString(Qt::ISODate), QString::number(row.amount, 'g', 17),
+                                     QString::number(int(row.nature)), row.counterpart, row.category, row.note});
+            rows << row;
+        }
+    }
+    return rows;
+}
