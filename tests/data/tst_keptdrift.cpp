@@ -393,7 +393,7 @@ void TestKeptDrift::upgradeGuardsAndCountsAnew() {
     db.addPayout("2024-01-05", "张三", "餐饮", 35.5, "午饭");
     for (const QString& statement : RemovalStatements(ReplaceGuardStatements())) db.exec(statement);
     db.exec("UPDATE find_totals SET units = units + 1");
-    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(KestravaSchemaVersion - 1));
+    db.exec("PRAGMA user_version = 8");  // the last version without the guards
     db.openDataModule();
     QCOMPARE(db.scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
     QCOMPARE(driftOf(db.path()), TKeptDrift());
