@@ -217,6 +217,12 @@ void THomepageFm::FirstRun() {
     computeAll();
 }
 
+void THomepageFm::readAgain() {
+    BusyCursor busy;
+    dueList_->fill(Today());
+    computeAll();
+}
+
 void THomepageFm::SpEdit_YearChange() {
     BusyCursor busy;
     computeAll();
