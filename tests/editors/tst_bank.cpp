@@ -346,7 +346,7 @@ void TstBank::refusedInputKept_data() {
     QTest::addColumn<QString>("error");
     for (const char* start : {"Btn_New", "Btn_Edit"}) {
         QTest::addRow("%s, amount not a number", start)
-            << start << "Edit_Jine" << "abc" << "12" << "'abc' is not a valid floating point value.";
+            << start << "Edit_Jine" << "abc" << "12" << "“abc”不是有效的数字。";
         QTest::addRow("%s, card longer than its column", start)
             << start << "CmbBx_Kahao" << QString(51, QLatin1Char('7')) << QString(50, QLatin1Char('7'))
             << "CHECK constraint failed";
