@@ -1201,6 +1201,38 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>总余额</source>
         <translation>Total balance</translation>
     </message>
+    <message>
+        <source>星期日</source>
+        <translation>Sun</translation>
+    </message>
+    <message>
+        <source>星期一</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>星期二</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>星期三</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>星期四</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>星期五</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>星期六</source>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>今天：%1  %2</source>
+        <translation>Today:%1  %2</translation>
+    </message>
 </context>
 <context>
     <name>TImportFm</name>
