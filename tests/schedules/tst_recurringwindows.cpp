@@ -232,6 +232,8 @@ private slots:
         if (restoredHoldsASchedule)
             backup.exec("INSERT INTO schedule (ledger, renyuan, xiangmu, jine, every, step, day, start) "
                         "VALUES ('payout', '张三', '房租', 1800, 'month', 1, 31, '2026-10-01')");
+        else  // as an earlier version could leave it: a mark for a schedule the file lacks
+            backup.exec("INSERT INTO schedule_mark (schedule_id, due, state, record_id) VALUES (1, '2026-10-31', 'confirmed', 99)");
         Home h;
         h.open();
         DatabaseFiles::WithConnectionClosed(
@@ -243,7 +245,7 @@ private slots:
         h.click("Btn_Confirm");
         QCOMPARE(h.dialogs.texts(), QStringList{message});
         QCOMPARE(h.payouts(), 0);
-        QCOMPARE(h.db.scalar("SELECT count(*) FROM schedule_mark").toInt(), 0);
+        QCOMPARE(h.db.scalar("SELECT count(*) FROM schedule_mark").toInt(), restoredHoldsASchedule ? 0 : 1);
         // The list now shows what the restored file holds.
         QCOMPARE(h.rows(), restoredHoldsASchedule ? (QStringList{"2026-10-31 房租 1800", "2026-11-30 房租 1800"}) : QStringList());
         // Skip and postpone refuse the same way.

@@ -257,8 +257,12 @@ void TScheduleBook::save(Schedule& s) const {
                                   QStringLiteral("INSERT INTO schedule (ledger, renyuan, kahao, xiangmu, jine, beizhu, every, step, "
                                                  "day, month, start, until, paused, resumed) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                                   values);
+        const qint64 id = query.lastInsertId().toLongLong();
+        // Marks left under this number by a schedule of a file restored since (written before
+        // confirming checked the schedule) are not this schedule's.
+        ExecuteStatement(connection, QStringLiteral("DELETE FROM schedule_mark WHERE schedule_id = ?"), {id});
         transaction.commit();
-        s.id = query.lastInsertId().toLongLong();
+        s.id = id;
         return;
     }
     QSqlQuery query = ExecuteStatement(connection,
