@@ -367,6 +367,25 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>ConvertErrors</name>
+    <message>
+        <source>“%1”不是有效的数字。</source>
+        <translation>&apos;%1&apos; is not a valid floating point value</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的整数。</source>
+        <translation>&apos;%1&apos; is not a valid integer value</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的日期：日期写作 yyyy-MM-dd，且须是日历上有的一天。</source>
+        <translation>&apos;%1&apos; is not a valid date: dates are written yyyy-MM-dd and must be a day the calendar has</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的是非值：应为 True 或 False。</source>
+        <translation>&apos;%1&apos; is not a valid boolean value: True or False is expected</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseFiles</name>
     <message>
         <source>数据库备份失败，数据库和原有的备份均未改变：%1</source>
@@ -943,6 +962,18 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>日期须在 1 到 %1 之间</source>
         <translation>The day must be from 1 to %1</translation>
     </message>
+    <message>
+        <source>这一笔已在别处确认、跳过或推迟，没有再记账。列表已刷新。</source>
+        <translation>This one was already confirmed, skipped or postponed elsewhere, so it was not entered again. The list was refreshed.</translation>
+    </message>
+    <message>
+        <source>账本文件里已没有这条定期收支（文件可能已恢复或被替换），这一笔没有记账。列表已刷新。</source>
+        <translation>The ledger file no longer holds this recurring entry (the file may have been restored or replaced), so nothing was entered. The list was refreshed.</translation>
+    </message>
+    <message>
+        <source>这条定期收支已被修改，不再是列表上的内容，这一笔没有记账。列表已刷新，请核对后再确认。</source>
+        <translation>This recurring entry was changed and no longer is what the list showed, so nothing was entered. The list was refreshed: check it and confirm again.</translation>
+    </message>
 </context>
 <context>
     <name>TAutoBackups</name>
@@ -1178,10 +1209,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>Postpone to</translation>
     </message>
     <message>
-        <source>这一笔已在别处确认、跳过或推迟，没有再记账。列表已刷新。</source>
-        <translation>This one was already confirmed, skipped or postponed elsewhere, so it was not entered again. The list was refreshed.</translation>
-    </message>
-    <message>
         <source>（原 %1）</source>
         <translation> (was %1)</translation>
     </message>
@@ -1194,8 +1221,8 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>Recurring entries to confirm (%1)</translation>
     </message>
     <message>
-        <source>第 %1 行（%2）的金额还没有填写</source>
-        <translation>The amount on line %1 (%2) is not filled in yet</translation>
+        <source>第 %1 行（%2）的金额还没有填写。</source>
+        <translation>The amount on line %1 (%2) is not filled in yet.</translation>
     </message>
 </context>
 <context>
@@ -1567,6 +1594,38 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>总余额</source>
         <translation>Total balance</translation>
+    </message>
+    <message>
+        <source>星期日</source>
+        <translation>Sun</translation>
+    </message>
+    <message>
+        <source>星期一</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>星期二</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>星期三</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>星期四</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>星期五</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>星期六</source>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>今天：%1  %2</source>
+        <translation>Today:%1  %2</translation>
     </message>
 </context>
 <context>

@@ -331,6 +331,7 @@ void TMainFm::runFormShowOnceVisible(int triesLeft) {
         guardedCall([this] { FormShow(); });
         formShowDone_ = true;
         startDatabaseCheck();
+        readAgainAfterReplacement();
         prepareEditorListsWhileIdle();
     });
 }
@@ -367,6 +368,23 @@ void TMainFm::startDatabaseCheck() {
     connect(connection, &TConnection::connectedChanged, this, [start](bool connected) {
         if (connected) start();
     });
+}
+
+void TMainFm::readAgainAfterReplacement() {
+    // A restore or a compaction reopens the connection; another program's replacement is
+    // noticed by the next write. Either way the file in place is another one: every view shown
+    // reads it again, once the work that replaced it is over.
+    if (!dataFm) return;
+    TConnection* connection = dataFm->Connect_Data;
+    const auto readAgain = [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (dataFm && dataFm->Connect_Data->Connected()) guardedCall([this] { showLedgersAgain(); });
+        });
+    };
+    connect(connection, &TConnection::connectedChanged, this, [readAgain](bool connected) {
+        if (connected) readAgain();
+    });
+    connect(connection, &TConnection::fileReplaced, this, readAgain);
 }
 
 void TMainFm::FormShow() {
@@ -607,7 +625,8 @@ void TMainFm::showLedgersAgain() {
     };
     for (TLedgerEditor* editor : std::initializer_list<TLedgerEditor*>{IncomeFm, PayoutFm, BankFm})
         if (shown(editor)) editor->readListAgain();
-    if (shown(HomepageFm)) Tl_Btn_homepageClick();
+    // The home page reads again for the year it shows.
+    if (shown(HomepageFm)) HomepageFm->readAgain();
 }
 
 namespace {

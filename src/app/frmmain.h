@@ -32,6 +32,10 @@ class TMainFm : public QMainWindow {
 public:
     explicit TMainFm(QWidget* parent = nullptr);
     ~TMainFm() override;
+    // After records came back or went by other means than an editor, or the file was
+    // replaced: the tables are read again, and the shown editor's list or the home page's
+    // figures and due list (for the year shown) with them.
+    void showLedgersAgain();
 
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -154,13 +158,11 @@ private:
     void sendToFocusedField(const char* command);
     void createTrashMenu();
     void readTrashSettings();
-    // After records came back or went by other means than an editor: the tables are read
-    // again, and the shown editor's list or the home page's figures with them.
-    void showLedgersAgain();
-
     void restorePlacement();
     void savePlacement();
     void startDatabaseCheck();
+    // After the file was replaced (restore, compaction, another program): showLedgersAgain.
+    void readAgainAfterReplacement();
     void prepareEditorListsWhileIdle();
 
     std::unique_ptr<Ui::TMainFm> ui;

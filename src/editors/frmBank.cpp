@@ -9,6 +9,9 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 TBankFm* BankFm = nullptr;
 
@@ -101,12 +104,31 @@ void TBankFm::bindData() {
     ui->DbGrd_Bank->setDataSource(dataFm->Ds_bank);
 }
 
+void TBankFm::fitAccountBox() {
+    // An account is its bank's name and its number (招商银行-6214…): the box shows the widest
+    // whole, and the left panel grows by what the box needs beyond its designed width.
+    QComboBox* box = ui->CmbBx_Kahao;
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i) widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, box->height()), box);
+    // A number far longer than any bank gives is not worth half the window.
+    constexpr int kWidestBox = 360;
+    const int grow = std::min(needed.width(), kWidestBox) - box->width();
+    if (grow <= 0) return;
+    box->resize(box->width() + grow, box->height());
+    ui->Pnl_Left->setFixedWidth(ui->Pnl_Left->minimumWidth() + grow);
+}
+
 void TBankFm::FirstRunSteps() {
     setProgress(40);
     ui->CmbBx_Kahao->clear();
     ui->CmbBx_Kahao->setText(QString());
     setProgress(50);
     ui->CmbBx_Kahao->addItems(accountTexts());
+    fitAccountBox();
     setProgress(60);
     ui->CmbBx_Kahao->setText(dataFm->Tbl_Bank->FieldByName(QStringLiteral("kahao"))->AsString());
 

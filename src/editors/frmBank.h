@@ -28,6 +28,7 @@ private:
     void buildListColumns();
     // The movements whose card text is exactly the account combo's text, by date.
     void runAccountQuery();
+    void fitAccountBox();
 
     std::unique_ptr<Ui::TBankFm> ui;
 };

@@ -33,7 +33,7 @@ int characters(const QString& text) { return int(text.toUcs4().size()); }
 int wholeNumber(const QString& text) {
     bool ok = false;
     const int number = text.trimmed().toInt(&ok);
-    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok) throw ConvertErrors::notAnInteger(text);
     return number;
 }
 

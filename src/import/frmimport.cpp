@@ -27,6 +27,8 @@ TImportFm::TImportFm(TConnection* connection, QWidget* parent)
     model_ = new ImportPreviewModel(this);
     delegate_ = new ChoiceDelegate(this);
     ui->Grid_Preview->setModel(model_);
+    // The headings whole while no file is chosen yet (a bill's rows widen them later).
+    ui->Grid_Preview->resizeColumnsToContents();
     ui->Grid_Preview->setItemDelegate(delegate_);
     ui->Grid_Preview->verticalHeader()->hide();
     ui->Grid_Preview->horizontalHeader()->setStretchLastSection(true);

@@ -1,5 +1,7 @@
 #include "kit/dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -170,11 +172,40 @@ void showMessage(const QString& text) {
     message(applicationTitle(), text, Icon::None, Buttons::Ok, Answer::Ok);
 }
 
+namespace {
+
+// Ideographs, kana, hangul and the full-width forms: text that ends a Chinese (or other
+// East Asian) sentence, which takes the full-width full stop.
+bool isWideCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x2e80 && u <= 0x9fff) || (u >= 0xac00 && u <= 0xd7af) || (u >= 0xf900 && u <= 0xfaff) ||
+           (u >= 0xfe30 && u <= 0xfe4f) || (u >= 0xff00 && u <= 0xffef);
+}
+
+bool isWideSentenceEnd(QChar c) {
+    // 。！？…）」』” as code points: punctuation, not a text of the program.
+    static constexpr char16_t ends[] = u"\u3002\uFF01\uFF1F\u2026\uFF09\u300D\u300F\u201D";
+    return QStringView(ends).contains(c);
+}
+
+}  // namespace
+
 QString errorReportText(const QString& text) {
-    // Only characters after '.' get a full stop: this keeps '.', '!' and '?' endings as they
-    // are but also covers CJK punctuation such as '。', which sorts after '.'.
-    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
-        return text + QLatin1Char('.');
+    if (text.isEmpty()) return text;
+    const QChar last = text.back();
+    if (isWideSentenceEnd(last)) return text;
+    // A Chinese sentence ends with Chinese punctuation: it is one where it ends in Chinese, or
+    // where Chinese outweighs Latin letters (a Chinese sentence that ends with a file name);
+    // an English one that quotes Chinese text is not.
+    const auto wide = std::count_if(text.begin(), text.end(), isWideCharacter);
+    const auto latin = std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x250; });
+    if (isWideCharacter(last) || (wide > 0 && wide >= latin)) {
+        // '.', '!', '?' and ')' endings (an engine's text in brackets) stay as they are.
+        if (last <= QLatin1Char('.') || last == QLatin1Char('?')) return text;
+        return text + QChar(0x3002);
+    }
+    // Only characters after '.' get a full stop: this keeps '.', '!' and '?' endings as they are.
+    if (last > QLatin1Char('.')) return text + QLatin1Char('.');
     return text;
 }
 

@@ -52,7 +52,7 @@ int TLEDDisplay::cellCount() const { return std::max(1, (width() - 8) / cellWidt
 
 void TLEDDisplay::step() {
     // One full pass: in from the right edge, out past the left one.
-    const int period = cellCount() + int(caption_.size());
+    const int period = cellCount() + captionCells();
     offset_ = period > 0 ? (offset_ + 1) % period : 0;
     update();
 }
@@ -73,12 +73,23 @@ void TLEDDisplay::paintEvent(QPaintEvent*) {
 
     painter.setPen(litColour);
     painter.setClipRect(area);
-    const int firstCell = scrolling_ ? cells - offset_ : 0;
-    for (int i = 0; i < caption_.size(); ++i) {
-        const int cell = firstCell + i;
-        if (cell < 0 || cell >= cells)
-            continue;
-        painter.drawText(QRect(area.left() + cell * cw, area.top(), cw, area.height()),
-                         Qt::AlignCenter, caption_.mid(i, 1));
+    int cell = scrolling_ ? cells - offset_ : 0;
+    for (const QChar c : caption_) {
+        const int width = cellsOf(c);
+        if (cell + width > 0 && cell < cells)
+            painter.drawText(QRect(area.left() + cell * cw, area.top(), width * cw, area.height()), Qt::AlignCenter,
+                             QString(c));
+        cell += width;
     }
+}
+
+int TLEDDisplay::cellsOf(QChar c) const {
+    // A Chinese character is about two digits wide: it takes two cells, as on a real display.
+    return fontMetrics().horizontalAdvance(c) > cellWidth() * 3 / 2 ? 2 : 1;
+}
+
+int TLEDDisplay::captionCells() const {
+    int cells = 0;
+    for (const QChar c : caption_) cells += cellsOf(c);
+    return cells;
 }

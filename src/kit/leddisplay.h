@@ -28,6 +28,8 @@ private:
     void step();
     int cellWidth() const;
     int cellCount() const;
+    int cellsOf(QChar c) const;
+    int captionCells() const;
 
     QString caption_;
     bool scrolling_ = false;

@@ -26,11 +26,6 @@ QTableWidgetItem* cell(const QString& text, bool editable = false) {
     return item;
 }
 
-QString settledElsewhereText() {
-    return QCoreApplication::translate("TDueListPanel",
-                                       "这一笔已在别处确认、跳过或推迟，没有再记账。列表已刷新。");
-}
-
 }  // namespace
 
 TDueListPanel::TDueListPanel(QWidget* parent) : QGroupBox(parent), ui(std::make_unique<Ui::TDueListPanel>()) {
@@ -45,6 +40,8 @@ TDueListPanel::TDueListPanel(QWidget* parent) : QGroupBox(parent), ui(std::make_
     connect(ui->Btn_ConfirmAll, &QPushButton::clicked, this, guarded([this] { Btn_ConfirmAllClick(); }));
     connect(ui->Btn_Skip, &QPushButton::clicked, this, guarded([this] { Btn_SkipClick(); }));
     connect(ui->Btn_Postpone, &QPushButton::clicked, this, guarded([this] { Btn_PostponeClick(); }));
+    connect(ui->Grd_Due, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    updateButtons();
     setVisible(false);
 }
 
@@ -73,7 +70,11 @@ void TDueListPanel::fill(QDate today) {
         grid->setItem(row, AmountColumn, amount);
         grid->setItem(row, NoteColumn, cell(s.note));
     }
-    if (!due_.isEmpty()) grid->setCurrentCell(0, DateColumn);
+    // No row is chosen for the user: a click that comes after a post (the second of a double
+    // click) finds the buttons disabled instead of acting on whatever row came first.
+    grid->clearSelection();
+    grid->setCurrentItem(nullptr);
+    updateButtons();
     ui->Date_Postpone->setDate(today.addDays(7));
     setTitle(tr("待确认的定期收支（%1 笔）").arg(due_.size()));
     fitHeight();
@@ -89,8 +90,16 @@ void TDueListPanel::fitHeight() {
 }
 
 int TDueListPanel::currentRow() const {
-    const int row = ui->Grd_Due->currentRow();
+    const QModelIndexList chosen = ui->Grd_Due->selectionModel()->selectedRows();
+    const int row = chosen.isEmpty() ? -1 : chosen.first().row();
     return row >= 0 && row < due_.size() ? row : -1;
+}
+
+void TDueListPanel::updateButtons() {
+    const bool chosen = currentRow() >= 0;
+    ui->Btn_Confirm->setEnabled(chosen);
+    ui->Btn_Skip->setEnabled(chosen);
+    ui->Btn_Postpone->setEnabled(chosen);
 }
 
 std::optional<double> TDueListPanel::typedAmount(int row) const {
@@ -100,67 +109,67 @@ std::optional<double> TDueListPanel::typedAmount(int row) const {
     return StrToFloat(text);
 }
 
-bool TDueListPanel::confirmRow(int row) {
+Outcome TDueListPanel::confirmRow(int row) {
     const Due& due = due_.at(row);
-    return TScheduleBook(dataFm).confirm(due, due.schedule.amount ? std::nullopt : typedAmount(row)) == Outcome::Done;
+    return TScheduleBook(dataFm).confirm(due, due.schedule.amount ? std::nullopt : typedAmount(row));
 }
 
-void TDueListPanel::settledElsewhere() {
-    Dialogs::showMessage(settledElsewhereText());
+void TDueListPanel::actedOn(Outcome outcome, bool posts) {
     fill(today_);
+    if (outcome != Outcome::Done)
+        Dialogs::showMessage(outcomeText(outcome));
+    else if (posts)
+        emit posted();
 }
 
 void TDueListPanel::Btn_ConfirmClick() {
     const int row = currentRow();
     if (row < 0) return;
     ui->Grd_Due->setCurrentCell(row, DateColumn);  // ends the editing of the amount cell
-    const bool done = confirmRow(row);
-    fill(today_);
-    if (done)
-        emit posted();
-    else
-        settledElsewhere();
+    actedOn(confirmRow(row), true);
 }
 
 void TDueListPanel::Btn_ConfirmAllClick() {
-    ui->Grd_Due->setCurrentCell(currentRow(), DateColumn);
+    // Ends the editing of an amount cell.
+    if (QTableWidgetItem* current = ui->Grd_Due->currentItem()) ui->Grd_Due->setCurrentCell(current->row(), DateColumn);
     // Every amount asked for is checked before anything is posted.
     for (int row = 0; row < due_.size(); ++row) {
         if (due_.at(row).schedule.amount) continue;
         if (!typedAmount(row))
             throw EConvertError(
-                tr("第 %1 行（%2）的金额还没有填写").arg(row + 1).arg(due_.at(row).schedule.item));
+                tr("第 %1 行（%2）的金额还没有填写。").arg(row + 1).arg(due_.at(row).schedule.item));
     }
-    int posted = 0, elsewhere = 0;
+    int posted = 0;
+    Outcome refused = Outcome::Done;
     // Each row is its own transaction: a row that fails stops the rest, the ones before stay.
     const auto finish = [&] {
         fill(today_);
         if (posted > 0) emit this->posted();
     };
     try {
-        for (int row = 0; row < due_.size(); ++row) ++(confirmRow(row) ? posted : elsewhere);
+        for (int row = 0; row < due_.size(); ++row) {
+            const Outcome outcome = confirmRow(row);
+            if (outcome == Outcome::Done)
+                ++posted;
+            else if (refused == Outcome::Done)
+                refused = outcome;
+        }
     } catch (...) {
         finish();
         throw;
     }
     finish();
-    if (elsewhere > 0) Dialogs::showMessage(settledElsewhereText());
+    if (refused != Outcome::Done) Dialogs::showMessage(outcomeText(refused));
 }
 
 void TDueListPanel::Btn_SkipClick() {
     const int row = currentRow();
     if (row < 0) return;
-    if (TScheduleBook(dataFm).skip(due_.at(row)) == Outcome::Done)
-        fill(today_);
-    else
-        settledElsewhere();
+    actedOn(TScheduleBook(dataFm).skip(due_.at(row)), false);
 }
 
 void TDueListPanel::Btn_PostponeClick() {
     const int row = currentRow();
     if (row < 0) return;
-    if (TScheduleBook(dataFm).postpone(due_.at(row), ui->Date_Postpone->date(), today_) == Outcome::Done)
-        fill(today_);
-    else
-        settledElsewhere();
+    actedOn(TScheduleBook(dataFm).postpone(due_.at(row), ui->Date_Postpone->date(), today_), false);
 }

@@ -34,13 +34,18 @@ signals:
     void posted();
 
 private:
+    // The row the user chose (selected); -1 while none is.
     int currentRow() const;
+    // 确认, 跳过 and 推迟 act on a chosen row only.
+    void updateButtons();
+    // After an action on a row: the list is read again with no row chosen; an outcome other
+    // than Done is told once the list shows what is due now, and a posted record is signalled.
+    void actedOn(Schedules::Outcome outcome, bool posts);
     // The amount typed into a row that asks for it; none where the cell holds no number.
     std::optional<double> typedAmount(int row) const;
-    // Confirms one row; false when another window or copy had settled it already.
-    bool confirmRow(int row);
-    // After an action: a date settled elsewhere is told, and the list is read again.
-    void settledElsewhere();
+    // Confirms one row; other than Done when it was settled elsewhere or its schedule is
+    // no longer stored as listed.
+    Schedules::Outcome confirmRow(int row);
     void fitHeight();
 
     std::unique_ptr<Ui::TDueListPanel> ui;

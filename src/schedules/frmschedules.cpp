@@ -49,10 +49,12 @@ void TSchedulesPage::fillList() {
     ui->Lst_Schedules->clear();
     shown_.clear();
     if (!dataFm || !dataFm->Connect_Data->Connected()) return;
-    shown_ = TScheduleBook(dataFm).all();
-    const QDate today = TScheduleFm::Today();
+    const TScheduleBook book(dataFm);
+    shown_ = book.all();
+    // 下次 is the date the due list asks for first: an earlier one still unconfirmed wins.
+    const QHash<qint64, QDate> nextDates = book.nextDates();
     for (const Schedule& s : shown_) {
-        const QDate next = nextOccurrence(s.rule, today.addDays(-1));
+        const QDate next = nextDates.value(s.id);
         auto* item = new QTreeWidgetItem(QStringList{
             ledgerText(s.ledger), s.person, s.ledger == Ledger::Bank ? s.item + QStringLiteral(" ") + s.card : s.item,
             s.amount ? FloatToStr(*s.amount) : tr("每次询问"), describe(s.rule), dateText(s.rule.start),

@@ -210,10 +210,18 @@ void THomepageFm::FirstRun() {
         const QSignalBlocker quiet(ui->SpEdit_Year);
         ui->SpEdit_Year->setText(CopyText(todayText, 1, 4));
     }
-    static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    ui->DisplayEdit->setCaption(QStringLiteral("Today:") + todayText + QStringLiteral("  ") +
-                                QLatin1String(weekdays[today.dayOfWeek() % 7]));
+    // In the language shown: 今天：2026-12-13  星期日, or Today:2026-12-13  Sun.
+    static const char* const weekdays[] = {QT_TR_NOOP("星期日"), QT_TR_NOOP("星期一"), QT_TR_NOOP("星期二"),
+                                           QT_TR_NOOP("星期三"), QT_TR_NOOP("星期四"), QT_TR_NOOP("星期五"),
+                                           QT_TR_NOOP("星期六")};
+    ui->DisplayEdit->setCaption(tr("今天：%1  %2").arg(todayText, tr(weekdays[today.dayOfWeek() % 7])));
     dueList_->fill(today);
+    computeAll();
+}
+
+void THomepageFm::readAgain() {
+    BusyCursor busy;
+    dueList_->fill(Today());
     computeAll();
 }
 

@@ -25,6 +25,8 @@ public:
     ~THomepageFm() override;
 
     void FirstRun() override;
+    // Reads the due list and the figures again, for the year shown.
+    void readAgain();
     void SpEdit_YearChange();
 
     void Income_stat();

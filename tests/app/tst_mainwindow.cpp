@@ -7,6 +7,10 @@
 #include "editors/frmBank.h"
 #include "editors/frmIncome.h"
 #include "editors/frmPayout.h"
+#include "data/files/databasefiles.h"
+#include "kit/spinedit.h"
+#include "kit/stringgrid.h"
+#include "schedules/frmduelist.h"
 #include "kit/busycursor.h"
 #include "kit/guard.h"
 #include "kit/statusbar.h"
@@ -173,6 +177,8 @@ private slots:
     void linksOpenUserGuide_data();
     void linksOpenUserGuide();
     void editItemsActOnFocusedField();
+    void homePageReadsAgainForTheYearShown_data();
+    void homePageReadsAgainForTheYearShown();
 };
 
 void TstMainWindow::toolbarButtons_data() {
@@ -713,6 +719,66 @@ void TstMainWindow::editItemsActOnFocusedField() {
     field->setCursorPosition(2);
     fm->Paste1->trigger();
     QCOMPARE(field->text(), QStringLiteral("银行工商"));
+}
+
+// After an import, a restore, a compaction or a file put in place by another program, the home
+// page shows the file now in place (its figures and its recurring entries due) for the year the
+// user was looking at, not the current year.
+void TstMainWindow::homePageReadsAgainForTheYearShown_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("yearPayout");
+    QTest::addColumn<int>("due");
+    QTest::newRow("import") << "import" << "87" << 0;
+    QTest::newRow("restore") << "restore" << "77" << 2;
+    QTest::newRow("compaction") << "compaction" << "87" << 0;
+    QTest::newRow("replaced by another program") << "replaced" << "77" << 2;
+}
+
+void TstMainWindow::homePageReadsAgainForTheYearShown() {
+    QFETCH(QString, change);
+    QFETCH(QString, yearPayout);
+    QFETCH(int, due);
+    THomepageFm::Today = [] { return QDate(2026, 12, 14); };
+    const auto today = qScopeGuard([] { THomepageFm::Today = &QDate::currentDate; });
+    MainWindow w;
+    w.db.addFamily(QStringLiteral("张三"));
+    w.db.addPayout(QStringLiteral("2025-05-01"), QStringLiteral("张三"), QStringLiteral("伙食"), 10);
+    TestDatabase other;
+    other.addFamily(QStringLiteral("张三"));
+    other.addPayoutItem(QStringLiteral("伙食"));
+    other.addPayout(QStringLiteral("2025-06-01"), QStringLiteral("张三"), QStringLiteral("伙食"), 77);
+    other.exec("INSERT INTO schedule (ledger, renyuan, xiangmu, jine, every, step, day, start) "
+               "VALUES ('payout', '张三', '伙食', 5, 'month', 1, 20, '2026-10-01')");
+    TMainFm* fm = w.show();
+    THomepageFm* home = HomepageFm;
+    // The page's controls live in its panel, hosted in the work area.
+    const auto yearSpin = [home] { return home->panChild()->findChild<TSpinEdit*>("SpEdit_Year"); };
+    yearSpin()->stepBy(-1);
+    const auto yearPayoutShown = [home] { return home->panChild()->findChild<TStringGrid*>("StrGrd_stat")->Cells(1, 2); };
+    QCOMPARE(yearPayoutShown(), QString("10"));
+    const QString added = QStringLiteral("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES ('2025-07-01', '张三', '伙食', 77)");
+    if (change == "import") {
+        w.db.exec(added);
+        fm->showLedgersAgain();
+    } else if (change == "restore") {
+        DatabaseFiles::WithConnectionClosed(
+            w.dm, [&] { DatabaseFiles::RestoreDatabase(other.path(), w.db.path()); }, DatabaseFiles::OpenDatabase::MayBeDamaged);
+    } else if (change == "compaction") {
+        w.db.exec(added);
+        DatabaseFiles::WithConnectionClosed(w.dm, [&] { DatabaseFiles::CompactDatabase(w.db.path()); });
+    } else {
+        const QString replacement = w.db.path() + QStringLiteral(".new");
+        QVERIFY(QFile::copy(other.path(), replacement));
+        QVERIFY(QFile::remove(w.db.path()));
+        QVERIFY(QFile::rename(replacement, w.db.path()));
+        // The next write notices it, as any write would.
+        QVERIFY_THROWS_EXCEPTION(EFileReplaced, w.dm->Connect_Data->requireSameFile());
+    }
+    QTRY_COMPARE(yearPayoutShown(), yearPayout);
+    QCOMPARE(HomepageFm, home);
+    QCOMPARE(yearSpin()->text(), QString("2025"));
+    QCOMPARE(home->dueList()->rowCount(), due);
+    QCOMPARE(w.dialogs.count(), 0);
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -219,8 +219,8 @@ void TstCommon::textToFloat_data() {
     QTest::newRow("whole") << QStringLiteral("1200") << 1200.0 << QString();
     QTest::newRow("negative") << QStringLiteral("-35.5") << -35.5 << QString();
     QTest::newRow("scientific") << QStringLiteral("1E15") << 1e15 << QString();
-    QTest::newRow("abc") << QStringLiteral("abc") << 0.0 << QStringLiteral("'abc' is not a valid floating point value");
-    QTest::newRow("blank") << QStringLiteral(" ") << 0.0 << QStringLiteral("' ' is not a valid floating point value");
+    QTest::newRow("abc") << QStringLiteral("abc") << 0.0 << QStringLiteral("“abc”不是有效的数字。");
+    QTest::newRow("blank") << QStringLiteral(" ") << 0.0 << QStringLiteral("“ ”不是有效的数字。");
 }
 
 void TstCommon::textToFloat() {
@@ -324,7 +324,7 @@ void TstCommon::fillGridTotalsStopsAtNonNumber() {
         FillGridTotals(&grid);
         QFAIL("no conversion error");
     } catch (const EConvertError& e) {
-        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(bad));
+        QCOMPARE(e.message(), QStringLiteral("“%1”不是有效的数字。").arg(bad));
     }
     QCOMPARE(grid.Cells(1, 2), QStringLiteral("5"));
     QCOMPARE(grid.Cells(2, 2), QString());

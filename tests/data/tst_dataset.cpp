@@ -176,10 +176,10 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("amount") << "jine" << "abc" << "'abc' is not a valid floating point value";
-        QTest::newRow("date") << "riqi" << "2012-02-30" << "'2012-02-30' is not a valid date";
-        QTest::newRow("signed year") << "riqi" << "-2026-12-14" << "'-2026-12-14' is not a valid date";
-        QTest::newRow("short month") << "riqi" << "2006-1-05" << "'2006-1-05' is not a valid date";
+        QTest::newRow("amount") << "jine" << "abc" << "“abc”不是有效的数字。";
+        QTest::newRow("date") << "riqi" << "2012-02-30" << "“2012-02-30”不是有效的日期：日期写作 yyyy-MM-dd，且须是日历上有的一天。";
+        QTest::newRow("signed year") << "riqi" << "-2026-12-14" << "“-2026-12-14”不是有效的日期：日期写作 yyyy-MM-dd，且须是日历上有的一天。";
+        QTest::newRow("short month") << "riqi" << "2006-1-05" << "“2006-1-05”不是有效的日期：日期写作 yyyy-MM-dd，且须是日历上有的一天。";
     }
     void conversions() {
         QFETCH(QString, field);

@@ -155,6 +155,7 @@ private slots:
     void refusedInputKept_data();
     void refusedInputKept();
     void cancelModifyRestoresCard();
+    void cardBoxShowsTheWidestAccountWhole();
 
     void accountFilter_data();
     void accountFilter();
@@ -346,7 +347,7 @@ void TstBank::refusedInputKept_data() {
     QTest::addColumn<QString>("error");
     for (const char* start : {"Btn_New", "Btn_Edit"}) {
         QTest::addRow("%s, amount not a number", start)
-            << start << "Edit_Jine" << "abc" << "12" << "'abc' is not a valid floating point value.";
+            << start << "Edit_Jine" << "abc" << "12" << "“abc”不是有效的数字。";
         QTest::addRow("%s, card longer than its column", start)
             << start << "CmbBx_Kahao" << QString(51, QLatin1Char('7')) << QString(50, QLatin1Char('7'))
             << "CHECK constraint failed";
@@ -386,6 +387,21 @@ void TstBank::refusedInputKept() {
     QCOMPARE(e.state(), kNormal);
     QCOMPARE(e.stored(), start == QLatin1String("Btn_New") ? 2 : 1);
     QCOMPARE(e.db.scalar(QStringLiteral("select count(*) from bank where xiangmu = ?"), {kWithdrawal}).toInt(), 1);
+}
+
+// A bank's name and a full card number (招商银行-6214…) show whole in the card box; the other
+// inputs keep their designed width.
+void TstBank::cardBoxShowsTheWidestAccountWhole() {
+    Editor e;
+    e.addAccounts({{"招商银行", "6214830012345678"}, {"工行", "1"}});
+    QVERIFY(e.open(true));
+    TDBComboBox* box = e.cardCombo();
+    const QString widest = QStringLiteral("招商银行-6214830012345678");
+    QVERIFY2(box->lineEdit()->width() >= box->fontMetrics().horizontalAdvance(widest),
+             qPrintable(QString::number(box->lineEdit()->width())));
+    QCOMPARE(e.get<QWidget>("CmbBx_Renyuan")->width(), 149);
+    // The whole box lies inside the panel that holds it.
+    QVERIFY(box->geometry().right() < box->parentWidget()->width());
 }
 
 void TstBank::cancelModifyRestoresCard() {

@@ -393,7 +393,7 @@ void TstPayout::saveKeepsStateUntilPosted_data() {
     QTest::addColumn<QString>("error");
     for (const char* start : {"Btn_New", "Btn_Edit"}) {
         QTest::addRow("%s, amount not a number", start)
-            << start << "Edit_Jine" << "abc" << "12" << "'abc' is not a valid floating point value";
+            << start << "Edit_Jine" << "abc" << "12" << "“abc”不是有效的数字。";
         QTest::addRow("%s, person longer than its column", start)
             << start << "CmbBx_Renyuan" << "一二三四五六七八九十甲" << "一二三四五六七八九十" << "CHECK constraint failed";
     }

@@ -236,7 +236,7 @@ void TstDbControls::refusedTextLeavesPostAndStays() {
     } catch (const EConvertError& e) {
         error = e.message();
     }
-    QCOMPARE(error, QString("'abc' is not a valid floating point value"));
+    QCOMPARE(error, QString("“abc”不是有效的数字。"));
     QCOMPARE(in.jine.text(), QString("abc"));
     QCOMPARE(in.renyuan.text(), QString("张三"));
     QCOMPARE(dm->Tbl_Income->State(), TDataSetState::dsInsert);
@@ -294,7 +294,7 @@ void TstDbControls::postAsksControlsDirectly() {
             error = e.message();
         }
     }
-    QCOMPARE(error, QString("'abc' is not a valid floating point value"));
+    QCOMPARE(error, QString("“abc”不是有效的数字。"));
     QCOMPARE(dm->Tbl_Income->State(), TDataSetState::dsEdit);
     QCOMPARE(inGrid ? grid.cellText(0, 0) : in.jine.text(), QString("abc"));
 
@@ -325,7 +325,7 @@ void TstDbControls::enterWritesAndKeepsText() {
     typeInto(&in.jine, "x1");
     QTest::keyClick(&in.jine, Qt::Key_Return);
     QCOMPARE(dialogs.count(), 1);
-    QCOMPARE(dialogs.last().text, QString("'x1' is not a valid floating point value."));
+    QCOMPARE(dialogs.last().text, QString("“x1”不是有效的数字。"));
     QCOMPARE(dialogs.last().icon, Dialogs::Icon::Error);
     QCOMPARE(in.jine.text(), QString("x1"));
     QCOMPARE(dm->Tbl_Income->FieldByName("jine")->AsFloat(), 12.5);
@@ -543,7 +543,7 @@ void TstDbControls::gridRefusedTextStaysAndKeepsRow() {
     showGrid(grid);
 
     editCell(grid, 0, 1, "abc");
-    QCOMPARE(dialogs.texts(), QStringList{"'abc' is not a valid floating point value."});
+    QCOMPARE(dialogs.texts(), QStringList{"“abc”不是有效的数字。"});
     QCOMPARE(grid.cellText(0, 1), QString("abc"));
     QCOMPARE(dm->Tbl_Income->State(), TDataSetState::dsEdit);
 
@@ -948,7 +948,7 @@ void TstDbControls::navigatorErrorsAreReported() {
     nav.btnClick(TDBNavigator::nbInsert);
     typeInto(&in.jine, "abc");
     nav.button(TDBNavigator::nbPost)->click();
-    QCOMPARE(dialogs.texts(), QStringList{"'abc' is not a valid floating point value."});
+    QCOMPARE(dialogs.texts(), QStringList{"“abc”不是有效的数字。"});
     QCOMPARE(dialogs.last().caption, QString("Kestrava"));
     QCOMPARE(dm->Tbl_Income->State(), TDataSetState::dsInsert);
     QCOMPARE(in.jine.text(), QString("abc"));

@@ -76,7 +76,13 @@ void TstKit::errorReportFullStop_data() {
     QTest::newRow("full stop") << "abc." << "abc.";
     QTest::newRow("exclamation") << "abc!" << "abc!";
     QTest::newRow("question mark after dot") << "abc?" << "abc?.";
-    QTest::newRow("cjk full stop") << QStringLiteral("数据库。") << QStringLiteral("数据库。.");
+    QTest::newRow("cjk full stop") << QStringLiteral("数据库。") << QStringLiteral("数据库。");
+    QTest::newRow("cjk question mark") << QStringLiteral("还原吗？") << QStringLiteral("还原吗？");
+    QTest::newRow("cjk closing quote") << QStringLiteral("没有“餐饮”") << QStringLiteral("没有“餐饮”");
+    QTest::newRow("cjk letter") << QStringLiteral("金额还没有填写") << QStringLiteral("金额还没有填写。");
+    QTest::newRow("cjk bracket") << QStringLiteral("文件（第 2 行）") << QStringLiteral("文件（第 2 行）");
+    QTest::newRow("latin ending a cjk sentence") << QStringLiteral("文件格式是 CSV") << QStringLiteral("文件格式是 CSV。");
+    QTest::newRow("english quoting cjk") << QStringLiteral("'五十' is not a number") << QStringLiteral("'五十' is not a number.");
     QTest::newRow("comma before dot") << "a," << "a,";
     QTest::newRow("empty") << "" << "";
 }

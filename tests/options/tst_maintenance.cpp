@@ -463,7 +463,7 @@ private slots:
         f.dialogs.answerNext(Answer::Yes);  // restore and clear ask first
         f.click(button.constData());
         QCOMPARE(f.dialogs.last().icon, Icon::Error);
-        QCOMPARE(f.dialogs.last().text, QString("支出中有一条记录尚未保存，请先保存或撤销它."));
+        QCOMPARE(f.dialogs.last().text, QString("支出中有一条记录尚未保存，请先保存或撤销它。"));
         QCOMPARE(f.dm->Tbl_Payout->State(), TDataSetState::dsInsert);
         QCOMPARE(f.dm->Tbl_Payout->FieldByName("renyuan")->AsString(), QString("张三"));
         QCOMPARE(fileDigest(f.db.path()), before);

@@ -585,7 +585,7 @@ void TstOptions::displayAcceptsOnlyTrueFalse() {
     // A text that is no boolean (pasted, say) is refused and stays for the user to fix.
     QVERIFY(!grid->model()->setData(grid->model()->index(0, 1), "是"));
     QCOMPARE(dialogs.count(), 1);
-    QVERIFY2(dialogs.last().text.contains("'是' is not a valid boolean value"), qPrintable(dialogs.last().text));
+    QVERIFY2(dialogs.last().text.contains("“是”不是有效的是非值"), qPrintable(dialogs.last().text));
     QCOMPARE(grid->cellText(0, 1), QString("是"));
     QCOMPARE(dm->Tbl_Income_Option->State(), TDataSetState::dsEdit);
 

@@ -31,9 +31,9 @@ namespace {
 
 const QString kIncomplete = QStringLiteral("数据信息不全");
 const QString kTooLong = QStringLiteral("CHECK constraint failed");
-const QString kNoNumber = QStringLiteral("is not a valid floating point value");
+const QString kNoNumber = QStringLiteral("不是有效的数字");
 const QString kOutOfRange = QStringLiteral("超出范围");
-const QString kNoDate = QStringLiteral("is not a valid date");
+const QString kNoDate = QStringLiteral("不是有效的日期");
 const QString kEmptyName = QStringLiteral("NOT NULL constraint failed");
 
 const QString kEmoji = QStringLiteral("\U0001F600");   // outside the basic plane: two UTF-16 units

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "data/engine/errors.h"
+#include "data/files/databasefiles.h"
 #include "data/ledger/frmdata.h"
 #include "data/schedules/schedules.h"
 #include "kit/dateedit.h"
@@ -80,7 +81,8 @@ struct Home {
     }
     TDueListPanel* panel() const { return view->dueList(); }
     QTableWidget* grid() const { return panel()->findChild<QTableWidget*>("Grd_Due"); }
-    void click(const char* button) const { panel()->findChild<QPushButton*>(button)->click(); }
+    void click(const char* button) const { this->button(button)->click(); }
+    QPushButton* button(const char* name) const { return panel()->findChild<QPushButton*>(name); }
     QString cell(int row, int column) const { return grid()->item(row, column)->text(); }
     QStringList rows() const {
         QStringList list;
@@ -175,6 +177,93 @@ private slots:
         QCOMPARE(h.grid()->rowCount(), 2);
     }
 
+    // 确认, 跳过 and 推迟 act on the row the user chose, and on no other: a second click (the
+    // second half of a double click) finds nothing chosen and the buttons disabled.
+    void aDoubleClickActsOnTheChosenRowOnce_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("payouts");
+        QTest::newRow("确认") << "Btn_Confirm" << "confirmed" << 2;
+        QTest::newRow("跳过") << "Btn_Skip" << "skipped" << 1;
+        QTest::newRow("推迟") << "Btn_Postpone" << "postponed" << 1;
+    }
+    void aDoubleClickActsOnTheChosenRowOnce() {
+        QFETCH(QString, button);
+        QFETCH(QString, state);
+        QFETCH(int, payouts);
+        Home h;
+        h.open();
+        h.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.view));
+        QPushButton* pressed = h.button(button.toLatin1().constData());
+        // Nothing is chosen for the user when the list is shown.
+        QVERIFY(!pressed->isEnabled());
+        h.grid()->setCurrentCell(2, 0);  // 2026-11-30 房租, below the two earlier dates
+        QVERIFY(pressed->isEnabled());
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QCOMPARE(h.dialogs.count(), 0);
+        QCOMPARE(h.payouts(), payouts);
+        QCOMPARE(h.db.scalar("SELECT group_concat(due || ' ' || state) FROM schedule_mark").toString(),
+                 QString("2026-11-30 ") + state);
+        QCOMPARE(h.rows(), (QStringList{"2026-10-31 房租 2500", "2026-11-20 电费 "}));
+        QVERIFY(h.grid()->selectionModel()->selectedRows().isEmpty());
+        for (const char* name : {"Btn_Confirm", "Btn_Skip", "Btn_Postpone"}) QVERIFY(!h.button(name)->isEnabled());
+        QVERIFY(h.button("Btn_ConfirmAll")->isEnabled());
+    }
+
+    // The list was read from a file since replaced by a restore: its schedule is gone there, or
+    // another one holds its Id. Confirming posts nothing and writes no mark, and the next
+    // schedule made in the restored file finds its dates due.
+    void confirmAfterARestorePostsNothing_data() {
+        QTest::addColumn<bool>("restoredHoldsASchedule");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("schedule gone") << false
+            << "账本文件里已没有这条定期收支（文件可能已恢复或被替换），这一笔没有记账。列表已刷新。";
+        QTest::newRow("another schedule under its Id") << true
+            << "这条定期收支已被修改，不再是列表上的内容，这一笔没有记账。列表已刷新，请核对后再确认。";
+    }
+    void confirmAfterARestorePostsNothing() {
+        QFETCH(bool, restoredHoldsASchedule);
+        QFETCH(QString, message);
+        TestDatabase backup;
+        backup.addFamily(QStringLiteral("张三"));
+        backup.addPayoutItem(QStringLiteral("房租"));
+        if (restoredHoldsASchedule)
+            backup.exec("INSERT INTO schedule (ledger, renyuan, xiangmu, jine, every, step, day, start) "
+                        "VALUES ('payout', '张三', '房租', 1800, 'month', 1, 31, '2026-10-01')");
+        else  // as an earlier version could leave it: a mark for a schedule the file lacks
+            backup.exec("INSERT INTO schedule_mark (schedule_id, due, state, record_id) VALUES (1, '2026-10-31', 'confirmed', 99)");
+        Home h;
+        h.open();
+        DatabaseFiles::WithConnectionClosed(
+            h.dm, [&] { DatabaseFiles::RestoreDatabase(backup.path(), h.db.path()); },
+            DatabaseFiles::OpenDatabase::MayBeDamaged);
+        // The panel still shows what the old file held.
+        QCOMPARE(h.grid()->rowCount(), 3);
+        h.grid()->setCurrentCell(0, 0);
+        h.click("Btn_Confirm");
+        QCOMPARE(h.dialogs.texts(), QStringList{message});
+        QCOMPARE(h.payouts(), 0);
+        QCOMPARE(h.db.scalar("SELECT count(*) FROM schedule_mark").toInt(), restoredHoldsASchedule ? 0 : 1);
+        // The list now shows what the restored file holds.
+        QCOMPARE(h.rows(), restoredHoldsASchedule ? (QStringList{"2026-10-31 房租 1800", "2026-11-30 房租 1800"}) : QStringList());
+        // Skip and postpone refuse the same way.
+        if (restoredHoldsASchedule) {
+            const Due stale = TScheduleBook(h.dm).due(fixedToday).first();
+            Due changed = stale;
+            changed.schedule.amount = 2500;
+            QCOMPARE(TScheduleBook(h.dm).skip(changed), Outcome::ScheduleChanged);
+            QCOMPARE(TScheduleBook(h.dm).postpone(changed, d("2026-12-20"), fixedToday), Outcome::ScheduleChanged);
+            QCOMPARE(TScheduleBook(h.dm).confirm(stale), Outcome::Done);
+        } else {
+            Schedule made = payout("房租", 2500, 31, "2026-10-01");
+            TScheduleBook(h.dm).save(made);
+            QCOMPARE(made.id, 1);
+            QCOMPARE(TScheduleBook(h.dm).due(fixedToday).size(), 2);
+        }
+    }
+
     void optionsPageAddsPausesAndDeletes() {
         Home h;
         static Schedule added;
@@ -197,7 +286,9 @@ private slots:
         QCOMPARE(row->text(1), QString("张三"));
         QCOMPARE(row->text(3), QString("88"));
         QCOMPARE(row->text(4), QString("每周星期二"));
-        QCOMPARE(row->text(7), QString("2026-12-15"));
+        // 下次 is the earliest date still unconfirmed, not the rule's next one after today.
+        QCOMPARE(row->text(7), QString("2026-12-01"));
+        QCOMPARE(list->topLevelItem(0)->text(7), QString("2026-10-31"));
         QCOMPARE(list->topLevelItem(1)->text(3), QString("每次询问"));
 
         list->setCurrentItem(row);
@@ -207,8 +298,12 @@ private slots:
         QCOMPARE(pause->text(), QString("继续"));
         pause->click();
         QCOMPARE(pause->text(), QString("暂停"));
+        // Going on again, it asks for nothing that fell before today.
+        QCOMPARE(list->topLevelItem(2)->text(7), QString("2026-12-15"));
 
         TScheduleBook(h.dm).confirm(TScheduleBook(h.dm).due(fixedToday).first());
+        page.fillList();
+        QCOMPARE(list->topLevelItem(0)->text(7), QString("2026-11-30"));
         list->setCurrentItem(list->topLevelItem(0));
         h.dialogs.answerNext(Dialogs::Answer::No);
         page.findChild<QPushButton*>("Btn_DeleteSchedule")->click();
@@ -284,7 +379,7 @@ private slots:
         // A record being typed is no record to repeat yet.
         session.button("Btn_New")->click();
         session.button("Btn_Recurring")->click();
-        QCOMPARE(session.dialogs.last().text, QString("请先在列表中选择一条记录."));
+        QCOMPARE(session.dialogs.last().text, QString("请先在列表中选择一条记录。"));
         QCOMPARE(TScheduleBook(session.dm).all().size(), 1);
     }
 };

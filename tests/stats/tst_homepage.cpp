@@ -646,9 +646,9 @@ void TstHomepage::bankGridStaysWithoutFixedCells() {
 void TstHomepage::ticker_data() {
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Sunday") << QDate(2026, 12, 13) << "Today:2026-12-13  Sun";
-    QTest::newRow("Saturday") << QDate(2027, 1, 2) << "Today:2027-01-02  Sat";
-    QTest::newRow("Monday") << QDate(2026, 12, 14) << "Today:2026-12-14  Mon";
+    QTest::newRow("Sunday") << QDate(2026, 12, 13) << "今天：2026-12-13  星期日";
+    QTest::newRow("Saturday") << QDate(2027, 1, 2) << "今天：2027-01-02  星期六";
+    QTest::newRow("Monday") << QDate(2026, 12, 14) << "今天：2026-12-14  星期一";
 }
 
 void TstHomepage::ticker() {

@@ -12,6 +12,6 @@ QDate StrToDate(const QString& text) {
                             return c == u'-' || (c >= u'0' && c <= u'9');
                         });
     const QDate date = shaped ? QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd")) : QDate();
-    if (!date.isValid()) throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    if (!date.isValid()) throw ConvertErrors::notADate(text);
     return date;
 }

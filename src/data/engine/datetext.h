@@ -4,5 +4,5 @@
 #include <QString>
 
 // Reads a date typed or stored as yyyy-MM-dd (blanks around it ignored); any other text
-// raises EConvertError "'%s' is not a valid date".
+// raises EConvertError (ConvertErrors::notADate).
 QDate StrToDate(const QString& text);

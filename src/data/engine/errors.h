@@ -40,3 +40,12 @@ class EConvertError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The conversion errors a user can meet, each a sentence in the language shown (Chinese as
+// written here, English through the translation), quoting the text given.
+namespace ConvertErrors {
+EConvertError notANumber(const QString& text);
+EConvertError notAnInteger(const QString& text);
+EConvertError notADate(const QString& text);
+EConvertError notABoolean(const QString& text);
+}  // namespace ConvertErrors

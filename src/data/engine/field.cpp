@@ -111,14 +111,14 @@ void TField::setAsString(const QString& text) {
             else if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
                 setValue(false);
             else
-                throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+                throw ConvertErrors::notABoolean(text);
             return;
         }
         case TFieldType::ftInteger:
         case TFieldType::ftAutoInc: {
             bool ok = false;
             const qlonglong number = text.trimmed().toLongLong(&ok);
-            if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            if (!ok) throw ConvertErrors::notAnInteger(text);
             setValue(number);
             return;
         }

@@ -83,7 +83,7 @@ bool TryStrToFloat(const QString& text, double& value) {
 double StrToFloat(const QString& text) {
     double value = 0;
     if (!TryStrToFloat(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConvertErrors::notANumber(text);
     return value;
 }
 

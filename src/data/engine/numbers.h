@@ -7,7 +7,7 @@
 QString FloatToStr(double value);
 
 // Reads a number text; any other text, the empty one included, raises EConvertError
-// "'%s' is not a valid floating point value".
+// (ConvertErrors::notANumber).
 double StrToFloat(const QString& text);
 // The same reading without raising: false (value untouched) for a text that is no number.
 bool TryStrToFloat(const QString& text, double& value);

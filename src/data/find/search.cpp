@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -29,18 +30,78 @@ qint64 keyOf(const TFindHit& hit) {
     return (day << kDayShift) + (hit.id << 2) + qint64(hit.ledger);
 }
 
-// Latin capitals to small, in place; every other byte (UTF-8 included) as it is.
-void foldInto(std::string& out, std::string_view text) {
-    out.assign(text.begin(), text.end());
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+// Each character of the Basic Multilingual Plane as the search compares it: the letters of
+// the Latin script in small (accented ones too: É as é, Ǆ as ǆ, Ａ as ａ), every other
+// character as it is. The index's trigrams fold the same letters the same way (and more,
+// which only adds candidates that the check of each record then drops).
+const std::array<char16_t, 0x10000>& latinFolding() {
+    static const std::array<char16_t, 0x10000> table = [] {
+        std::array<char16_t, 0x10000> folding{};
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const char32_t lower = QChar::script(c) == QChar::Script_Latin ? QChar::toLower(c) : c;
+            folding[c] = char16_t(lower < 0x10000 && !QChar::isSurrogate(lower) ? lower : c);
+        }
+        return folding;
+    }();
+    return table;
 }
 
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The UTF-8 text with its Latin letters folded (latinFolding). Chinese characters, the most
+// of a household's texts, are copied without a look-up: no Latin letter lies among them.
+void foldInto(std::string& out, std::string_view text) {
+    const std::array<char16_t, 0x10000>& folding = latinFolding();
+    out.clear();
+    out.reserve(text.size());
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    while (at < end) {
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            out += char(lead >= 'A' && lead <= 'Z' ? lead - 'A' + 'a' : lead);
+            ++at;
+        } else if (lead >= 0xC2 && lead < 0xE0 && end - at >= 2 && (at[1] & 0xC0) == 0x80) {
+            appendUtf8(out, folding[((lead & 0x1F) << 6) | (at[1] & 0x3F)]);
+            at += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0 && end - at >= 3 && (at[1] & 0xC0) == 0x80 && (at[2] & 0xC0) == 0x80) {
+            const char32_t c = ((lead & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F);
+            if (c >= 0x3000 && c < 0xA000)
+                out.append(reinterpret_cast<const char*>(at), 3);
+            else
+                appendUtf8(out, folding[c]);
+            at += 3;
+        } else {
+            out += char(lead);  // four-byte characters and broken bytes as they are
+            ++at;
+        }
+    }
+}
+
+// The same folding for a text held as UTF-16, character for character.
 QString foldedLatin(const QString& text) {
+    const std::array<char16_t, 0x10000>& folding = latinFolding();
     QString folded = text;
     for (QChar& c : folded)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
+        if (!c.isSurrogate()) c = QChar(folding[c.unicode()]);
     return folded;
+}
+
+// Whether a folded word holds a letter beyond ASCII that SQLite's lower() leaves as it is.
+bool holdsWideLatinLetter(const QString& folded) {
+    return std::any_of(folded.begin(), folded.end(),
+                       [](QChar c) { return c.unicode() >= 0x80 && c.script() == QChar::Script_Latin; });
 }
 
 QStringList wordsOf(const QString& text) {
@@ -208,6 +269,13 @@ bool TFindRule::holdsEveryWord(std::initializer_list<std::string_view> fields) c
 
 QSet<QString> TFinder::nameCodesHolding(const QString& folded) const {
     QSet<QString> codes;
+    if (holdsWideLatinLetter(folded)) {
+        // lower() folds ASCII only: the names, which are few, are folded here instead.
+        TRowScan names(source_, "SELECT id, word FROM search_names", {});
+        while (names.next() && codes.size() <= kMostTermsPerWord)
+            if (foldedLatin(stringOf(view(names, 1))).contains(folded)) codes.insert(codeTerm(names.integer(0)));
+        return codes;
+    }
     TRowScan names(source_, "SELECT id FROM search_names WHERE instr(lower(word), ?) > 0", {folded});
     while (names.next() && codes.size() <= kMostTermsPerWord) codes.insert(codeTerm(names.integer(0)));
     return codes;
@@ -227,7 +295,12 @@ QSet<QString> TFinder::noteTrigramsHolding(const QString& folded) const {
     const auto packed = [](const uint* points) { return (quint64(points[0]) << 42) | (quint64(points[1]) << 21) | points[2]; };
     std::vector<std::vector<quint64>> choicesPerNote;
     QHash<quint64, int> notesSharing;
-    TRowScan notes(source_, "SELECT word FROM search_notes WHERE instr(lower(word), ?) > 0", {folded});
+    // lower() folds ASCII only: for a word with a wider Latin letter every note is read, and
+    // the comparison below, on folded texts, picks the ones that hold it.
+    TRowScan notes(source_,
+                   holdsWideLatinLetter(folded) ? "SELECT word FROM search_notes WHERE ? IS NOT NULL"
+                                                : "SELECT word FROM search_notes WHERE instr(lower(word), ?) > 0",
+                   {folded});
     for (qint64 read = 0; notes.next(); ++read) {
         if (read % 4096 == 0) checkStop();
         const QString framed = QChar(1) + stringOf(view(notes, 0)) + QChar(1);

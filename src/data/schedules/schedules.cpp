@@ -188,6 +188,21 @@ QString ledgerText(Ledger ledger) {
     return {};
 }
 
+QString outcomeText(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Done: break;
+        case Outcome::AlreadySettled:
+            return QCoreApplication::translate("Schedules", "这一笔已在别处确认、跳过或推迟，没有再记账。列表已刷新。");
+        case Outcome::ScheduleGone:
+            return QCoreApplication::translate(
+                "Schedules", "账本文件里已没有这条定期收支（文件可能已恢复或被替换），这一笔没有记账。列表已刷新。");
+        case Outcome::ScheduleChanged:
+            return QCoreApplication::translate(
+                "Schedules", "这条定期收支已被修改，不再是列表上的内容，这一笔没有记账。列表已刷新，请核对后再确认。");
+    }
+    return {};
+}
+
 TScheduleBook::TScheduleBook(TdataFm* data) : data_(data) {}
 
 TTable* TScheduleBook::ledgerTable(Ledger ledger) const {
@@ -242,8 +257,12 @@ void TScheduleBook::save(Schedule& s) const {
                                   QStringLiteral("INSERT INTO schedule (ledger, renyuan, kahao, xiangmu, jine, beizhu, every, step, "
                                                  "day, month, start, until, paused, resumed) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                                   values);
+        const qint64 id = query.lastInsertId().toLongLong();
+        // Marks left under this number by a schedule of a file restored since (written before
+        // confirming checked the schedule) are not this schedule's.
+        ExecuteStatement(connection, QStringLiteral("DELETE FROM schedule_mark WHERE schedule_id = ?"), {id});
         transaction.commit();
-        s.id = query.lastInsertId().toLongLong();
+        s.id = id;
         return;
     }
     QSqlQuery query = ExecuteStatement(connection,
@@ -275,24 +294,28 @@ void TScheduleBook::setPaused(qint64 id, bool paused, QDate today) const {
     transaction.commit();
 }
 
+TScheduleBook::Marks TScheduleBook::marks() const {
+    Marks marks;
+    QSqlQuery query = ExecuteStatement(data_->Connect_Data, QStringLiteral("SELECT schedule_id, due, state, moved_to FROM schedule_mark"));
+    while (query.next())
+        marks[query.value(0).toLongLong()].insert(dateOf(query.value(1)), {query.value(2).toString(), dateOf(query.value(3))});
+    return marks;
+}
+
+namespace {
+
+// The first date of a schedule's listing: its start, or the day it went on again.
+QDate listedFrom(const Schedule& s) { return s.resumed.isValid() ? std::max(s.rule.start, s.resumed) : s.rule.start; }
+
+}  // namespace
+
 QList<Due> TScheduleBook::due(QDate today) const {
-    struct Mark {
-        QString state;
-        QDate movedTo;
-    };
-    QHash<qint64, QHash<QDate, Mark>> marks;
-    {
-        QSqlQuery query = ExecuteStatement(data_->Connect_Data, QStringLiteral("SELECT schedule_id, due, state, moved_to FROM schedule_mark"));
-        while (query.next())
-            marks[query.value(0).toLongLong()].insert(dateOf(query.value(1)), {query.value(2).toString(), dateOf(query.value(3))});
-    }
+    const Marks allMarks = marks();
     QList<Due> list;
     for (const Schedule& s : all()) {
         if (s.paused) continue;
-        const QHash<QDate, Mark> settled = marks.value(s.id);
-        QDate from = s.rule.start;
-        if (s.resumed.isValid()) from = std::max(from, s.resumed);
-        for (const QDate& date : occurrences(s.rule, from, today))
+        const QHash<QDate, Mark> settled = allMarks.value(s.id);
+        for (const QDate& date : occurrences(s.rule, listedFrom(s), today))
             if (!settled.contains(date)) list << Due{s, date, date};
         // A postponed date comes back on its new date, whatever the rule says since.
         for (auto it = settled.constBegin(); it != settled.constEnd(); ++it)
@@ -302,6 +325,40 @@ QList<Due> TScheduleBook::due(QDate today) const {
         return a.date != b.date ? a.date < b.date : a.schedule.id != b.schedule.id ? a.schedule.id < b.schedule.id : a.due < b.due;
     });
     return list;
+}
+
+QHash<qint64, QDate> TScheduleBook::nextDates() const {
+    const Marks allMarks = marks();
+    QHash<qint64, QDate> next;
+    for (const Schedule& s : all()) {
+        const QHash<QDate, Mark> settled = allMarks.value(s.id);
+        // The rule's first date nobody settled: the dates marked so far are passed over.
+        QDate earliest = nextOccurrence(s.rule, listedFrom(s).addDays(-1));
+        while (earliest.isValid() && settled.contains(earliest)) earliest = nextOccurrence(s.rule, earliest);
+        for (const Mark& mark : settled)
+            if (mark.state == QLatin1String("postponed") && (!earliest.isValid() || mark.movedTo < earliest))
+                earliest = mark.movedTo;
+        next.insert(s.id, earliest);
+    }
+    return next;
+}
+
+Outcome TScheduleBook::stillDue(const Due& due) const {
+    const std::optional<Schedule> stored = find(due.schedule.id);
+    if (!stored) return Outcome::ScheduleGone;
+    if (!(*stored == due.schedule) || stored->paused) return Outcome::ScheduleChanged;
+    if (due.date == due.due) {
+        const bool given = due.due >= listedFrom(*stored) && !occurrences(stored->rule, due.due, due.due).isEmpty();
+        return given ? Outcome::Done : Outcome::ScheduleChanged;
+    }
+    // A postponed date is due on the date it was last postponed to, and on no other.
+    QSqlQuery query = ExecuteStatement(data_->Connect_Data,
+                                       QStringLiteral("SELECT state, moved_to FROM schedule_mark WHERE schedule_id = ? AND due = ?"),
+                                       {due.schedule.id, dateText(due.due)});
+    if (!query.next()) return Outcome::ScheduleChanged;
+    return query.value(0).toString() == QLatin1String("postponed") && dateOf(query.value(1)) == due.date
+               ? Outcome::Done
+               : Outcome::AlreadySettled;
 }
 
 bool TScheduleBook::mark(const Due& due, const QString& state, qint64 recordId, QDate movedTo) const {
@@ -317,8 +374,10 @@ bool TScheduleBook::mark(const Due& due, const QString& state, qint64 recordId, 
 
 namespace {
 
-// Raised inside the posting transaction when the date turns out settled: undoes the post.
-struct SettledElsewhere {};
+// Raised inside the posting transaction when the date is no longer to be posted: undoes the post.
+struct NotPosted {
+    Outcome outcome;
+};
 
 }  // namespace
 
@@ -336,16 +395,18 @@ Outcome TScheduleBook::confirm(const Due& due, std::optional<double> amount) con
     try {
         ledgerTable(s.ledger)->AppendRecords({record}, [&](const QList<qint64>& ids) {
             StepReached("schedule record posted");
-            if (!mark(due, QStringLiteral("confirmed"), ids.value(0), {})) throw SettledElsewhere{};
+            if (const Outcome outcome = stillDue(due); outcome != Outcome::Done) throw NotPosted{outcome};
+            if (!mark(due, QStringLiteral("confirmed"), ids.value(0), {})) throw NotPosted{Outcome::AlreadySettled};
         });
-    } catch (const SettledElsewhere&) {
-        return Outcome::AlreadySettled;
+    } catch (const NotPosted& refused) {
+        return refused.outcome;
     }
     return Outcome::Done;
 }
 
 Outcome TScheduleBook::skip(const Due& due) const {
     TTransaction transaction(data_->Connect_Data);
+    if (const Outcome outcome = stillDue(due); outcome != Outcome::Done) return outcome;
     if (!mark(due, QStringLiteral("skipped"), 0, {})) return Outcome::AlreadySettled;
     transaction.commit();
     return Outcome::Done;
@@ -355,6 +416,7 @@ Outcome TScheduleBook::postpone(const Due& due, QDate to, QDate today) const {
     if (!to.isValid() || to <= today)
         throw EConvertError(QCoreApplication::translate("Schedules", "推迟到的日期须在今天之后"));
     TTransaction transaction(data_->Connect_Data);
+    if (const Outcome outcome = stillDue(due); outcome != Outcome::Done) return outcome;
     if (!mark(due, QStringLiteral("postponed"), 0, to)) return Outcome::AlreadySettled;
     transaction.commit();
     return Outcome::Done;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -54,6 +55,7 @@ struct Schedule {
     bool paused = false;
     // Set when a paused schedule goes on again: dates before it are not listed.
     QDate resumed;
+    friend bool operator==(const Schedule&, const Schedule&) = default;
 };
 
 // One date of a schedule waiting for the user.
@@ -67,7 +69,16 @@ enum class Outcome {
     Done,
     // Another window or copy of the program settled the date first: nothing was written.
     AlreadySettled,
+    // The file holds no such schedule any more (deleted, or the file restored or replaced
+    // since the date was listed): nothing was written.
+    ScheduleGone,
+    // The stored schedule differs from the one listed (changed since), or no longer gives
+    // the date: nothing was written.
+    ScheduleChanged,
 };
+
+// What the user is told of an outcome other than Done, ending with the list read again.
+QString outcomeText(Outcome outcome);
 
 // The ledger's name as the lists show it: 收入, 支出, 银行.
 QString ledgerText(Ledger ledger);
@@ -97,12 +108,19 @@ public:
     // rules gave and nobody settled, missed ones included, and each postponed one whose new
     // date has come.
     QList<Due> due(QDate today) const;
+    // Each schedule's earliest date not yet settled, by its Id: a missed date, a postponed
+    // one's new date, or else the rule's first date that nobody settled. A schedule past its
+    // end with every date settled has none (an invalid date).
+    QHash<qint64, QDate> nextDates() const;
 
     // Posts the record of a due date and marks the date confirmed, in one transaction: both
     // or neither. amount is used for a schedule that asks for it (and ignored otherwise).
-    // A date already settled posts nothing and gives AlreadySettled. Raises EConvertError
+    // A date already settled posts nothing and gives AlreadySettled; a schedule no longer
+    // stored as listed, or no longer giving the date, posts nothing and gives ScheduleGone
+    // or ScheduleChanged (checked in the posting transaction). Raises EConvertError
     // for a missing or unstorable amount, EDatabaseError when the ledger refuses the record.
     Outcome confirm(const Due& due, std::optional<double> amount = std::nullopt) const;
+    // Checked as confirm checks, in the same transaction as the mark.
     Outcome skip(const Due& due) const;
     // The date is asked for again on `to`, which must come after `today`.
     Outcome postpone(const Due& due, QDate to, QDate today) const;
@@ -111,6 +129,15 @@ public:
     static void emptyAll(TConnection* connection);
 
 private:
+    struct Mark {
+        QString state;
+        QDate movedTo;
+    };
+    using Marks = QHash<qint64, QHash<QDate, Mark>>;
+    Marks marks() const;
+    // Done while the schedule is stored as listed and still gives the date (a postponed
+    // date: still postponed to it); else why not.
+    Outcome stillDue(const Due& due) const;
     TTable* ledgerTable(Ledger ledger) const;
     // Writes the date's mark: new, or over a postponement; false when the date is settled.
     bool mark(const Due& due, const QString& state, qint64 recordId, QDate movedTo) const;
