@@ -1,6 +1,7 @@
 #include "phone/frmphone.h"
 
 #include <QHeaderView>
+#include <QTreeWidget>
 #include <QPixmap>
 
 #include "data/engine/numbers.h"
@@ -14,6 +15,11 @@ namespace {
 
 QString timeText(const QDateTime& time) { return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(); }
 
+// Every text shown whole: the columns as wide as what they hold.
+void fitColumns(QTreeWidget* list) {
+    for (int column = 0; column < list->columnCount(); ++column) list->resizeColumnToContents(column);
+}
+
 }  // namespace
 
 TPhoneFm::TPhoneFm(TPhoneService* service, TdataFm* data, QWidget* parent)
@@ -21,8 +27,6 @@ TPhoneFm::TPhoneFm(TPhoneService* service, TdataFm* data, QWidget* parent)
     ui->setupUi(this);
     ui->Spn_Port->setValue(service_->port());
     ui->Chk_StartWithProgram->setChecked(service_->startsWithProgram());
-    ui->Lst_Entries->header()->setStretchLastSection(false);
-    ui->Lst_Entries->header()->setSectionResizeMode(7, QHeaderView::Stretch);
     connect(ui->Chk_On, &QCheckBox::clicked, this, guarded([this](bool on) { Chk_OnClick(on); }));
     connect(ui->Chk_StartWithProgram, &QCheckBox::clicked, this, guarded([this](bool on) { Chk_StartWithProgramClick(on); }));
     connect(ui->Spn_Port, &QSpinBox::valueChanged, this, guarded([this](int port) { Spn_PortChange(port); }));
@@ -80,6 +84,7 @@ void TPhoneFm::showDevices() {
     for (const Phone::Device& device : devices_)
         ui->Lst_Devices->addTopLevelItem(
             new QTreeWidgetItem(QStringList{device.name, timeText(device.pairedAt), timeText(device.lastUsed)}));
+    fitColumns(ui->Lst_Devices);
     ui->Btn_Remove->setEnabled(!devices_.isEmpty());
 }
 
@@ -90,6 +95,7 @@ void TPhoneFm::showEntries() {
         ui->Lst_Entries->addTopLevelItem(new QTreeWidgetItem(QStringList{
             entry.deviceName, timeText(entry.createdAt), entry.ledger == TLedgerKind::Income ? tr("收入") : tr("支出"), entry.date,
             entry.person, entry.item, FloatToStr(entry.amount), entry.note, entry.undone ? tr("已撤销") : QString()}));
+    fitColumns(ui->Lst_Entries);
     ui->Btn_Undo->setEnabled(!entries_.isEmpty());
 }
 

@@ -197,7 +197,7 @@ Stored TPhoneBook::record(qint64 deviceId, const EntryInput& input) const {
                 QStringLiteral("INSERT INTO phone_entry (device_id, entry_id, ledger, record_id, riqi, renyuan, xiangmu, jine, "
                                "beizhu, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
                 {deviceId, input.entryId, ledgerName(input.ledger), ids.value(0), input.date, input.person, input.item, amount,
-                 input.note, timeText(now())});
+                 input.note.isEmpty() ? QStringLiteral("") : input.note, timeText(now())});
             if (insert.numRowsAffected() != 1) throw StoredMeanwhile{};
             ExecuteStatement(data_->Connect_Data, QStringLiteral("UPDATE phone_device SET last_person = ? WHERE Id = ?"),
                              {input.person, deviceId});
