@@ -2217,6 +2217,10 @@ Deleted records go to the trash and can be restored from there.
         <source>记了超过 10 分钟的记录只能在电脑上删除。</source>
         <translation>An entry recorded more than 10 minutes ago can only be deleted on the computer.</translation>
     </message>
+    <message>
+        <source>电脑上的账本没能保存这笔记录。</source>
+        <translation>The ledger on the computer could not save this entry.</translation>
+    </message>
 </context>
 <context>
     <name>TPhoneFm</name>

@@ -582,12 +582,14 @@ void TMainFm::N_UndoDeleteClick() {
 TPhoneService* TMainFm::phoneService() {
     if (phone_ || !dataFm) return phone_;
     phone_ = new TPhoneService(dataFm, placementFile(), this);
-    // A phone's record went through its table's save: the tables hold it already.
-    connect(phone_, &TPhoneService::recordArrived, this, guarded([this](const QString& line) {
-                showLedgerViewsAgain();
-                RzStatusPane1->setCaption(line);
+    connect(phone_, &TPhoneService::recordArrived, this, guarded([this](const QString& line) { RzStatusPane1->setCaption(line); }));
+    // An arrival went through its table's save, so the tables hold it already; a removal did not.
+    connect(phone_, &TPhoneService::ledgersChanged, this, guarded([this](bool reread) {
+                if (reread)
+                    showLedgersAgain();
+                else
+                    showLedgerViewsAgain();
             }));
-    connect(phone_, &TPhoneService::recordRemoved, this, guarded([this] { showLedgersAgain(); }));
     return phone_;
 }
 
@@ -599,7 +601,7 @@ void TMainFm::startPhoneIfChosen() {
 
 void TMainFm::N_PhoneClick() {
     if (!phoneService()) return;
-    TPhoneFm window(phone_, dataFm, this);
+    TPhoneFm window(phone_, this);
     window.exec();
 }
 

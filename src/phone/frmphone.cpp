@@ -1,6 +1,5 @@
 #include "phone/frmphone.h"
 
-#include <QHeaderView>
 #include <QTreeWidget>
 #include <QPixmap>
 
@@ -22,8 +21,8 @@ void fitColumns(QTreeWidget* list) {
 
 }  // namespace
 
-TPhoneFm::TPhoneFm(TPhoneService* service, TdataFm* data, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TPhoneFm>()), service_(service), book_(data) {
+TPhoneFm::TPhoneFm(TPhoneService* service, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TPhoneFm>()), service_(service), book_(service->data()) {
     ui->setupUi(this);
     ui->Spn_Port->setValue(service_->port());
     ui->Chk_StartWithProgram->setChecked(service_->startsWithProgram());
@@ -131,6 +130,5 @@ void TPhoneFm::Btn_UndoClick() {
                                             .arg(entry.deviceName, entry.item, FloatToStr(entry.amount)),
                           Dialogs::Answer::No) != Dialogs::Answer::Yes)
         return;
-    book_.undo(entry.deviceId, entry.entryId);
-    emit service_->recordRemoved();
+    service_->undo(entry);
 }

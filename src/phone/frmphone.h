@@ -6,7 +6,6 @@
 
 #include "data/phone/phonebook.h"
 
-class TdataFm;
 class TPhoneService;
 
 namespace Ui {
@@ -19,7 +18,7 @@ class TPhoneFm;
 class TPhoneFm : public QDialog {
     Q_OBJECT
 public:
-    TPhoneFm(TPhoneService* service, TdataFm* data, QWidget* parent = nullptr);
+    explicit TPhoneFm(TPhoneService* service, QWidget* parent = nullptr);
     ~TPhoneFm() override;
 
     void Chk_OnClick(bool on);

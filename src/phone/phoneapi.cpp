@@ -80,6 +80,9 @@ TPhoneReply TPhoneApi::handle(const TPhoneRequest& request) {
         return refusal(422, error.message());
     } catch (const Exception& error) {
         return refusal(500, tr("电脑上的账本没能保存这笔记录：%1").arg(error.message()));
+    } catch (...) {
+        // The server's own frames are not written for exceptions passing through them.
+        return refusal(500, tr("电脑上的账本没能保存这笔记录。"));
     }
 }
 

@@ -41,7 +41,7 @@ TPhoneRequest requestOf(const QHttpServerRequest& request) {
 }  // namespace
 
 TPhoneService::TPhoneService(TdataFm* data, const QString& settingsFile, QObject* parent)
-    : QObject(parent), api_(data), settingsFile_(settingsFile) {
+    : QObject(parent), api_(data), data_(data), settingsFile_(settingsFile) {
     const QSettings ini(settingsFile_, QSettings::IniFormat);
     bool valid = false;
     const uint port = ini.value(kPortKey, kDefaultPort).toUInt(&valid);
@@ -52,8 +52,31 @@ TPhoneService::TPhoneService(TdataFm* data, const QString& settingsFile, QObject
     connect(&api_, &TPhoneApi::pairingAsked, this, &TPhoneService::askToPair, Qt::QueuedConnection);
     connect(&api_, &TPhoneApi::entryStored, this, [this](const Phone::Entry& entry) {
         emit recordArrived(tr("%1 记了一笔：%2 %3").arg(entry.deviceName, entry.item, FloatToStr(entry.amount)));
+        noteLedgerChange(false);
     });
-    connect(&api_, &TPhoneApi::entryDeleted, this, &TPhoneService::recordRemoved);
+    connect(&api_, &TPhoneApi::entryDeleted, this, [this] {
+        emit recordRemoved();
+        noteLedgerChange(true);
+    });
+    // A hundred entries sent at once are shown once, not a hundred times.
+    ledgerChange_.setSingleShot(true);
+    ledgerChange_.setInterval(200);
+    connect(&ledgerChange_, &QTimer::timeout, this, [this] {
+        const bool reread = removedSinceShown_;
+        removedSinceShown_ = false;
+        emit ledgersChanged(reread);
+    });
+}
+
+void TPhoneService::noteLedgerChange(bool removed) {
+    removedSinceShown_ = removedSinceShown_ || removed;
+    ledgerChange_.start();
+}
+
+void TPhoneService::undo(const Phone::Entry& entry) {
+    if (Phone::TPhoneBook(data_).undo(entry.deviceId, entry.entryId) != Phone::Removal::Done) return;
+    emit recordRemoved();
+    noteLedgerChange(true);
 }
 
 TPhoneService::~TPhoneService() = default;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 #include "phone/phoneapi.h"
@@ -43,6 +44,9 @@ public:
     QString pairingAddress();
 
     TPhoneApi& api() { return api_; }
+    TdataFm* data() const { return data_; }
+    // 撤销 on the desktop: the phone's record goes to the trash, whenever it was made.
+    void undo(const Phone::Entry& entry);
     // The machine's addresses a phone at home can reach: private and unique-local ones.
     static QList<QHostAddress> localNetworkAddresses();
 
@@ -52,15 +56,23 @@ signals:
     void recordArrived(const QString& line);
     // A phone's record went (deleted within its minutes, or undone on the desktop).
     void recordRemoved();
+    // The ledgers changed through phones: once after a burst of arrivals or removals, when the
+    // answers have gone out. reread: a record was removed, so the tables must be read again
+    // (an arrival is in them already, through their own save).
+    void ledgersChanged(bool reread);
 
 private:
     void askToPair(const QString& pendingId, const QString& deviceName);
+    void noteLedgerChange(bool removed);
 
     TPhoneApi api_;
+    TdataFm* data_;
     QString settingsFile_;
     quint16 port_ = kDefaultPort;
     quint16 listeningPort_ = 0;
     QList<QHostAddress> addresses_;
     std::unique_ptr<QHttpServer> server_;
     QString lastError_;
+    QTimer ledgerChange_;
+    bool removedSinceShown_ = false;
 };

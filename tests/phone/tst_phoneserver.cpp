@@ -51,7 +51,6 @@ struct Served {
         PhoneClient phone(port());
         dialogs.answerNext(answer);
         const PhoneAnswer asked = askToPair(phone, service->api().newPairingCode(), name);
-        if (asked.status != 202) qWarning() << "pairing asked:" << asked.status << asked.body;
         if (asked.status != 202) return {};
         const QString path = QStringLiteral("/api/pair?pending=") + asked.json.value(QStringLiteral("pending")).toString();
         PhoneAnswer state;
@@ -59,7 +58,6 @@ struct Served {
             state = phone.send("GET", path);
             return state.json.value(QStringLiteral("state")).toString() != QLatin1String("waiting");
         });
-        if (state.status != 200) qWarning() << "pairing state:" << state.status << state.body;
         return state.json.value(QStringLiteral("token")).toString();
     }
 
@@ -109,7 +107,7 @@ void TstPhoneServer::pairingGivesATokenWhoseHashAloneIsStored() {
     Served s;
     const QString token = s.pair(QStringLiteral("妈妈的手机"));
     qInstallMessageHandler(previous);
-    QVERIFY2(token.size() >= 43, qPrintable(captured.join(QLatin1Char('\n'))));  // 32 random bytes
+    QVERIFY(token.size() >= 43);  // 32 random bytes
     QCOMPARE(s.dialogs.last().text, QStringLiteral("允许“妈妈的手机”记账吗？"));
     QCOMPARE(s.count(QStringLiteral("SELECT count(*) FROM phone_device")), 1);
     QCOMPARE(s.db.scalar(QStringLiteral("SELECT token_hash FROM phone_device")).toString(), Phone::hashOfToken(token));

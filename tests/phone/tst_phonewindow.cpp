@@ -52,7 +52,7 @@ struct Window {
         service = std::make_unique<TPhoneService>(data, db.folder() + QStringLiteral("/kestrava.ini"));
         service->setAddresses({QHostAddress(QHostAddress::LocalHost)});
         service->setPort(0);
-        window = std::make_unique<TPhoneFm>(service.get(), data);
+        window = std::make_unique<TPhoneFm>(service.get());
     }
     template <class T>
     T* find(const char* name) const {
@@ -192,13 +192,16 @@ void TstPhoneWindow::mainWindowShowsArrivals() {
     PhoneClient phone(service->listeningPort(), token);
     QCOMPARE(phone.post(QStringLiteral("/api/entries"), payout(QStringLiteral("entry-0001"))).status, 201);
     QCOMPARE(MainFm->RzStatusPane1->Caption(), QStringLiteral("妈妈的手机 记了一笔：餐饮 35.5"));
-    // The home page's payout table shows it at once.
-    auto* grid = MainFm->PanWorkArea->findChild<TStringGrid*>(QStringLiteral("Strgrd_Payout"));
-    QVERIFY(grid);
-    bool shown = false;
-    for (int row = 0; row < grid->RowCount(); ++row)
-        for (int col = 0; col < grid->ColCount(); ++col) shown = shown || grid->Cells(col, row) == QLatin1String("35.5");
-    QVERIFY(shown);
+    // The home page's payout table shows it, once the answer has gone out.
+    const auto shown = [] {
+        const auto* grid = MainFm->PanWorkArea->findChild<TStringGrid*>(QStringLiteral("Strgrd_Payout"));
+        for (int row = 0; grid && row < grid->RowCount(); ++row)
+            for (int col = 0; col < grid->ColCount(); ++col)
+                if (grid->Cells(col, row) == QLatin1String("35.5")) return true;
+        return false;
+    };
+    QVERIFY(!shown());
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 3000);
     DestroyWindows();
     TMainFm::setPlacementFile(QString());
 }

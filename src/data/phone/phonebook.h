@@ -35,7 +35,6 @@ public:
     bool take(const QString& code);
     // When the current code stops working; invalid when there is none.
     QDateTime expiresAt() const;
-    const QString& current() const { return code_; }
 
 private:
     QString code_;
