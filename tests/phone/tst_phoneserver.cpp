@@ -1,4 +1,5 @@
 #include "data/engine/table.h"
+#include "data/ledger/schema.h"
 #include "data/ledger/frmdata.h"
 #include "data/phone/phonebook.h"
 #include "phone/phoneapi.h"
@@ -99,6 +100,8 @@ private slots:
     void desktopUndoAndRemovalAndStop();
     void onlyLocalPeers_data();
     void onlyLocalPeers();
+    void upgradeAddsThePhoneTables_data();
+    void upgradeAddsThePhoneTables();
 };
 
 void TstPhoneServer::pairingGivesATokenWhoseHashAloneIsStored() {
@@ -265,6 +268,13 @@ void TstPhoneServer::arrivalIsAnnouncedAndReadBack() {
                                                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(kFood)),
                                                           QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("午")))));
     QCOMPARE(notes.json.value(QStringLiteral("notes")).toArray(), QJsonArray{QStringLiteral("午饭")});
+    // An income goes to its own ledger.
+    QJsonObject income = payout(QStringLiteral("entry-0002"), QStringLiteral("8000"));
+    income.insert(QStringLiteral("ledger"), QStringLiteral("income"));
+    income.insert(QStringLiteral("item"), kSalary);
+    QCOMPARE(phone.post(QStringLiteral("/api/entries"), income).status, 201);
+    QCOMPARE(s.db.scalar(QStringLiteral("SELECT jine FROM income WHERE xiangmu = ?"), {kSalary}).toDouble(), 8000.0);
+    QCOMPARE(s.count(QStringLiteral("SELECT count(*) FROM payout")), 1);
 }
 
 void TstPhoneServer::refusals_data() {
@@ -422,6 +432,26 @@ void TstPhoneServer::onlyLocalPeers() {
     TPhoneRequest request{"GET", QStringLiteral("/"), {}, {}, {}, QHostAddress(address)};
     QCOMPARE(TPhoneApi::isLocalPeer(request.peer), local);
     QCOMPARE(s.service->api().handle(request).status, local ? 200 : 403);
+}
+
+void TstPhoneServer::upgradeAddsThePhoneTables_data() {
+    QTest::addColumn<bool>("tablesKept");
+    QTest::newRow("a file of the version before") << false;
+    QTest::newRow("a file taken back to it, its phone tables kept") << true;
+}
+
+void TstPhoneServer::upgradeAddsThePhoneTables() {
+    QFETCH(bool, tablesKept);
+    TestDatabase db;
+    db.exec(QStringLiteral("INSERT INTO phone_device (name, token_hash, paired_at) VALUES ('旧手机', ?, '2026-01-01T00:00:00.000Z')"),
+            {Phone::hashOfToken(QStringLiteral("token"))});
+    if (!tablesKept)
+        for (const QString& statement : RemovalStatements(PhoneStatements())) db.exec(statement);
+    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(KestravaSchemaVersion - 1));
+    TdataFm* data = db.openDataModule();
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), KestravaSchemaVersion);
+    QCOMPARE(Phone::TPhoneBook(data).devices().size(), tablesKept ? 1 : 0);
+    QVERIFY(Phone::TPhoneBook(data).deviceOfToken(QStringLiteral("token")).has_value() == tablesKept);
 }
 
 QTEST_MAIN(TstPhoneServer)
