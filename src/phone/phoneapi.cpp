@@ -228,16 +228,16 @@ TPhoneReply TPhoneApi::entries(const Phone::Device& device) const {
 }
 
 TPhoneReply TPhoneApi::store(const Phone::Device& device, const TPhoneRequest& request) {
+    const auto malformed = [] { return refusal(400, tr("这笔记录没有按格式送到，电脑没有收下。")); };
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return refusal(400, tr("这笔记录没有按格式送到，电脑没有收下。"));
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return malformed();
     const QJsonObject body = document.object();
     const auto ledger = ledgerOf(body.value(QStringLiteral("ledger")).toString());
     for (const char* key : {"id", "date", "person", "item", "amount"})
-        if (!body.value(QLatin1String(key)).isString()) return refusal(400, tr("这笔记录没有按格式送到，电脑没有收下。"));
+        if (!body.value(QLatin1String(key)).isString()) return malformed();
     if (!ledger || !(body.value(QStringLiteral("note")).isString() || body.value(QStringLiteral("note")).isUndefined()))
-        return refusal(400, tr("这笔记录没有按格式送到，电脑没有收下。"));
+        return malformed();
     const Phone::EntryInput input{body.value(QStringLiteral("id")).toString(),   *ledger,
                                   body.value(QStringLiteral("date")).toString(), body.value(QStringLiteral("person")).toString(),
                                   body.value(QStringLiteral("item")).toString(), body.value(QStringLiteral("amount")).toString(),
