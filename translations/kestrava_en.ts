@@ -2344,6 +2344,10 @@ Deleted records go to the trash and can be restored from there.
         <source>撤销“%1”记的这笔 %2 %3 吗？它会移到回收站。</source>
         <translation>Undo the entry %2 %3 that &quot;%1&quot; recorded? It goes to the trash.</translation>
     </message>
+    <message>
+        <source>其他网络上：%1</source>
+        <translation>On other networks: %1</translation>
+    </message>
 </context>
 <context>
     <name>TPhoneService</name>

@@ -65,7 +65,10 @@ void TPhoneFm::showState() {
 
 void TPhoneFm::showNewCode() {
     const QString address = service_->pairingAddress();
-    ui->Lbl_Address->setText(tr("手机打开：%1").arg(service_->pageAddress()));
+    // A computer on several networks (a cable and Wi-Fi, say) is reached at each of its addresses.
+    const QStringList others = service_->pageAddresses().mid(1);
+    ui->Lbl_Address->setText(tr("手机打开：%1").arg(service_->pageAddress()) +
+                             (others.isEmpty() ? QString() : QLatin1Char('\n') + tr("其他网络上：%1").arg(others.join(QLatin1Char(' ')))));
     ui->Lbl_QrCode->setPixmap(QPixmap::fromImage(QrCodeImage(address, 5)));
     ui->Lbl_CodeHint->setText(tr("用手机扫描二维码配对。二维码只能配对一台手机，%1 分钟内有效。")
                                   .arg(Phone::kPairingCodeSeconds / 60));

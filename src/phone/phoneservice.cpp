@@ -95,13 +95,31 @@ void TPhoneService::setStartsWithProgram(bool start) {
 }
 
 QList<QHostAddress> TPhoneService::localNetworkAddresses() {
-    QList<QHostAddress> list;
-    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
-        if (address.isLoopback() || !TPhoneApi::isLocalPeer(address)) continue;
-        // A link-local address needs its interface named by the phone: not one to show.
-        if (address.isLinkLocal()) continue;
-        list << address;
+    // The address the QR code shows comes first: Wi-Fi before a cable before anything else
+    // (a virtual machine's or a container's bridge), IPv4 before IPv6.
+    struct Ranked {
+        int rank;
+        QHostAddress address;
+    };
+    QList<Ranked> ranked;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        const int kind = interface.type() == QNetworkInterface::Wifi       ? 0
+                         : interface.type() == QNetworkInterface::Ethernet ? 1
+                                                                           : 2;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            const QHostAddress& address = entry.ip();
+            // A link-local address needs its interface named by the phone: not one to show.
+            if (address.isLoopback() || address.isLinkLocal() || !TPhoneApi::isLocalPeer(address)) continue;
+            ranked.append({kind * 2 + (address.protocol() == QAbstractSocket::IPv4Protocol ? 0 : 1), address});
+        }
     }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+    QList<QHostAddress> list;
+    for (const Ranked& entry : ranked) list << entry.address;
     return list;
 }
 
@@ -151,14 +169,18 @@ void TPhoneService::stop() {
     emit runningChanged(false);
 }
 
-QString TPhoneService::pageAddress() const {
-    const QList<QHostAddress> addresses = addresses_.isEmpty() ? localNetworkAddresses() : addresses_;
-    if (addresses.isEmpty()) return {};
-    const QHostAddress& address = addresses.first();
-    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
-                                                                             : address.toString();
-    return QStringLiteral("http://%1:%2/").arg(host).arg(isRunning() ? listeningPort_ : port_);
+QStringList TPhoneService::pageAddresses() const {
+    QStringList pages;
+    for (const QHostAddress& address : addresses_.isEmpty() ? localNetworkAddresses() : addresses_) {
+        const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                                 ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                                 : address.toString();
+        pages << QStringLiteral("http://%1:%2/").arg(host).arg(isRunning() ? listeningPort_ : port_);
+    }
+    return pages;
 }
+
+QString TPhoneService::pageAddress() const { return pageAddresses().value(0); }
 
 QString TPhoneService::pairingAddress() {
     // The code is in the part after '#', which the browser never sends: it stays out of any log on the way.

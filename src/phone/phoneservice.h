@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 
@@ -39,7 +40,9 @@ public:
     void setAddresses(const QList<QHostAddress>& addresses) { addresses_ = addresses; }
     quint16 listeningPort() const { return listeningPort_; }
 
-    // The address a phone opens, and the one the QR code holds with a new pairing code.
+    // The addresses a phone opens, the likeliest first; the first, and the one the QR code
+    // holds with a new pairing code.
+    QStringList pageAddresses() const;
     QString pageAddress() const;
     QString pairingAddress();
 

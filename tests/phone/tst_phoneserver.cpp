@@ -100,6 +100,7 @@ private slots:
     void desktopUndoAndRemovalAndStop();
     void onlyLocalPeers_data();
     void onlyLocalPeers();
+    void listensOnLocalAddressesOnly();
     void upgradeAddsThePhoneTables_data();
     void upgradeAddsThePhoneTables();
 };
@@ -432,6 +433,18 @@ void TstPhoneServer::onlyLocalPeers() {
     TPhoneRequest request{"GET", QStringLiteral("/"), {}, {}, {}, QHostAddress(address)};
     QCOMPARE(TPhoneApi::isLocalPeer(request.peer), local);
     QCOMPARE(s.service->api().handle(request).status, local ? 200 : 403);
+}
+
+void TstPhoneServer::listensOnLocalAddressesOnly() {
+    // Whatever this machine's networks are, no address outside the local network is taken.
+    const QList<QHostAddress> addresses = TPhoneService::localNetworkAddresses();
+    for (const QHostAddress& address : addresses) {
+        QVERIFY2(TPhoneApi::isLocalPeer(address), qPrintable(address.toString()));
+        QVERIFY(!address.isLoopback() && !address.isLinkLocal());
+    }
+    Served s;
+    s.service->setAddresses({});
+    QCOMPARE(s.service->pageAddresses().size(), addresses.size());
 }
 
 void TstPhoneServer::upgradeAddsThePhoneTables_data() {
