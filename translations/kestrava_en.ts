@@ -2221,6 +2221,10 @@ Deleted records go to the trash and can be restored from there.
         <source>电脑上的账本没能保存这笔记录。</source>
         <translation>The ledger on the computer could not save this entry.</translation>
     </message>
+    <message>
+        <source>这笔记录已在电脑上改过，请在电脑上删除。</source>
+        <translation>This entry was changed on the computer; delete it there.</translation>
+    </message>
 </context>
 <context>
     <name>TPhoneFm</name>
@@ -2347,6 +2351,10 @@ Deleted records go to the trash and can be restored from there.
     <message>
         <source>其他网络上：%1</source>
         <translation>On other networks: %1</translation>
+    </message>
+    <message>
+        <source>这笔记录在电脑上改过，没有撤销：需要时请在%1列表里删除它。</source>
+        <translation>This entry was changed on the computer and was not undone: delete it in the %1 list if need be.</translation>
     </message>
 </context>
 <context>

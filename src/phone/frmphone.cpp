@@ -133,5 +133,7 @@ void TPhoneFm::Btn_UndoClick() {
                                             .arg(entry.deviceName, entry.item, FloatToStr(entry.amount)),
                           Dialogs::Answer::No) != Dialogs::Answer::Yes)
         return;
-    service_->undo(entry);
+    if (service_->undo(entry) == Phone::Removal::Changed)
+        Dialogs::showMessage(tr("这笔记录在电脑上改过，没有撤销：需要时请在%1列表里删除它。")
+                                 .arg(entry.ledger == TLedgerKind::Income ? tr("收入") : tr("支出")));
 }

@@ -259,6 +259,8 @@ TPhoneReply TPhoneApi::remove(const Phone::Device& device, const QString& entryI
         return refusal(409, tr("记了超过 10 分钟的记录只能在电脑上删除。"));
     case Phone::Removal::AlreadyUndone:
         return json(200, {{QStringLiteral("deleted"), true}});
+    case Phone::Removal::Changed:
+        return refusal(409, tr("这笔记录已在电脑上改过，请在电脑上删除。"));
     }
     emit entryDeleted();
     return json(200, {{QStringLiteral("deleted"), true}});

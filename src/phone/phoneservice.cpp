@@ -73,10 +73,12 @@ void TPhoneService::noteLedgerChange(bool removed) {
     ledgerChange_.start();
 }
 
-void TPhoneService::undo(const Phone::Entry& entry) {
-    if (Phone::TPhoneBook(data_).undo(entry.deviceId, entry.entryId) != Phone::Removal::Done) return;
+Phone::Removal TPhoneService::undo(const Phone::Entry& entry) {
+    const Phone::Removal removal = Phone::TPhoneBook(data_).undo(entry.deviceId, entry.entryId);
+    if (removal != Phone::Removal::Done) return removal;
     emit recordRemoved();
     noteLedgerChange(true);
+    return removal;
 }
 
 TPhoneService::~TPhoneService() = default;

@@ -49,7 +49,7 @@ public:
     TPhoneApi& api() { return api_; }
     TdataFm* data() const { return data_; }
     // 撤销 on the desktop: the phone's record goes to the trash, whenever it was made.
-    void undo(const Phone::Entry& entry);
+    Phone::Removal undo(const Phone::Entry& entry);
     // The machine's addresses a phone at home can reach: private and unique-local ones.
     static QList<QHostAddress> localNetworkAddresses();
 

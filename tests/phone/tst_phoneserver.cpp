@@ -382,6 +382,19 @@ void TstPhoneServer::phoneDeletesWithinTenMinutes() {
     // Deleted, the id still is not stored again.
     QCOMPARE(phone.post(QStringLiteral("/api/entries"), payout(QStringLiteral("entry-0001"))).status, 200);
     QCOMPARE(s.count(QStringLiteral("SELECT count(*) FROM payout")), 1);
+    // A record changed at the desk since stays, whoever asks.
+    QCOMPARE(phone.post(QStringLiteral("/api/entries"), payout(QStringLiteral("entry-0003"))).status, 201);
+    s.db.exec(QStringLiteral("UPDATE payout SET jine = 36 WHERE Id = (SELECT record_id FROM phone_entry WHERE entry_id = 'entry-0003')"));
+    const PhoneAnswer changed = phone.send("DELETE", QStringLiteral("/api/entries/entry-0003"));
+    QCOMPARE(changed.status, 409);
+    QVERIFY(changed.json.value(QStringLiteral("error")).toString().contains(QStringLiteral("改过")));
+    const qint64 device = s.db.scalar(QStringLiteral("SELECT device_id FROM phone_entry LIMIT 1")).toLongLong();
+    QCOMPARE(Phone::TPhoneBook(s.data).undo(device, QStringLiteral("entry-0003")), Phone::Removal::Changed);
+    QCOMPARE(s.count(QStringLiteral("SELECT count(*) FROM payout")), 2);
+    QCOMPARE(s.count(QStringLiteral("SELECT count(*) FROM trash")), 1);
+    // One the desk deleted is gone already: undoing it only marks the entry.
+    s.db.exec(QStringLiteral("DELETE FROM payout WHERE jine = 36"));
+    QCOMPARE(Phone::TPhoneBook(s.data).undo(device, QStringLiteral("entry-0003")), Phone::Removal::Done);
     s.clock = s.clock.addSecs(2);
     const PhoneAnswer late = phone.send("DELETE", QStringLiteral("/api/entries/entry-0002"));
     QCOMPARE(late.status, 409);

@@ -248,9 +248,16 @@ Removal TPhoneBook::undo(qint64 deviceId, const QString& entryId) const {
 
 Removal TPhoneBook::undoEntry(const Entry& entry) const {
     TTransaction transaction(data_->Connect_Data);
-    // A record the desktop changed or deleted since stays as the desktop left it.
-    Trash::moveRecord(data_->Connect_Data, entry.ledger, entry.recordId, QStringLiteral("Id = ?"), {entry.recordId},
-                      Trash::beginDeletion(data_->Connect_Data));
+    // Only the record as the phone stored it goes: one the desktop changed since stays as the
+    // desktop left it, and one it deleted is gone already.
+    const bool moved = Trash::moveRecord(
+        data_->Connect_Data, entry.ledger, entry.recordId,
+        QStringLiteral("Id = ? AND riqi IS ? AND renyuan IS ? AND xiangmu IS ? AND jine IS ? AND ifnull(beizhu, '') = ?"),
+        {entry.recordId, entry.date, entry.person, entry.item, entry.amount, entry.note}, Trash::beginDeletion(data_->Connect_Data));
+    if (!moved && ExecuteStatement(data_->Connect_Data, QStringLiteral("SELECT 1 FROM %1 WHERE Id = ?").arg(LedgerTableName(entry.ledger)),
+                                   {entry.recordId})
+                      .next())
+        return Removal::Changed;
     ExecuteStatement(data_->Connect_Data, QStringLiteral("UPDATE phone_entry SET undone_at = ? WHERE device_id = ? AND entry_id = ?"),
                      {timeText(now()), entry.deviceId, entry.entryId});
     transaction.commit();

@@ -79,7 +79,8 @@ struct Stored {
     bool repeat = false;    // the id was stored before: nothing was written now
 };
 
-enum class Removal { Done, NotFound, TooLate, AlreadyUndone };
+// Changed: the desktop changed the record since; it stays.
+enum class Removal { Done, NotFound, TooLate, AlreadyUndone, Changed };
 
 // A token is shown to its phone once; only its hash is stored.
 QString hashOfToken(const QString& token);
@@ -111,7 +112,8 @@ public:
     QList<Entry> allEntries(int limit = 500) const;
     // From the phone: its own entry, within kPhoneDeleteSeconds of storing it.
     Removal deleteFromPhone(qint64 deviceId, const QString& entryId) const;
-    // From the desktop (撤销): at any time. The record goes to the trash, as the editors delete.
+    // From the desktop (撤销): at any time. The record goes to the trash, as the editors delete;
+    // either way, a record the desktop changed since stays.
     Removal undo(qint64 deviceId, const QString& entryId) const;
 
     // What a paired device may read of the ledger: the names it may choose.
