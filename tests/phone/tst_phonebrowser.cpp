@@ -168,6 +168,8 @@ void TstPhoneBrowser::pairRecordOfflineAndBack() {
     QVERIFY(waitUntil([&] { return browser.text(QStringLiteral("#queue")).contains(QStringLiteral("1 笔")); }));
     QVERIFY(browser.text(QStringLiteral("#status")).contains(QStringLiteral("已存在手机里")));
     QCOMPARE(stored(), 1);
+    const QString shots = qEnvironmentVariable("KESTRAVA_PHONE_SHOTS");
+    if (!shots.isEmpty()) QVERIFY(QDir().mkpath(shots) && browser.screenshot(shots + QStringLiteral("/page-offline-zh.png")));
     service.setPort(port);
     QVERIFY(service.start());
     QVERIFY(waitUntil([&] { return stored() == 2; }, 10000));
@@ -184,9 +186,7 @@ void TstPhoneBrowser::pairRecordOfflineAndBack() {
     QCOMPARE(arrived.last().first().toString(), QStringLiteral("妈妈的手机 记了一笔：交通 12"));
 
     // The pictures of the page for the guide, when asked for.
-    const QString shots = qEnvironmentVariable("KESTRAVA_PHONE_SHOTS");
     if (!shots.isEmpty()) {
-        QDir().mkpath(shots);
         browser.pressKeys(QStringLiteral("28"));
         QVERIFY(browser.screenshot(shots + QStringLiteral("/page-zh.png")));
         service.api().setLanguage(QStringLiteral("en"));

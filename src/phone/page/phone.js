@@ -7,7 +7,7 @@ const TEXTS = {
   zh: {
     pairIntro: "给这台手机起个名字，然后在电脑上允许它记账。", deviceName: "名字", pair: "配对",
     payout: "支出", income: "收入", date: "日期", person: "人员", item: "项目", amount: "金额", note: "备注",
-    save: "记一笔", recent: "最近记录", del: "删除",
+    save: "记一笔", recent: "最近记录", del: "删除", waiting: "待发送",
     noCode: "请用电脑上 手机记账 窗口里的二维码打开这个页面。", waitingDesk: "请在电脑上允许这台手机记账……",
     paired: "配对好了。", sent: "记好了：", kept: "电脑现在连不上，已存在手机里，连上后自动发送：",
     queued: "还有 {n} 笔等着发送。", offline: "电脑连不上，用的是上次的项目。", refused: "没有记上：",
@@ -17,7 +17,7 @@ const TEXTS = {
   en: {
     pairIntro: "Name this phone, then allow it on the computer.", deviceName: "Name", pair: "Pair",
     payout: "Expense", income: "Income", date: "Date", person: "Person", item: "Item", amount: "Amount", note: "Note",
-    save: "Record", recent: "Latest entries", del: "Delete",
+    save: "Record", recent: "Latest entries", del: "Delete", waiting: "waiting",
     noCode: "Open this page with the QR code in the computer's Phone entry window.",
     waitingDesk: "Allow this phone on the computer…", paired: "Paired.", sent: "Recorded: ",
     kept: "The computer is out of reach: kept on the phone, sent once it is back: ",
@@ -224,6 +224,12 @@ function entryLine(entry, state) {
   sum.className = "sum";
   sum.textContent = entry.amount;
   li.append(what, sum);
+  if (state === "waiting") {
+    const mark = document.createElement("span");
+    mark.className = "mark";
+    mark.textContent = T.waiting;
+    li.append(mark);
+  }
   return li;
 }
 
