@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-targets=(fuzz_numbers fuzz_date fuzz_open fuzz_bills fuzz_qif fuzz_ofx fuzz_homebank fuzz_gnucash fuzz_otherledgers)
+targets=(fuzz_numbers fuzz_date fuzz_open fuzz_bills fuzz_qif fuzz_ofx fuzz_homebank fuzz_gnucash fuzz_otherledgers fuzz_phone)
 [ -f build-fuzz/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_FUZZ=ON -DKESTRAVA_TESTS=OFF -DKESTRAVA_BENCH=OFF
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"

@@ -618,6 +618,29 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>KeptCheck</name>
+    <message>
+        <source>查找的合计</source>
+        <translation>find totals</translation>
+    </message>
+    <message>
+        <source>查找的索引</source>
+        <translation>search index</translation>
+    </message>
+    <message>
+        <source>备注的提示</source>
+        <translation>note suggestions</translation>
+    </message>
+    <message>
+        <source>%1与账本不符，已按账本重建。</source>
+        <translation>Out of step with the ledgers, built anew from them: %1.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>LedgerExport</name>
     <message>
         <source>（无卡号）</source>
@@ -662,29 +685,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>银行</source>
         <translation>Bank</translation>
-    </message>
-</context>
-<context>
-    <name>KeptCheck</name>
-    <message>
-        <source>查找的合计</source>
-        <translation>find totals</translation>
-    </message>
-    <message>
-        <source>查找的索引</source>
-        <translation>search index</translation>
-    </message>
-    <message>
-        <source>备注的提示</source>
-        <translation>note suggestions</translation>
-    </message>
-    <message>
-        <source>%1与账本不符，已按账本重建。</source>
-        <translation>Out of step with the ledgers, built anew from them: %1.</translation>
-    </message>
-    <message>
-        <source>、</source>
-        <translation>, </translation>
     </message>
 </context>
 <context>
@@ -742,6 +742,49 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>这个数据库不是 GnuCash 账簿，也不是 Money Manager Ex 的数据库。</source>
         <translation>This database is neither a GnuCash book nor a Money Manager Ex database.</translation>
+    </message>
+</context>
+<context>
+    <name>Phone</name>
+    <message>
+        <source>设备名称须有 1 到 20 个字。</source>
+        <translation>A device name has 1 to 20 characters.</translation>
+    </message>
+    <message>
+        <source>这笔记录的编号不对，请重新记一笔。</source>
+        <translation>This entry's id is not valid; please record it again.</translation>
+    </message>
+    <message>
+        <source>日期不对，请选一个日期。</source>
+        <translation>The date is not valid; please choose a date.</translation>
+    </message>
+    <message>
+        <source>请选择人员。</source>
+        <translation>Please choose the person.</translation>
+    </message>
+    <message>
+        <source>“%1”不在家庭成员里，请先在电脑上添加。</source>
+        <translation>"%1" is not a family member; add it on the computer first.</translation>
+    </message>
+    <message>
+        <source>请选择项目。</source>
+        <translation>Please choose the item.</translation>
+    </message>
+    <message>
+        <source>“%1”不在收入项目里，请先在电脑上添加。</source>
+        <translation>"%1" is not an income item; add it on the computer first.</translation>
+    </message>
+    <message>
+        <source>“%1”不在支出项目里，请先在电脑上添加。</source>
+        <translation>"%1" is not an expense item; add it on the computer first.</translation>
+    </message>
+    <message>
+        <source>金额须是大于 0 的数，最多两位小数。</source>
+        <translation>The amount must be a number above 0 with at most two decimals.</translation>
+    </message>
+    <message>
+        <source>备注太长了：最多 200 个字。</source>
+        <translation>The note is too long: 200 characters at most.</translation>
     </message>
 </context>
 <context>
@@ -1786,7 +1829,7 @@ These %1 records were changed after the import and are kept:
     </message>
     <message>
         <source>选“是”按“月/日/年”读取，选“否”按“日/月/年”读取。</source>
-        <translation>Choose "Yes" to read them as month/day/year, "No" as day/month/year.</translation>
+        <translation>Choose &quot;Yes&quot; to read them as month/day/year, &quot;No&quot; as day/month/year.</translation>
     </message>
 </context>
 <context>
@@ -2313,6 +2356,14 @@ Deleted records go to the trash and can be restored from there.
         <source>导出…</source>
         <translation>Export…</translation>
     </message>
+    <message>
+        <source>手机记账…</source>
+        <translation>Phone entry…</translation>
+    </message>
+    <message>
+        <source>手机记账没有开启：%1</source>
+        <translation>Phone entry is not on: %1</translation>
+    </message>
 </context>
 <context>
     <name>TPayoutFm</name>
@@ -2559,6 +2610,235 @@ Deleted records go to the trash and can be restored from there.
     <message>
         <source>备注超过 %1 个字</source>
         <translation>the note is longer than %1 characters</translation>
+    </message>
+</context>
+<context>
+    <name>TPhoneApi</name>
+    <message>
+        <source>电脑上的账本没能保存这笔记录：%1</source>
+        <translation>The ledger on the computer could not save this entry: %1</translation>
+    </message>
+    <message>
+        <source>电脑上的账本没能保存这笔记录。</source>
+        <translation>The ledger on the computer could not save this entry.</translation>
+    </message>
+    <message>
+        <source>只有家里网络上的设备可以记账。</source>
+        <translation>Only devices on the home network can record.</translation>
+    </message>
+    <message>
+        <source>请求的地址太长了。</source>
+        <translation>The address asked for is too long.</translation>
+    </message>
+    <message>
+        <source>这笔记录太大了，电脑没有收下。</source>
+        <translation>This entry is too large; the computer did not take it.</translation>
+    </message>
+    <message>
+        <source>操作太快了，请稍等一会儿再试。</source>
+        <translation>Too many requests; please wait a moment and try again.</translation>
+    </message>
+    <message>
+        <source>不支持这个操作。</source>
+        <translation>This operation is not supported.</translation>
+    </message>
+    <message>
+        <source>没有这个页面。</source>
+        <translation>There is no such page.</translation>
+    </message>
+    <message>
+        <source>这台手机还没有配对，或已在电脑上移除：请在电脑上打开 手机记账 扫码配对。</source>
+        <translation>This phone is not paired, or was removed on the computer: open Phone entry on the computer and scan the code to pair.</translation>
+    </message>
+    <message>
+        <source>配对码错了太多次，请过一分钟再试。</source>
+        <translation>Too many wrong pairing codes; please try again in a minute.</translation>
+    </message>
+    <message>
+        <source>请给这台手机起一个 1 到 20 个字的名字。</source>
+        <translation>Please give this phone a name of 1 to 20 characters.</translation>
+    </message>
+    <message>
+        <source>配对码不对、已用过或已过期：请在电脑上打开 手机记账，再扫一次二维码。</source>
+        <translation>The pairing code is wrong, used or expired: open Phone entry on the computer and scan the QR code again.</translation>
+    </message>
+    <message>
+        <source>配对已过期：请在电脑上打开 手机记账，再扫一次二维码。</source>
+        <translation>The pairing has expired: open Phone entry on the computer and scan the QR code again.</translation>
+    </message>
+    <message>
+        <source>电脑上没有允许这台手机记账。</source>
+        <translation>The computer did not allow this phone to record.</translation>
+    </message>
+    <message>
+        <source>这笔记录没有按格式送到，电脑没有收下。</source>
+        <translation>This entry did not arrive in the expected form; the computer did not take it.</translation>
+    </message>
+    <message>
+        <source>没有找到这笔记录。</source>
+        <translation>This entry was not found.</translation>
+    </message>
+    <message>
+        <source>记了超过 10 分钟的记录只能在电脑上删除。</source>
+        <translation>An entry recorded more than 10 minutes ago can only be deleted on the computer.</translation>
+    </message>
+    <message>
+        <source>这笔记录已在电脑上改过，请在电脑上删除。</source>
+        <translation>This entry was changed on the computer; delete it there.</translation>
+    </message>
+</context>
+<context>
+    <name>TPhoneFm</name>
+    <message>
+        <source>手机记账</source>
+        <translation>Phone entry</translation>
+    </message>
+    <message>
+        <source>开启手机记账</source>
+        <translation>Turn phone entry on</translation>
+    </message>
+    <message>
+        <source>启动时开启</source>
+        <translation>Turn on at start</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>换一个二维码</source>
+        <translation>New QR code</translation>
+    </message>
+    <message>
+        <source>已配对的设备</source>
+        <translation>Paired devices</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>配对时间</source>
+        <translation>Paired</translation>
+    </message>
+    <message>
+        <source>最近使用</source>
+        <translation>Last used</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>手机记录</source>
+        <translation>Phone entries</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>记录时间</source>
+        <translation>Recorded</translation>
+    </message>
+    <message>
+        <source>账本</source>
+        <translation>Ledger</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>手机记账没有开启。开启后，同一个网络里的手机扫描二维码即可配对。</source>
+        <translation>Phone entry is off. Once it is on, a phone on the same network pairs by scanning the QR code.</translation>
+    </message>
+    <message>
+        <source>手机打开：%1</source>
+        <translation>On the phone, open: %1</translation>
+    </message>
+    <message>
+        <source>其他网络上：%1</source>
+        <translation>On other networks: %1</translation>
+    </message>
+    <message>
+        <source>用手机扫描二维码配对。二维码只能配对一台手机，%1 分钟内有效。</source>
+        <translation>Scan the QR code with the phone to pair it. The code pairs one phone and works for %1 minutes.</translation>
+    </message>
+    <message>
+        <source>收入</source>
+        <translation>Income</translation>
+    </message>
+    <message>
+        <source>支出</source>
+        <translation>Expense</translation>
+    </message>
+    <message>
+        <source>已撤销</source>
+        <translation>Undone</translation>
+    </message>
+    <message>
+        <source>移除“%1”吗？它将不能再记账，已记的账保留。</source>
+        <translation>Remove "%1"? It can no longer record; what it recorded stays.</translation>
+    </message>
+    <message>
+        <source>撤销“%1”记的这笔 %2 %3 吗？它会移到回收站。</source>
+        <translation>Undo the entry %2 %3 that "%1" recorded? It goes to the trash.</translation>
+    </message>
+    <message>
+        <source>这笔记录在电脑上改过，没有撤销：需要时请在%1列表里删除它。</source>
+        <translation>This entry was changed on the computer and was not undone: delete it in the %1 list if need be.</translation>
+    </message>
+</context>
+<context>
+    <name>TPhoneService</name>
+    <message>
+        <source>%1 记了一笔：%2 %3</source>
+        <translation>%1 recorded: %2 %3</translation>
+    </message>
+    <message>
+        <source>这台电脑没有连上家里的网络（没有找到局域网地址）。</source>
+        <translation>This computer is not on a home network (no local-network address was found).</translation>
+    </message>
+    <message>
+        <source>无法在端口 %1 上开启：端口可能已被别的程序占用。</source>
+        <translation>Cannot turn on at port %1: another program may be using the port.</translation>
+    </message>
+    <message>
+        <source>手机记账</source>
+        <translation>Phone entry</translation>
+    </message>
+    <message>
+        <source>允许“%1”记账吗？</source>
+        <translation>Allow "%1" to record?</translation>
     </message>
 </context>
 <context>

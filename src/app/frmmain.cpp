@@ -41,6 +41,8 @@
 #include "find/frmfind.h"
 #include "export/frmexport.h"
 #include "import/frmimport.h"
+#include "phone/frmphone.h"
+#include "phone/phoneservice.h"
 #include "kit/busycursor.h"
 #include "kit/stringgrid.h"
 #include "kit/dialogs.h"
@@ -218,6 +220,9 @@ void TMainFm::createMenu() {
     connect(N_Find, &QAction::triggered, this, guarded([this] { Tl_Btn_FindClick(); }));
     createTrashMenu();
     readTrashSettings();
+    N_Phone = T1->addAction(tr("手机记账…"));
+    N_Phone->setObjectName(QStringLiteral("N_Phone"));
+    connect(N_Phone, &QAction::triggered, this, guarded([this] { N_PhoneClick(); }));
 
     // Pictures by index into ImgLst_16; 18, 20 and 22 lie beyond it, so the edit items
     // show none, and N7 has none at all.
@@ -392,6 +397,7 @@ void TMainFm::FormShow() {
     // FormShow too and the first-run question is not asked over an empty work area.
     Tl_Btn_homepageClick();
     if (firstPlacement_) fitHomePage();
+    startPhoneIfChosen();
     const int incomeItems = dataFm->Tbl_Income_Option->RecordCount();
     const int payoutItems = dataFm->Tbl_Payout_option->RecordCount();
     if (incomeItems != 0 && payoutItems != 0) return;
@@ -609,6 +615,32 @@ void TMainFm::N_UndoDeleteClick() {
                                                    : tr("回收站是空的，没有可撤销的删除"));
 }
 
+TPhoneService* TMainFm::phoneService() {
+    if (phone_ || !dataFm) return phone_;
+    phone_ = new TPhoneService(dataFm, placementFile(), this);
+    connect(phone_, &TPhoneService::recordArrived, this, guarded([this](const QString& line) { RzStatusPane1->setCaption(line); }));
+    // An arrival went through its table's save, so the tables hold it already; a removal did not.
+    connect(phone_, &TPhoneService::ledgersChanged, this, guarded([this](bool reread) {
+                if (reread)
+                    showLedgersAgain();
+                else
+                    showLedgerViewsAgain();
+            }));
+    return phone_;
+}
+
+void TMainFm::startPhoneIfChosen() {
+    // Off at every start unless the user chose 启动时开启.
+    if (!dataFm || !phoneService()->startsWithProgram() || phone_->start()) return;
+    RzStatusPane1->setCaption(tr("手机记账没有开启：%1").arg(phone_->lastError()));
+}
+
+void TMainFm::N_PhoneClick() {
+    if (!phoneService()) return;
+    TPhoneFm window(phone_, this);
+    window.exec();
+}
+
 void TMainFm::N_TrashClick() {
     if (!dataFm) return;
     // What the trash keeps no longer is gone before the list is shown.
@@ -620,6 +652,10 @@ void TMainFm::N_TrashClick() {
 
 void TMainFm::showLedgersAgain() {
     dataFm->RefreshTable();
+    showLedgerViewsAgain();
+}
+
+void TMainFm::showLedgerViewsAgain() {
     const auto shown = [this](const THostedView* view) {
         return view && view->panChild() && view->panChild()->parentWidget() == PanWorkArea;
     };

@@ -18,6 +18,7 @@ class QToolBar;
 class QToolButton;
 class THostedView;
 class TKeyStatus;
+class TPhoneService;
 class TProgressStatus;
 class TStatusPane;
 
@@ -82,6 +83,8 @@ public:
     // 编辑 > 撤销删除 (Ctrl+Z where no text input takes the key) and 编辑 > 回收站.
     QAction* N_UndoDelete = nullptr;
     QAction* N_Trash = nullptr;
+    // 工具 → 手机记账…
+    QAction* N_Phone = nullptr;
 
     // 16 x 16 pictures for the menu, 32 x 32 for the toolbar; an index beyond the list
     // gives no picture.
@@ -117,6 +120,10 @@ public:
     void N_UndoDeleteClick();
     // The trash window, modal; the tables are read again when it restored records.
     void N_TrashClick();
+    // 工具 → 手机记账…: the page on the home network, modal.
+    void N_PhoneClick();
+    // The page on the home network and its pairing; made at the first need.
+    TPhoneService* phoneService();
     void Label1Click();
     void Label2Click();
     void Label3Click();
@@ -158,6 +165,10 @@ private:
     void sendToFocusedField(const char* command);
     void createTrashMenu();
     void readTrashSettings();
+    // After records came through a table's own save: the shown views read them again.
+    void showLedgerViewsAgain();
+    void startPhoneIfChosen();
+
     void restorePlacement();
     void savePlacement();
     void startDatabaseCheck();
@@ -175,6 +186,7 @@ private:
     void fitHomePage();
     bool shownOnce_ = false;
     bool formShowDone_ = false;
+    TPhoneService* phone_ = nullptr;
 };
 
 // The application's main window.

@@ -461,7 +461,7 @@ void TestBillImport::upgradeKeepsRowsOfAnEarlierImportComparable() {
     connection->Close();
     for (const char* column : {"shijian", "counterpart", "order_known"})
         db->exec(QStringLiteral("ALTER TABLE import_row DROP COLUMN %1").arg(QLatin1String(column)));
-    db->exec(QStringLiteral("PRAGMA user_version = %1").arg(KestravaSchemaVersion - 1));
+    db->exec("PRAGMA user_version = 9");  // the last version without the rows' times
     connection->Open();
     QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
     const BillReadResult copy = readBill(encodeText(BillFiles::resaved("alipay-2024.csv"), TextEncoding::Gb18030));

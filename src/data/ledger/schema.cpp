@@ -75,6 +75,11 @@ QStringList ReplaceGuardStatements() {
     return statementsOf(QStringLiteral(":/data/replaceguard.sql"));
 }
 
+QStringList PhoneStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/phone.sql"));
+}
+
 QStringList RemovalStatements(const QStringList& creating) {
     static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
     QStringList statements;
@@ -97,7 +102,8 @@ QStringList ScheduleStatements() {
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
     return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
-           SuggestionStatements() + DayIndexStatements() + FindTotalsStatements() + ReplaceGuardStatements();
+           SuggestionStatements() + DayIndexStatements() + FindTotalsStatements() + ReplaceGuardStatements() +
+           PhoneStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -346,6 +352,13 @@ int versionThatAddedColumn(const QString& table, const QString& column) {
     return 1;
 }
 
+// Version 11 adds the paired phones and their entries, empty. A file that a tool took back to an
+// earlier version may hold them already, with what the phones stored: they are kept.
+void addPhoneEntries(const QSqlDatabase& db) {
+    static const QRegularExpression create(QStringLiteral("^CREATE (TABLE|INDEX) "));
+    for (QString statement : PhoneStatements()) run(db, statement.replace(create, QStringLiteral("CREATE \\1 IF NOT EXISTS ")));
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -355,6 +368,7 @@ int versionThatAdded(const QString& table) {
     if (table.compare(QLatin1String("trash"), Qt::CaseInsensitive) == 0) return 6;
     if (table.compare(QLatin1String("note_use"), Qt::CaseInsensitive) == 0) return 7;
     if (table.compare(QLatin1String("find_totals"), Qt::CaseInsensitive) == 0) return 8;
+    if (table.startsWith(QLatin1String("phone_"), Qt::CaseInsensitive)) return 11;
     return 1;
 }
 
@@ -448,6 +462,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 8) upgradeTo8(db);
     if (version < 9) guardKeptTables(db);
     if (version < 10) addImportRowTimes(db);
+    if (version < 11) addPhoneEntries(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

@@ -7,7 +7,7 @@
 // The mark of a Kestrava database ("KSTV") and the version of its schema. A file of an
 // earlier version opens after UpgradeDatabase has brought it up to this one.
 inline constexpr qint32 KestravaApplicationId = 0x4B535456;
-inline constexpr int KestravaSchemaVersion = 10;
+inline constexpr int KestravaSchemaVersion = 11;
 inline constexpr int OldestUpgradableSchemaVersion = 1;
 
 // Writes a new, empty Kestrava database at path from the bundled schema. Used by the
@@ -36,6 +36,9 @@ QStringList FindTotalsStatements();
 // The statements that create the triggers refusing a replace of a ledger's record, which would
 // leave the kept tables (find totals, search index, note suggestions) counting what it replaced.
 QStringList ReplaceGuardStatements();
+
+// The statements that create the paired phones' and their entries' tables.
+QStringList PhoneStatements();
 
 // Statements that drop, where they exist, the tables, views and triggers that the given
 // statements create (their indexes go with their tables).

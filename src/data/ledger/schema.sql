@@ -9,9 +9,10 @@
 -- counts behind the editors' suggestions (suggestions.sql), 7 the payout date index that holds
 -- items and amounts (dayindex.sql) and the find view's totals (findtotals.sql), 8 the guards
 -- against replaces (replaceguard.sql) and the totals' overflow, 9 the time, counterpart and
--- order-number kind of each imported bill row; opening such a file upgrades it (schema.cpp).
+-- order-number kind of each imported bill row, 10 the entries from phones (phone.sql);
+-- opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 10;
+PRAGMA user_version = 11;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
