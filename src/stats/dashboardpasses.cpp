@@ -66,6 +66,19 @@ LedgerStats::LedgerScan yearFrom(const KeptBooks& book, TConnection* connection,
     return LedgerStats::scanLedger(connection, ledger, names, yearText);
 }
 
+// Every figure from the kept totals; nothing when they cannot tell them, and the passes read
+// the records instead. Read, as the passes are, from the file now under the name (a handle of
+// its own), or inside a transaction through Qt's connection, which alone sees its writes.
+std::optional<Figures> fromKeptTotals(TConnection* connection, const Request& request) {
+    const auto read = [&request](const TScanSource& source) {
+        return LedgerStats::yearFiguresFromTotals(source, request.members, request.items, request.accounts,
+                                                  request.yearText);
+    };
+    if (connection->InTransaction()) return read(connection);
+    TReadHandle handle(TReadHandle::targetOf(connection));
+    return read(handle);
+}
+
 // Taken before the passes read: a commit in between changes the stamp the next run sees, so
 // figures newer than their stamp are at worst read again, never kept past a change.
 std::optional<DataStamp> dataStampOf(TConnection* connection) {
@@ -139,8 +152,9 @@ std::optional<KeptFigures::Books> KeptFigures::books() {
 }
 
 Figures run(TConnection* connection, const Request& request, KeptFigures* kept) {
-    if (connection->InTransaction()) return oneAfterAnother(connection, request);
     return connection->readRecoveringJournal([&] {
+        if (std::optional<Figures> figures = fromKeptTotals(connection, request)) return std::move(*figures);
+        if (connection->InTransaction()) return oneAfterAnother(connection, request);
         const std::optional<DataStamp> stamp = kept ? dataStampOf(connection) : std::nullopt;
         if (stamp && kept->holdsFor(connection, *stamp, request)) {
             if (const std::optional<KeptFigures::Books> books = kept->books()) {

@@ -414,7 +414,9 @@ void TstHomepage::yearChangeErrorRestoresCursor() {
     db.addIncome("2026-01-01", "张三", "工资", 1);
     db.openDataModule();
     THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    // Whichever way the figures are read, the kept totals or the records.
     db.exec("DROP TABLE income");
+    db.exec("DROP TABLE find_totals");
     yearSpin(view)->stepBy(-1);
     QCOMPARE(dialogs_->count(), 1);
     QVERIFY(!BusyCursor::showing());
