@@ -4,6 +4,8 @@
 // spread over several years, written in one transaction.
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -125,6 +127,23 @@ struct GeneratedLedger {
 inline GeneratedLedger& generatedOnce(const LedgerShape& shape) {
     static GeneratedLedger ledger(shape);
     return ledger;
+}
+
+// The start-up benchmarks' ledger of a size, in a folder that keeps it between runs: N incomes
+// and N payouts with N = 1.003 × size, size / 5 bank movements. Built at the first call.
+inline QString startupLedgerFile(const QString& folder, int size) {
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("ledger-%1.db").arg(size));
+    if (!QFileInfo::exists(path)) {
+        std::fprintf(stderr, "building the ledger of %d records ...\n", size);
+        LedgerShape shape;
+        shape.incomes = shape.payouts = int(qint64(size) * 1003 / 1000);
+        shape.bankMovements = size / 5;
+        const QString work = path + QStringLiteral(".building");
+        generateLedger(work, shape);
+        QFile::rename(work, path);
+    }
+    return path;
 }
 
 // Peak resident memory of this process so far, in MB.

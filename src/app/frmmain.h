@@ -85,6 +85,11 @@ public:
     static QIcon imageAt(const QList<QPixmap>& list, int index);
     static QIcon findIcon(int size);
 
+    // Start-up's work before the window is first shown (while the splash runs): the home
+    // page hosted with its figures, its progress over, the editors bound to their data and
+    // the file check begun. The window then appears with its data; FormShow does what needs
+    // the window on the screen.
+    void prepareBeforeShow();
     void FormShow();
     // Whether FormShow has run: it runs once the shown window is on the screen.
     bool FormShowDone() const { return formShowDone_; }
@@ -158,6 +163,8 @@ private:
     void restorePlacement();
     void savePlacement();
     void startDatabaseCheck();
+    bool databaseCheckStarted_ = false;
+    bool homePageHosted() const;
     void prepareEditorListsWhileIdle();
 
     std::unique_ptr<Ui::TMainFm> ui;
