@@ -28,11 +28,12 @@ void TSplashFm::showTime(qint64 elapsedMs) {
 }
 
 void TSplashFm::FormCreate(const std::vector<std::function<void()>>& steps) {
+    // The second counts from the moment the splash is asked for, its own showing included.
+    QElapsedTimer clock;
+    clock.start();
     show();
     repaint();
     QGuiApplication::sync();
-    QElapsedTimer clock;
-    clock.start();
     for (const std::function<void()>& step : steps) {
         step();
         showTime(clock.elapsed());
