@@ -110,38 +110,28 @@ std::optional<Start> startOnce(const QString& program, const QString& ledger, co
     return start;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption sizesOption(QStringLiteral("sizes"), QStringLiteral("Ledger sizes."), QStringLiteral("list"),
-                                         QStringLiteral("10000,100000,1000000"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Starts per size."), QStringLiteral("n"),
-                                        QStringLiteral("5"));
-    const QCommandLineOption ledgersOption(QStringLiteral("ledgers"), QStringLiteral("Folder of the ledgers."),
-                                           QStringLiteral("dir"), QDir::temp().filePath(QStringLiteral("kestrava-bench")));
+    const StartupBenchOptions shared(5);
     const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program to start."),
                                            QStringLiteral("file"),
                                            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../kestrava")));
     const QCommandLineOption displayOption(QStringLiteral("display"), QStringLiteral("The virtual display's name."),
                                            QStringLiteral("name"), QStringLiteral(":57"));
-    parser.addOptions({sizesOption, runsOption, ledgersOption, programOption, displayOption});
+    parser.addOptions({shared.sizes, shared.runs, shared.ledgers, programOption, displayOption});
     parser.process(app);
 
     const QString program = QFileInfo(parser.value(programOption)).absoluteFilePath();
     const VirtualDisplay display(parser.value(displayOption));
-    const int runs = std::max(1, parser.value(runsOption).toInt());
+    const int runs = std::max(1, parser.value(shared.runs).toInt());
     std::printf("%-10s %14s %14s %14s\n", "records", "data_shown_s", "quiet_s", "peak_MB");
-    for (const QString& sizeText : parser.value(sizesOption).split(QLatin1Char(','))) {
+    for (const QString& sizeText : parser.value(shared.sizes).split(QLatin1Char(','))) {
         const int size = sizeText.toInt();
-        const QString ledger = startupLedgerFile(parser.value(ledgersOption), size);
+        const QString ledger = startupLedgerFile(parser.value(shared.ledgers), size);
         std::vector<double> shown, quiet, peak;
         for (int run = 0; run < runs; ++run) {
             const std::optional<Start> start = startOnce(program, ledger, display.name());
@@ -150,7 +140,7 @@ int main(int argc, char** argv) {
             quiet.push_back(start->quietMs);
             peak.push_back(start->peakMB);
         }
-        std::printf("%-10d %14.3f %14.3f %14.1f\n", size, median(shown) / 1000, median(quiet) / 1000, median(peak));
+        std::printf("%-10d %14.3f %14.3f %14.1f\n", size, medianOf(shown) / 1000, medianOf(quiet) / 1000, medianOf(peak));
         std::fflush(stdout);
     }
     return 0;

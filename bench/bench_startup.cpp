@@ -75,9 +75,10 @@ private:
 };
 
 bool homePageFilled() {
-    // The view's panel has moved into the main window's work area.
+    // The view's panel has moved into the main window's work area, and the window has done
+    // what it does once on the screen (on a first start it grows to show the tables whole).
     auto* grid = MainFm->findChild<TStringGrid*>(QStringLiteral("Strgrd_Income"));
-    return grid && grid->isVisible() && !grid->Cells(0, 0).isEmpty();
+    return grid && grid->isVisible() && !grid->Cells(0, 0).isEmpty() && MainFm->FormShowDone();
 }
 
 void setInput(QWidget* view, const char* name, const QString& text) {
@@ -198,24 +199,14 @@ Figures runOnce(const QString& program, const QString& databasePath, const QStri
     return figures;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 int runParent(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption sizesOption(QStringLiteral("sizes"), QStringLiteral("Ledger sizes."), QStringLiteral("list"),
-                                         QStringLiteral("10000,100000,1000000"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Starts per size."), QStringLiteral("n"),
-                                        QStringLiteral("3"));
-    const QCommandLineOption ledgersOption(QStringLiteral("ledgers"), QStringLiteral("Folder of the ledgers."),
-                                           QStringLiteral("dir"), QDir::temp().filePath(QStringLiteral("kestrava-bench")));
+    const StartupBenchOptions shared(3);
     const QCommandLineOption baselineOption(QStringLiteral("baseline"), QStringLiteral("Another build's bench_startup."),
                                             QStringLiteral("program"));
-    parser.addOptions({sizesOption, runsOption, ledgersOption, baselineOption});
+    parser.addOptions({shared.sizes, shared.runs, shared.ledgers, baselineOption});
     parser.process(app);
 
     QStringList programs{QCoreApplication::applicationFilePath()};
@@ -224,16 +215,16 @@ int runParent(int argc, char** argv) {
         programs.prepend(QFileInfo(parser.value(baselineOption)).absoluteFilePath());
         labels.prepend(QStringLiteral("baseline"));
     }
-    const int runs = std::max(1, parser.value(runsOption).toInt());
+    const int runs = std::max(1, parser.value(shared.runs).toInt());
     static const QStringList order{"start_ms",           "start_in_main_ms",     "start_peak_MB",
                                    "at_once_income_open_ms", "at_once_payout_open_ms", "at_once_bank_open_ms",
                                    "at_once_homepage_again_ms", "income_open_ms", "payout_open_ms",
                                    "bank_open_ms",       "homepage_again_ms",    "income_reopen_ms",
                                    "file_checked_ms",    "save_ms",              "homepage_reopen_ms",
                                    "peak_MB"};
-    for (const QString& sizeText : parser.value(sizesOption).split(QLatin1Char(','))) {
+    for (const QString& sizeText : parser.value(shared.sizes).split(QLatin1Char(','))) {
         const int size = sizeText.toInt();
-        const QString ledger = startupLedgerFile(parser.value(ledgersOption), size);
+        const QString ledger = startupLedgerFile(parser.value(shared.ledgers), size);
         std::vector<std::map<QString, std::vector<double>>> samples(programs.size());
         for (int run = 0; run < runs; ++run)
             for (int p = 0; p < programs.size(); ++p)
@@ -248,7 +239,7 @@ int runParent(int argc, char** argv) {
         std::printf("\n");
         for (const QString& figure : order) {
             std::printf("  %-26s", qPrintable(figure));
-            for (int p = 0; p < programs.size(); ++p) std::printf(" %12.1f", median(samples[p][figure]));
+            for (int p = 0; p < programs.size(); ++p) std::printf(" %12.1f", medianOf(samples[p][figure]));
             std::printf("\n");
         }
         std::fflush(stdout);

@@ -2,6 +2,7 @@
 
 // Builds benchmark ledgers: a fresh database with members, items, accounts and records
 // spread over several years, written in one transaction.
+#include <QCommandLineOption>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <random>
+#include <vector>
 #include <cstdio>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -144,6 +147,26 @@ inline QString startupLedgerFile(const QString& folder, int size) {
         QFile::rename(work, path);
     }
     return path;
+}
+
+// The options both start-up benchmarks take: the ledger sizes, the starts per size and the
+// folder the ledgers are kept in.
+struct StartupBenchOptions {
+    explicit StartupBenchOptions(int defaultRuns)
+        : sizes(QStringLiteral("sizes"), QStringLiteral("Ledger sizes."), QStringLiteral("list"),
+                QStringLiteral("10000,100000,1000000")),
+          runs(QStringLiteral("runs"), QStringLiteral("Starts per size."), QStringLiteral("n"),
+               QString::number(defaultRuns)),
+          ledgers(QStringLiteral("ledgers"), QStringLiteral("Folder of the ledgers."), QStringLiteral("dir"),
+                  QDir::temp().filePath(QStringLiteral("kestrava-bench"))) {}
+    QCommandLineOption sizes;
+    QCommandLineOption runs;
+    QCommandLineOption ledgers;
+};
+
+inline double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Peak resident memory of this process so far, in MB.

@@ -201,9 +201,10 @@ private:
         std::printf("kestrava-start %s\n", state);
         std::fflush(stdout);
     }
-    // The pane shows a percentage, or a view's timer is yet to set it back.
-    static bool reportsProgress() {
-        if (MainFm->RzProgressStatus1->Percent() != 0) return true;
+    // The window is yet to do what it does once on the screen (FormShow), the pane shows a
+    // percentage, or a view's timer is yet to set it back.
+    static bool settling() {
+        if (!MainFm->FormShowDone() || MainFm->RzProgressStatus1->Percent() != 0) return true;
         const QWidgetList windows = QApplication::topLevelWidgets();
         return std::any_of(windows.begin(), windows.end(), [](const QWidget* widget) {
             const auto* view = qobject_cast<const THostedView*>(widget);
@@ -211,7 +212,7 @@ private:
         });
     }
     void waitForQuiet() {
-        if (!reportsProgress()) {
+        if (!settling()) {
             say("quiet");
             deleteLater();
             return;

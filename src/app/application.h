@@ -43,7 +43,8 @@ void StartKestrava(const QString& databasePath, bool withSplash = true);
 // With KESTRAVA_REPORT_START set in the environment, start-up tells a program that watches it
 // from outside (bench/bench_firstscreen) when it has reached each state, one line each on
 // standard output: "kestrava-start shown" once the main window has painted its data, and
-// "kestrava-start quiet" once, after that, no progress is reported any more.
+// "kestrava-start quiet" once, after that, the window has settled (FormShow done) and no
+// progress is reported any more.
 void ReportStartWhenAsked();
 
 // After the event loop: destroys the windows and the data module, closing the database.
