@@ -37,7 +37,8 @@ void WarnOnceOfNetworkFileSystem(const QString& databasePath);
 
 // Start-up up to the event loop: title, then while the splash runs its second the windows,
 // the data module (which opens databasePath and reports a failure) and the home page with
-// its figures, then the main window is shown. withSplash is off in tests, where the second-long animation only costs time.
+// its figures, then the main window is shown. withSplash is off in tests, where the
+// second-long animation only costs time.
 void StartKestrava(const QString& databasePath, bool withSplash = true);
 
 // With KESTRAVA_REPORT_START set in the environment, start-up tells a program that watches it

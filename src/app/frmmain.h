@@ -163,7 +163,6 @@ private:
     void restorePlacement();
     void savePlacement();
     void startDatabaseCheck();
-    bool databaseCheckStarted_ = false;
     bool homePageHosted() const;
     void prepareEditorListsWhileIdle();
 
@@ -177,6 +176,7 @@ private:
     void fitHomePage();
     bool shownOnce_ = false;
     bool formShowDone_ = false;
+    bool databaseCheckStarted_ = false;
 };
 
 // The application's main window.
