@@ -1,6 +1,9 @@
 #include "stats/dashboardpasses.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <atomic>
@@ -79,6 +82,11 @@ std::optional<Figures> fromKeptTotals(TConnection* connection, const Request& re
     return read(handle);
 }
 
+// The books are read beside the user's work, which they give way to: their threads run at a
+// lower priority than the window's, so a click is served first. On Linux a thread has a
+// priority of its own.
+void giveWayToTheUser() { setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10); }
+
 // Taken before the passes read: a commit in between changes the stamp the next run sees, so
 // figures newer than their stamp are at worst read again, never kept past a change.
 std::optional<DataStamp> dataStampOf(TConnection* connection) {
@@ -127,9 +135,11 @@ void KeptFigures::keep(TConnection* connection, const DataStamp& stamp, const Re
     stop_ = std::make_shared<std::atomic<bool>>(false);
     books_ = std::async(std::launch::async, [target = TReadHandle::targetOf(connection), lists = lists_, stop = stop_] {
         auto income = onThread(target, [&lists, &stop](const TScanSource& source) {
+            giveWayToTheUser();
             return LedgerStats::bookLedger(source, LedgerStats::Ledger::Income, lists.members, stop.get());
         });
         auto payout = onThread(target, [&lists, &stop](const TScanSource& source) {
+            giveWayToTheUser();
             return LedgerStats::bookLedger(source, LedgerStats::Ledger::Payout, lists.items, stop.get());
         });
         income.wait();
