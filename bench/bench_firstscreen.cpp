@@ -8,7 +8,7 @@
 // the time is taken here when the line arrives. The splash runs its second as for every user.
 //
 //   bench_firstscreen [--sizes 10000,100000,1000000] [--runs 5] [--ledgers DIR]
-//                     [--program KESTRAVA] [--display :57]
+//                     [--program KESTRAVA] [--display :N]
 //
 // The ledgers are those of bench_startup (built once in /tmp/kestrava-bench).
 #include <QCommandLineParser>
@@ -43,20 +43,36 @@ double peakOf(qint64 pid) {
     return 0;
 }
 
-// An X server of its own for the whole run, ended with it.
+// An X server of its own for the whole run, ended with it. Without a name it takes a display
+// number no other server uses and tells it (-displayfd), so that runs beside others' servers
+// never meet them.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(const QString& name) : name_(name) {
-        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
+    explicit VirtualDisplay(const QString& name) {
+        server_.setProcessChannelMode(QProcess::SeparateChannels);
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        const QStringList screen{QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")};
+        server_.start(QStringLiteral("Xvfb"),
+                      (name.isEmpty() ? QStringList{QStringLiteral("-displayfd"), QStringLiteral("1")} : QStringList{name}) +
+                          screen);
         if (!server_.waitForStarted(5000)) qFatal("cannot start Xvfb");
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + name.mid(1);
+        if (name.isEmpty()) {
+            QByteArray told;
+            QElapsedTimer wait;
+            wait.start();
+            while (!told.contains('\n') && wait.elapsed() < 10000 && server_.waitForReadyRead(100))
+                told += server_.readAllStandardOutput();
+            if (!told.contains('\n')) qFatal("Xvfb told no display");
+            name_ = QLatin1Char(':') + QString::fromLatin1(told.trimmed());
+        } else {
+            name_ = name;
+        }
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + name_.mid(1);
         QElapsedTimer wait;
         wait.start();
         while (!QFile::exists(socket) && wait.elapsed() < 10000) QThread::msleep(20);
-        if (!QFile::exists(socket)) qFatal("Xvfb did not open %s", qPrintable(name));
+        if (!QFile::exists(socket)) qFatal("Xvfb did not open %s", qPrintable(name_));
     }
     ~VirtualDisplay() {
         server_.terminate();
@@ -120,8 +136,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program to start."),
                                            QStringLiteral("file"),
                                            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../kestrava")));
-    const QCommandLineOption displayOption(QStringLiteral("display"), QStringLiteral("The virtual display's name."),
-                                           QStringLiteral("name"), QStringLiteral(":57"));
+    const QCommandLineOption displayOption(QStringLiteral("display"),
+                                           QStringLiteral("The virtual display's name; a free one by default."),
+                                           QStringLiteral("name"));
     parser.addOptions({shared.sizes, shared.runs, shared.ledgers, programOption, displayOption});
     parser.process(app);
 
