@@ -1,10 +1,12 @@
 // The program as the user meets it on a large ledger: from start to the main window painted
-// with the home page filled, each editor opened, a record saved.
+// with the home page filled, each view opened (at once after start, and after a pause), the
+// home page opened again, a record saved.
 //
 // Every start runs in a fresh process (this program started again with --child), so its
 // peak memory is its own and nothing is warm but the operating system's file cache. The
 // parent builds the ledgers once (N incomes and N payouts with N = 1.003 × size, size / 5
-// bank movements), runs each start --runs times and prints the median of each figure.
+// bank movements), runs each start --runs times in each pace (views clicked at once, and after
+// half a second on the home page) and prints the median of each figure.
 //
 //   bench_startup [--sizes 10000,100000,1000000] [--runs 3] [--ledgers DIR]
 //                 [--baseline OTHER_BENCH_STARTUP] [--label NAME]
@@ -73,9 +75,10 @@ private:
 };
 
 bool homePageFilled() {
-    // The view's panel has moved into the main window's work area.
+    // The view's panel has moved into the main window's work area, and the window has done
+    // what it does once on the screen (on a first start it grows to show the tables whole).
     auto* grid = MainFm->findChild<TStringGrid*>(QStringLiteral("Strgrd_Income"));
-    return grid && grid->isVisible() && !grid->Cells(0, 0).isEmpty();
+    return grid && grid->isVisible() && !grid->Cells(0, 0).isEmpty() && MainFm->FormShowDone();
 }
 
 void setInput(QWidget* view, const char* name, const QString& text) {
@@ -88,7 +91,11 @@ void setInput(QWidget* view, const char* name, const QString& text) {
     else qFatal("input %s takes no text", name);
 }
 
-int runChild(const QString& databasePath, double spawnedAtMs) {
+// How the user goes on once the home page is shown: clicks the views at once, while the
+// program still works in the background, or reads the home page a moment first.
+enum class Pace { AtOnce, AfterPause };
+
+int runChild(const QString& databasePath, double spawnedAtMs, Pace pace) {
     int argc = 1;
     char name[] = "kestrava";
     char* argv[] = {name, nullptr};
@@ -106,6 +113,25 @@ int runChild(const QString& databasePath, double spawnedAtMs) {
     const double startedAtMs = nowMs();
     const double startPeakMB = peakMemoryMB();
 
+    const auto timed = [&](const QString& figure, auto action) {
+        const double before = nowMs();
+        action();
+        watch.waitForPaint();
+        std::printf("%s %.1f\n", qPrintable(figure), nowMs() - before);
+    };
+    // One view after another, as fast as a user clicks: one round of events after each.
+    const auto clickThrough = [&](const QString& prefix) {
+        timed(prefix + "income_open_ms", [] { MainFm->Tl_Btn_IncomeClick(); });
+        timed(prefix + "payout_open_ms", [] { MainFm->Tl_Btn_PayoutClick(); });
+        timed(prefix + "bank_open_ms", [] { MainFm->Tl_Btn_bankClick(); });
+        timed(prefix + "homepage_again_ms", [] { MainFm->Tl_Btn_homepageClick(); });
+    };
+    if (pace == Pace::AtOnce) {
+        clickThrough(QStringLiteral("at_once_"));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
     std::printf("start_ms %.1f\n", startedAtMs - spawnedAtMs);
     std::printf("start_in_main_ms %.1f\n", startedAtMs - mainAtMs);
     std::printf("start_peak_MB %.1f\n", startPeakMB);
@@ -115,15 +141,7 @@ int runChild(const QString& databasePath, double spawnedAtMs) {
     reading.start();
     while (reading.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-    const auto timed = [&](const char* figure, auto action) {
-        const double before = nowMs();
-        action();
-        watch.waitForPaint();
-        std::printf("%s %.1f\n", figure, nowMs() - before);
-    };
-    timed("income_open_ms", [] { MainFm->Tl_Btn_IncomeClick(); });
-    timed("payout_open_ms", [] { MainFm->Tl_Btn_PayoutClick(); });
-    timed("bank_open_ms", [] { MainFm->Tl_Btn_bankClick(); });
+    clickThrough(QString());
     timed("income_reopen_ms", [] { MainFm->Tl_Btn_IncomeClick(); });
 
     // Typing a record takes the user seconds, by which time the page-by-page check of the
@@ -156,24 +174,9 @@ int runChild(const QString& databasePath, double spawnedAtMs) {
 
 // ---- the parent: ledgers, runs, medians ----
 
-QString ledgerFile(const QString& folder, int size) {
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("ledger-%1.db").arg(size));
-    if (!QFileInfo::exists(path)) {
-        std::fprintf(stderr, "building the ledger of %d records ...\n", size);
-        LedgerShape shape;
-        shape.incomes = shape.payouts = int(qint64(size) * 1003 / 1000);
-        shape.bankMovements = size / 5;
-        const QString work = path + QStringLiteral(".building");
-        generateLedger(work, shape);
-        QFile::rename(work, path);
-    }
-    return path;
-}
-
 using Figures = std::map<QString, double>;
 
-Figures runOnce(const QString& program, const QString& databasePath) {
+Figures runOnce(const QString& program, const QString& databasePath, const QString& pace) {
     // The child works on a copy, so that its saved record leaves the ledger as it was.
     const QString copy = databasePath + QStringLiteral(".run");
     QFile::remove(copy);
@@ -184,7 +187,7 @@ Figures runOnce(const QString& program, const QString& databasePath) {
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     const double spawnedAt = nowMs();
-    child.start(program, {QStringLiteral("--child"), copy, QString::number(spawnedAt, 'f', 3)});
+    child.start(program, {QStringLiteral("--child"), copy, QString::number(spawnedAt, 'f', 3), pace});
     if (!child.waitForFinished(300000) || child.exitCode() != 0) qFatal("the measured start failed");
     Figures figures;
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
@@ -196,24 +199,14 @@ Figures runOnce(const QString& program, const QString& databasePath) {
     return figures;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 int runParent(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption sizesOption(QStringLiteral("sizes"), QStringLiteral("Ledger sizes."), QStringLiteral("list"),
-                                         QStringLiteral("10000,100000,1000000"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Starts per size."), QStringLiteral("n"),
-                                        QStringLiteral("3"));
-    const QCommandLineOption ledgersOption(QStringLiteral("ledgers"), QStringLiteral("Folder of the ledgers."),
-                                           QStringLiteral("dir"), QDir::temp().filePath(QStringLiteral("kestrava-bench")));
+    const StartupBenchOptions shared(3);
     const QCommandLineOption baselineOption(QStringLiteral("baseline"), QStringLiteral("Another build's bench_startup."),
                                             QStringLiteral("program"));
-    parser.addOptions({sizesOption, runsOption, ledgersOption, baselineOption});
+    parser.addOptions({shared.sizes, shared.runs, shared.ledgers, baselineOption});
     parser.process(app);
 
     QStringList programs{QCoreApplication::applicationFilePath()};
@@ -222,26 +215,31 @@ int runParent(int argc, char** argv) {
         programs.prepend(QFileInfo(parser.value(baselineOption)).absoluteFilePath());
         labels.prepend(QStringLiteral("baseline"));
     }
-    const int runs = std::max(1, parser.value(runsOption).toInt());
-    static const QStringList order{"start_ms",     "start_in_main_ms", "start_peak_MB",   "income_open_ms",
-                                   "payout_open_ms", "bank_open_ms",   "income_reopen_ms", "file_checked_ms", "save_ms",
-                                   "homepage_reopen_ms", "peak_MB"};
-    for (const QString& sizeText : parser.value(sizesOption).split(QLatin1Char(','))) {
+    const int runs = std::max(1, parser.value(shared.runs).toInt());
+    static const QStringList order{"start_ms",           "start_in_main_ms",     "start_peak_MB",
+                                   "at_once_income_open_ms", "at_once_payout_open_ms", "at_once_bank_open_ms",
+                                   "at_once_homepage_again_ms", "income_open_ms", "payout_open_ms",
+                                   "bank_open_ms",       "homepage_again_ms",    "income_reopen_ms",
+                                   "file_checked_ms",    "save_ms",              "homepage_reopen_ms",
+                                   "peak_MB"};
+    for (const QString& sizeText : parser.value(shared.sizes).split(QLatin1Char(','))) {
         const int size = sizeText.toInt();
-        const QString ledger = ledgerFile(parser.value(ledgersOption), size);
+        const QString ledger = startupLedgerFile(parser.value(shared.ledgers), size);
         std::vector<std::map<QString, std::vector<double>>> samples(programs.size());
         for (int run = 0; run < runs; ++run)
             for (int p = 0; p < programs.size(); ++p)
-                for (const auto& [figure, value] : runOnce(programs[p], ledger)) samples[p][figure].push_back(value);
+                for (const QString pace : {QStringLiteral("at-once"), QStringLiteral("after-pause")})
+                    for (const auto& [figure, value] : runOnce(programs[p], ledger, pace))
+                        samples[p][figure].push_back(value);
         std::printf("\n%d incomes + %d payouts + %d bank movements (%.1f MB file), median of %d:\n",
                     int(qint64(size) * 1003 / 1000), int(qint64(size) * 1003 / 1000), size / 5,
                     QFileInfo(ledger).size() / 1048576.0, runs);
-        std::printf("  %-20s", "");
+        std::printf("  %-26s", "");
         for (const QString& label : labels) std::printf(" %12s", qPrintable(label));
         std::printf("\n");
         for (const QString& figure : order) {
-            std::printf("  %-20s", qPrintable(figure));
-            for (int p = 0; p < programs.size(); ++p) std::printf(" %12.1f", median(samples[p][figure]));
+            std::printf("  %-26s", qPrintable(figure));
+            for (int p = 0; p < programs.size(); ++p) std::printf(" %12.1f", medianOf(samples[p][figure]));
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -252,6 +250,8 @@ int runParent(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && QByteArray(argv[1]) == "--child") return runChild(QString::fromLocal8Bit(argv[2]), std::atof(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--child")
+        return runChild(QString::fromLocal8Bit(argv[2]), std::atof(argv[3]),
+                        QByteArray(argv[4]) == "at-once" ? Pace::AtOnce : Pace::AfterPause);
     return runParent(argc, argv);
 }

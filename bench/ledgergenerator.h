@@ -2,8 +2,11 @@
 
 // Builds benchmark ledgers: a fresh database with members, items, accounts and records
 // spread over several years, written in one transaction.
+#include <QCommandLineOption>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,7 +14,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <random>
+#include <vector>
 #include <cstdio>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -125,6 +130,43 @@ struct GeneratedLedger {
 inline GeneratedLedger& generatedOnce(const LedgerShape& shape) {
     static GeneratedLedger ledger(shape);
     return ledger;
+}
+
+// The start-up benchmarks' ledger of a size, in a folder that keeps it between runs: N incomes
+// and N payouts with N = 1.003 × size, size / 5 bank movements. Built at the first call.
+inline QString startupLedgerFile(const QString& folder, int size) {
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("ledger-%1.db").arg(size));
+    if (!QFileInfo::exists(path)) {
+        std::fprintf(stderr, "building the ledger of %d records ...\n", size);
+        LedgerShape shape;
+        shape.incomes = shape.payouts = int(qint64(size) * 1003 / 1000);
+        shape.bankMovements = size / 5;
+        const QString work = path + QStringLiteral(".building");
+        generateLedger(work, shape);
+        QFile::rename(work, path);
+    }
+    return path;
+}
+
+// The options both start-up benchmarks take: the ledger sizes, the starts per size and the
+// folder the ledgers are kept in.
+struct StartupBenchOptions {
+    explicit StartupBenchOptions(int defaultRuns)
+        : sizes(QStringLiteral("sizes"), QStringLiteral("Ledger sizes."), QStringLiteral("list"),
+                QStringLiteral("10000,100000,1000000")),
+          runs(QStringLiteral("runs"), QStringLiteral("Starts per size."), QStringLiteral("n"),
+               QString::number(defaultRuns)),
+          ledgers(QStringLiteral("ledgers"), QStringLiteral("Folder of the ledgers."), QStringLiteral("dir"),
+                  QDir::temp().filePath(QStringLiteral("kestrava-bench"))) {}
+    QCommandLineOption sizes;
+    QCommandLineOption runs;
+    QCommandLineOption ledgers;
+};
+
+inline double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Peak resident memory of this process so far, in MB.

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     if (!instance.claim()) return instance.handOver();
     PrepareLedgerFolder(database);
     StartKestrava(database);
+    ReportStartWhenAsked();
     instance.serve([] { BringWindowToFront(MainFm); });
     TAutoBackups backups(database, TMainFm::placementFile());
     TSystemSetFm::setAutomaticBackups(TMainFm::placementFile(), &backups.runner());

@@ -9,11 +9,15 @@
 #include <QLocale>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QTimer>
 #include <QTranslator>
+#include <algorithm>
+#include <cstdio>
 
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
 #include "app/singleinstance.h"
+#include "common/hostedview.h"
 #include "data/files/databasefiles.h"
 #include "data/files/datalocation.h"
 #include "data/ledger/frmdata.h"
@@ -22,6 +26,7 @@
 #include "editors/frmPayout.h"
 #include "kit/dialogs.h"
 #include "kit/guard.h"
+#include "kit/statusbar.h"
 #include "options/frmSystemSet.h"
 #include "stats/frmhomepage.h"
 
@@ -85,13 +90,16 @@ void WarnOnceOfNetworkFileSystem(const QString& databasePath) {
 
 namespace {
 
-void createWindows(const QString& databasePath) {
+void createWindows() {
     MainFm = new TMainFm;
     HomepageFm = new THomepageFm;
     IncomeFm = new TIncomeFm;
     PayoutFm = new TPayoutFm;
     BankFm = new TBankFm;
     SystemSetFm = new TSystemSetFm(MainFm);
+}
+
+void openDataModule(const QString& databasePath) {
     dataFm = new TdataFm(databasePath, [](const QString& text) { Dialogs::showMessage(text); });
     // Damage that the background check finds is told once; reading goes on, writing stops.
     QObject::connect(dataFm->Connect_Data, &TConnection::damageFound, MainFm,
@@ -151,15 +159,75 @@ void StartKestrava(const QString& databasePath, bool withSplash) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrava.png")));
     // Dates are shown and matched as yyyy-MM-dd everywhere; Linux has no user-wide
     // short-date setting to change, so nothing is written here.
-    std::unique_ptr<TSplashFm> splash;
+    // The work of starting is done while the splash runs its second: the main window then
+    // appears with its home page filled.
+    const std::vector<std::function<void()>> steps{
+        [] { createWindows(); },
+        [&databasePath] { openDataModule(databasePath); },
+        [] { MainFm->prepareBeforeShow(); },
+    };
     if (withSplash) {
-        splash = std::make_unique<TSplashFm>();
-        splash->FormCreate();
+        TSplashFm splash;
+        splash.FormCreate(steps);
+        splash.close();
+    } else {
+        for (const std::function<void()>& step : steps) step();
     }
-    createWindows(databasePath);
-    if (splash) splash->close();
-    splash.reset();
     MainFm->show();
+}
+
+namespace {
+
+// Watches the main window from its first painting on; see ReportStartWhenAsked.
+class StartReport : public QObject {
+public:
+    explicit StartReport(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Paint && !shown_) {
+            shown_ = true;
+            // Told once the painting has reached the screen.
+            QTimer::singleShot(0, this, [this] {
+                say("shown");
+                waitForQuiet();
+            });
+        }
+        return false;
+    }
+
+private:
+    static void say(const char* state) {
+        std::printf("kestrava-start %s\n", state);
+        std::fflush(stdout);
+    }
+    // The window is yet to do what it does once on the screen (FormShow), the pane shows a
+    // percentage, or a view's timer is yet to set it back.
+    static bool settling() {
+        if (!MainFm->FormShowDone() || MainFm->RzProgressStatus1->Percent() != 0) return true;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](const QWidget* widget) {
+            const auto* view = qobject_cast<const THostedView*>(widget);
+            return view && view->Timer1->isActive();
+        });
+    }
+    void waitForQuiet() {
+        if (!settling()) {
+            say("quiet");
+            deleteLater();
+            return;
+        }
+        QTimer::singleShot(10, this, [this] { waitForQuiet(); });
+    }
+
+    QWidget* window_;
+    bool shown_ = false;
+};
+
+}  // namespace
+
+void ReportStartWhenAsked() {
+    if (MainFm && qEnvironmentVariableIsSet("KESTRAVA_REPORT_START")) new StartReport(MainFm);
 }
 
 void DestroyWindows() {

@@ -35,10 +35,18 @@ UiLanguage StartLanguage();
 void PrepareLedgerFolder(const QString& databasePath);
 void WarnOnceOfNetworkFileSystem(const QString& databasePath);
 
-// Start-up up to the event loop: title, splash, the windows and the data module in their
-// order (the data module opens databasePath and reports a failure), then the main window
-// is shown. withSplash is off in tests, where the second-long animation only costs time.
+// Start-up up to the event loop: title, then while the splash runs its second the windows,
+// the data module (which opens databasePath and reports a failure) and the home page with
+// its figures, then the main window is shown. withSplash is off in tests, where the
+// second-long animation only costs time.
 void StartKestrava(const QString& databasePath, bool withSplash = true);
+
+// With KESTRAVA_REPORT_START set in the environment, start-up tells a program that watches it
+// from outside (bench/bench_firstscreen) when it has reached each state, one line each on
+// standard output: "kestrava-start shown" once the main window has painted its data, and
+// "kestrava-start quiet" once, after that, the window has settled (FormShow done) and no
+// progress is reported any more.
+void ReportStartWhenAsked();
 
 // After the event loop: destroys the windows and the data module, closing the database.
 void EndKestrava();

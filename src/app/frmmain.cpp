@@ -356,10 +356,32 @@ void TMainFm::prepareEditorListsWhileIdle() {
     QTimer::singleShot(200, this, [prepare] { prepare(BankFm); });
 }
 
+void TMainFm::prepareBeforeShow() {
+    if (!dataFm || !dataFm->Connect_Data->Connected()) return;
+    // A home page that cannot be opened is reported by FormShow, over the shown window.
+    try {
+        Tl_Btn_homepageClick();
+    } catch (const Exception&) {
+        return;
+    } catch (const std::exception&) {
+        return;
+    }
+    // The splash reported this work; the window shows its progress pane at rest.
+    HomepageFm->endProgress();
+    startDatabaseCheck();
+    for (TLedgerEditor* editor : std::initializer_list<TLedgerEditor*>{IncomeFm, PayoutFm, BankFm})
+        if (editor) guardedCall([editor] { editor->prepareList(); });
+}
+
+bool TMainFm::homePageHosted() const {
+    return HomepageFm && HomepageFm->panChild() && HomepageFm->panChild()->parentWidget() == PanWorkArea;
+}
+
 void TMainFm::startDatabaseCheck() {
     // Only now, with the home page up, does the pass over every page of the database get the
     // processor; after a restore or any reopening it runs again for the file then in place.
-    if (!dataFm) return;
+    if (!dataFm || databaseCheckStarted_) return;
+    databaseCheckStarted_ = true;
     TConnection* connection = dataFm->Connect_Data;
     // The kept tables are compared with the ledgers beside it; what drifted (another program
     // wrote past their triggers) is built anew and told once in the status bar.
@@ -394,8 +416,9 @@ void TMainFm::readAgainAfterReplacement() {
 
 void TMainFm::FormShow() {
     // Called directly rather than through the button, so that a failed opening ends
-    // FormShow too and the first-run question is not asked over an empty work area.
-    Tl_Btn_homepageClick();
+    // FormShow too and the first-run question is not asked over an empty work area. Opened
+    // before the window was shown, the home page is not computed twice.
+    if (!homePageHosted()) Tl_Btn_homepageClick();
     if (firstPlacement_) fitHomePage();
     startPhoneIfChosen();
     const int incomeItems = dataFm->Tbl_Income_Option->RecordCount();

@@ -93,6 +93,11 @@ public:
     static QIcon imageAt(const QList<QPixmap>& list, int index);
     static QIcon findIcon(int size);
 
+    // Start-up's work before the window is first shown (while the splash runs): the home
+    // page hosted with its figures, its progress over, the editors bound to their data and
+    // the file check begun. The window then appears with its data; FormShow does what needs
+    // the window on the screen.
+    void prepareBeforeShow();
     void FormShow();
     // Whether FormShow has run: it runs once the shown window is on the screen.
     bool FormShowDone() const { return formShowDone_; }
@@ -174,6 +179,7 @@ private:
     void startDatabaseCheck();
     // After the file was replaced (restore, compaction, another program): showLedgersAgain.
     void readAgainAfterReplacement();
+    bool homePageHosted() const;
     void prepareEditorListsWhileIdle();
 
     std::unique_ptr<Ui::TMainFm> ui;
@@ -187,6 +193,7 @@ private:
     bool shownOnce_ = false;
     bool formShowDone_ = false;
     TPhoneService* phone_ = nullptr;
+    bool databaseCheckStarted_ = false;
 };
 
 // The application's main window.

@@ -1,8 +1,10 @@
 #include "app/frmsplash.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 
 #include "ui_frmsplash.h"
 
@@ -18,13 +20,29 @@ TSplashFm::~TSplashFm() = default;
 
 int TSplashFm::percent() const { return ui->RzProgressBar1->Percent(); }
 
-void TSplashFm::FormCreate() {
+void TSplashFm::showTime(qint64 elapsedMs) {
+    const int shown = int(std::min<qint64>(100, elapsedMs * 100 / kRunMs));
+    if (shown == percent()) return;
+    ui->RzProgressBar1->setPercent(shown);
+    QGuiApplication::sync();
+}
+
+void TSplashFm::FormCreate(const std::vector<std::function<void()>>& steps) {
+    // The second counts from the moment the splash is asked for, its own showing included.
+    QElapsedTimer clock;
+    clock.start();
     show();
     repaint();
     QGuiApplication::sync();
-    for (int v = 0; v <= 100; ++v) {
-        QThread::msleep(10);
-        ui->RzProgressBar1->setPercent(v);
-        QGuiApplication::sync();
+    for (const std::function<void()>& step : steps) {
+        step();
+        showTime(clock.elapsed());
     }
+    // The rest of the second, in steps of 10 ms as the bar always ran.
+    while (clock.elapsed() < kRunMs) {
+        QThread::msleep(std::clamp<qint64>(kRunMs - clock.elapsed(), 1, 10));
+        showTime(clock.elapsed());
+    }
+    ui->RzProgressBar1->setPercent(100);
+    QGuiApplication::sync();
 }

@@ -60,6 +60,12 @@ void THostedView::Timer1Timer() {
     }
 }
 
+void THostedView::endProgress() {
+    Timer1->setEnabled(false);
+    Timer1->Tag = 0;
+    setProgress(0);
+}
+
 void THostedView::setStatusPanes(TStatusPane* status, TProgressStatus* progress) {
     statusPane = status;
     progressPane = progress;

@@ -28,6 +28,9 @@ public:
     virtual void cmdCloseClick();
     // Sets the progress pane to 0 at the first tick and stops the timer.
     void Timer1Timer();
+    // The work the pane reported is over and was seen elsewhere (the splash): the pane goes
+    // to 0 now, and the timer is stopped.
+    void endProgress();
 
     // The main window's status and progress panes, which views report to. The main window
     // names them when it builds its status bar; without one, reports go nowhere.

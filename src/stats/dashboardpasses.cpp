@@ -1,6 +1,9 @@
 #include "stats/dashboardpasses.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <atomic>
@@ -66,6 +69,24 @@ LedgerStats::LedgerScan yearFrom(const KeptBooks& book, TConnection* connection,
     return LedgerStats::scanLedger(connection, ledger, names, yearText);
 }
 
+// Every figure from the kept totals; nothing when they cannot tell them, and the passes read
+// the records instead. Read, as the passes are, from the file now under the name (a handle of
+// its own), or inside a transaction through Qt's connection, which alone sees its writes.
+std::optional<Figures> fromKeptTotals(TConnection* connection, const Request& request) {
+    const auto read = [&request](const TScanSource& source) {
+        return LedgerStats::yearFiguresFromTotals(source, request.members, request.items, request.accounts,
+                                                  request.yearText);
+    };
+    if (connection->InTransaction()) return read(connection);
+    TReadHandle handle(TReadHandle::targetOf(connection));
+    return read(handle);
+}
+
+// The books are read beside the user's work, which they give way to: their threads run at a
+// lower priority than the window's, so a click is served first. On Linux a thread has a
+// priority of its own.
+void giveWayToTheUser() { setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10); }
+
 // Taken before the passes read: a commit in between changes the stamp the next run sees, so
 // figures newer than their stamp are at worst read again, never kept past a change.
 std::optional<DataStamp> dataStampOf(TConnection* connection) {
@@ -114,9 +135,11 @@ void KeptFigures::keep(TConnection* connection, const DataStamp& stamp, const Re
     stop_ = std::make_shared<std::atomic<bool>>(false);
     books_ = std::async(std::launch::async, [target = TReadHandle::targetOf(connection), lists = lists_, stop = stop_] {
         auto income = onThread(target, [&lists, &stop](const TScanSource& source) {
+            giveWayToTheUser();
             return LedgerStats::bookLedger(source, LedgerStats::Ledger::Income, lists.members, stop.get());
         });
         auto payout = onThread(target, [&lists, &stop](const TScanSource& source) {
+            giveWayToTheUser();
             return LedgerStats::bookLedger(source, LedgerStats::Ledger::Payout, lists.items, stop.get());
         });
         income.wait();
@@ -139,8 +162,9 @@ std::optional<KeptFigures::Books> KeptFigures::books() {
 }
 
 Figures run(TConnection* connection, const Request& request, KeptFigures* kept) {
-    if (connection->InTransaction()) return oneAfterAnother(connection, request);
     return connection->readRecoveringJournal([&] {
+        if (std::optional<Figures> figures = fromKeptTotals(connection, request)) return std::move(*figures);
+        if (connection->InTransaction()) return oneAfterAnother(connection, request);
         const std::optional<DataStamp> stamp = kept ? dataStampOf(connection) : std::nullopt;
         if (stamp && kept->holdsFor(connection, *stamp, request)) {
             if (const std::optional<KeptFigures::Books> books = kept->books()) {

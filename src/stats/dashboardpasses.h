@@ -14,7 +14,9 @@
 
 class TConnection;
 
-// The home page's three passes, one per ledger, run at the same time: the income and payout
+// The home page's figures. They are read from the kept totals (find_totals) where those tell
+// them exactly, which at any size of ledger is a read of a few thousand groups; otherwise
+// from three passes, one per ledger, run at the same time: the income and payout
 // passes and the bank pass share no state, and each adds its sums exactly on its own,
 // so running them side by side changes no figure. Each runs on a thread and a read-only
 // handle of its own; the calling (GUI) thread waits for all three. Inside an open transaction
@@ -34,11 +36,7 @@ struct Request {
     bool operator==(const Request&) const = default;
 };
 
-struct Figures {
-    LedgerStats::LedgerScan income;
-    LedgerStats::LedgerScan payout;
-    std::vector<LedgerStats::AccountSums> accounts;
-};
+using Figures = LedgerStats::YearFigures;
 
 // What tells one state of the file's data from another, read before the passes: the file
 // under the name (a restore or another program may put a new one there) and SQLite's data
@@ -91,7 +89,7 @@ private:
 };
 
 // Raises the first failure in the order income, payout, bank, worded by the connection,
-// once every pass has ended. With kept figures that still hold, nothing is read again.
+// once every pass has ended. With kept figures that still hold, no records are read again.
 Figures run(TConnection* connection, const Request& request, KeptFigures* kept = nullptr);
 
 }  // namespace DashboardPasses

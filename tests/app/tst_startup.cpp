@@ -1,13 +1,18 @@
 #include "app/application.h"
 #include "app/frmmain.h"
+#include "app/frmsplash.h"
 #include "common/hostedview.h"
 #include "data/ledger/frmdata.h"
 #include "editors/frmIncome.h"
+#include "kit/statusbar.h"
+#include "kit/stringgrid.h"
+#include "stats/frmhomepage.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 #include "support/typing.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -47,6 +52,8 @@ private slots:
     void unusableDatabaseStillOpensMainWindow_data();
     void unusableDatabaseStillOpensMainWindow();
     void damagedFileIsToldOnceAndNeverWritten();
+    void windowAppearsWithItsData();
+    void splashRunsItsSecondAroundTheWork();
 };
 
 void TstStartup::unusableDatabaseStillOpensMainWindow_data() {
@@ -149,6 +156,58 @@ void TstStartup::damagedFileIsToldOnceAndNeverWritten() {
     EndKestrava();
     TMainFm::setPlacementFile(QString());
     QCOMPARE(fileBytes(db.path()), before);
+}
+
+// The work of starting is done before the main window is shown: it appears with the home
+// page in its work area, the figures filled and the progress pane at rest, and showing it
+// asks nothing more of the ledger.
+void TstStartup::windowAppearsWithItsData() {
+    TestDatabase db;
+    db.addFamily(QStringLiteral("张三"));
+    db.addIncomeItem(QStringLiteral("工资"));
+    db.addPayoutItem(QStringLiteral("餐饮"));
+    const QString year = QString::number(QDate::currentDate().year());
+    db.addIncome(year + QStringLiteral("-03-05"), QStringLiteral("张三"), QStringLiteral("工资"), 1234.5);
+    ScriptedDialogs dialogs;
+    TMainFm::setPlacementFile(db.folder() + QStringLiteral("/kestrava.ini"));
+    StartKestrava(db.path(), false);
+    QVERIFY(MainFm->isVisible());
+    QVERIFY(!MainFm->FormShowDone());
+    QCOMPARE(HomepageFm->panChild()->parentWidget(), MainFm->PanWorkArea);
+    auto* income = MainFm->PanWorkArea->findChild<TStringGrid*>(QStringLiteral("Strgrd_Income"));
+    QVERIFY(income);
+    QCOMPARE(income->Cells(1, 3), QStringLiteral("1234.5"));
+    QCOMPARE(MainFm->RzProgressStatus1->Percent(), 0);
+    QVERIFY(!HomepageFm->Timer1->isActive());
+    THomepageFm* shownPage = HomepageFm;
+    QTRY_VERIFY(MainFm->FormShowDone());
+    QCOMPARE(HomepageFm, shownPage);
+    QCOMPARE(dialogs.count(), 0);
+    EndKestrava();
+    TMainFm::setPlacementFile(QString());
+}
+
+// The splash does start-up's steps in their order while its bar runs, and stays for its
+// second whatever the steps took; the bar has come to where the time has.
+void TstStartup::splashRunsItsSecondAroundTheWork() {
+    TSplashFm splash;
+    QStringList done;
+    QList<int> percents;
+    QElapsedTimer clock;
+    clock.start();
+    splash.FormCreate({[&] { done << "windows"; },
+                       [&] {
+                           QTest::qSleep(300);
+                           done << "data";
+                       },
+                       [&] {
+                           percents << splash.percent();
+                           done << "home page";
+                       }});
+    QVERIFY(clock.elapsed() >= TSplashFm::kRunMs);
+    QCOMPARE(done, QStringList({"windows", "data", "home page"}));
+    QVERIFY2(percents.first() >= 25, qPrintable(QString::number(percents.first())));
+    QCOMPARE(splash.percent(), 100);
 }
 
 QTEST_MAIN(TstStartup)

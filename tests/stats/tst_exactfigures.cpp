@@ -255,34 +255,51 @@ void TstExactFigures::dailyTable() {
     compareMatrix(static_cast<TStringGrid*>(session.control("StrGrd_PayoutDispaly")), expected.daily, 2, 31);
 }
 
-// What the home page keeps for every year, read in one pass, against one pass per year: the
-// same exact sums, cell for cell, whatever the amounts' form and with records of no date, no
-// listed name or no amount; a name listed twice gets the same column twice.
+// What the home page keeps for every year, read in one pass, and what it reads from the
+// kept totals of the groups, against one pass per year: the same exact sums, cell for cell,
+// whatever the amounts' form and with records of no date, no listed name or no amount; a name
+// listed twice gets the same column twice. Where the groups cannot tell the sums exactly
+// (amounts beyond four decimals or too large to add as scaled integers, an empty kind that
+// the groups would not tell from a missing one), they give nothing and the passes read.
 void TstExactFigures::yearBookGivesEachYearsPass_data() {
     QTest::addColumn<QVariantList>("records");  // date, person, amount, in turns
     QTest::addColumn<int>("generated");           // records made besides, over both years
+    QTest::addColumn<bool>("fromGroups");         // the kept totals tell the figures
     const QVariant none;
     QTest::newRow("ordinary amounts") << QVariantList{"2024-01-05", "张三", 12.5,   "2024-12-31", "李四", 0.07,
                                                       "2025-03-01", "张三", -3.25,  "2024-01-20", "王五", 100.0,
-                                                      "2024-01-05", "张三", 0.1} << 0;
-    // The book reads the ledger a slice of records at a time.
-    QTest::newRow("records of several slices") << QVariantList{"2024-01-05", "张三", 0.07} << 45001;
+                                                      "2024-01-05", "张三", 0.1} << 0 << true;
+    // The book reads the ledger a slice of records at a time. The generated amounts are sums
+    // of doubles, many of them a little off their four decimals.
+    QTest::newRow("records of several slices") << QVariantList{"2024-01-05", "张三", 0.07} << 45001 << false;
     QTest::newRow("amounts beyond four decimals")
         << QVariantList{"2024-02-01", "张三", 0.00001, "2024-02-02", "张三", 123.456789, "2025-02-01", "李四", 1e-9,
-                        "2024-02-03", "李四", 0.1,     "2024-02-03", "王五", 2.5e-7} << 0;
+                        "2024-02-03", "李四", 0.1,     "2024-02-03", "王五", 2.5e-7} << 0 << false;
     QTest::newRow("large and cancelling") << QVariantList{"2024-07-07", "张三", 999999999999.99, "2024-07-08", "张三", 0.01,
-                                                          "2024-07-09", "张三", -999999999999.99, "2025-07-09", "李四", 1e14} << 0;
+                                                          "2024-07-09", "张三", -999999999999.99, "2025-07-09", "李四", 1e14}
+                                          << 0 << false;
     QTest::newRow("no date, name or amount") << QVariantList{none, "张三", 5.0,        "2024-05-05", none, 7.0,
-                                                             "2024-05-06", "张三", none, "2024-05-06", "张三", 1.5} << 0;
+                                                             "2024-05-06", "张三", none, "2024-05-06", "张三", 1.5,
+                                                             "2024-05-07", "", 2.25} << 0 << true;
+    QTest::newRow("empty kind") << QVariantList{"2024-05-07", "张三", 2.25} << 0 << false;
 }
 
 void TstExactFigures::yearBookGivesEachYearsPass() {
     QFETCH(QVariantList, records);
     QFETCH(int, generated);
+    QFETCH(bool, fromGroups);
     TestDatabase db;
-    for (qsizetype at = 0; at + 2 < records.size(); at += 3)
-        db.exec(QStringLiteral("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES (?, ?, '工资', ?)"),
-                {records.at(at), records.at(at + 1), records.at(at + 2)});
+    // The same records in each ledger: a payout's item and a movement's account are the person,
+    // the movements alternate between deposits and withdrawals.
+    const bool emptyKind = QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("empty kind");
+    for (qsizetype at = 0; at + 2 < records.size(); at += 3) {
+        const QVariantList values{records.at(at), records.at(at + 1), records.at(at + 2)};
+        db.exec(QStringLiteral("INSERT INTO income (riqi, renyuan, xiangmu, jine) VALUES (?, ?, '工资', ?)"), values);
+        db.exec(QStringLiteral("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES (?, '张三', ?, ?)"), values);
+        const QString kind = emptyKind ? QString("") : at % 2 ? QString("存入") : QString("取出");
+        db.exec(QStringLiteral("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES (?, '张三', ?, ?, ?)"),
+                {values.at(0), values.at(1), kind, values.at(2)});
+    }
     db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                            "INSERT INTO income (riqi, renyuan, xiangmu, jine) "
                            "SELECT date('2024-01-01', '+' || (i % 700) || ' days'), "
@@ -293,17 +310,38 @@ void TstExactFigures::yearBookGivesEachYearsPass() {
     const QStringList names = {"张三", "李四", "张三"};
     const auto book = LedgerStats::bookLedger(dm->Connect_Data, LedgerStats::Ledger::Income, names);
     QVERIFY(book);
+    const auto compareScan = [](const LedgerStats::LedgerScan& kept, const LedgerStats::LedgerScan& pass) {
+        QCOMPARE(kept.totals.year.value(), pass.totals.year.value());
+        QCOMPARE(kept.totals.all.value(), pass.totals.all.value());
+        QCOMPARE(kept.columns.size(), pass.columns.size());
+        for (size_t name = 0; name < pass.columns.size(); ++name)
+            for (int month = 0; month < 12; ++month)
+                QCOMPARE(kept.columns[name][size_t(month)].value(), pass.columns[name][size_t(month)].value());
+    };
     for (const QString& year : {QStringLiteral("2024"), QStringLiteral("2025"), QStringLiteral("1999")}) {
         const LedgerStats::LedgerScan pass = LedgerStats::scanLedger(dm->Connect_Data, LedgerStats::Ledger::Income, names, year);
         const std::optional<LedgerStats::LedgerScan> kept = book->scanOf(year);
         QVERIFY(kept);
-        QCOMPARE(kept->totals.year.value(), pass.totals.year.value());
-        QCOMPARE(kept->totals.all.value(), pass.totals.all.value());
-        QCOMPARE(kept->columns.size(), pass.columns.size());
-        for (size_t name = 0; name < pass.columns.size(); ++name)
-            for (int month = 0; month < 12; ++month)
-                QCOMPARE(kept->columns[name][size_t(month)].value(), pass.columns[name][size_t(month)].value());
+        compareScan(*kept, pass);
+        if (QTest::currentTestFailed()) return;
+
+        const std::optional<LedgerStats::YearFigures> grouped =
+            LedgerStats::yearFiguresFromTotals(dm->Connect_Data, names, names, names, year);
+        QCOMPARE(grouped.has_value(), fromGroups);
+        if (!grouped) continue;
+        compareScan(grouped->income, pass);
+        compareScan(grouped->payout,
+                    LedgerStats::scanLedger(dm->Connect_Data, LedgerStats::Ledger::Payout, names, year));
+        if (QTest::currentTestFailed()) return;
+        const std::vector<LedgerStats::AccountSums> accounts = LedgerStats::sumsByAccount(dm->Connect_Data, names);
+        QCOMPARE(grouped->accounts.size(), accounts.size());
+        for (size_t k = 0; k < accounts.size(); ++k) {
+            QCOMPARE(grouped->accounts[k].deposits.value(), accounts[k].deposits.value());
+            QCOMPARE(grouped->accounts[k].others.value(), accounts[k].others.value());
+        }
     }
+    // A year written otherwise than in four digits is the passes' to read.
+    QVERIFY(!LedgerStats::yearFiguresFromTotals(dm->Connect_Data, names, names, names, "24"));
 }
 
 QTEST_MAIN(TstExactFigures)

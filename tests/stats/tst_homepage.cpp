@@ -414,7 +414,9 @@ void TstHomepage::yearChangeErrorRestoresCursor() {
     db.addIncome("2026-01-01", "张三", "工资", 1);
     db.openDataModule();
     THomepageFm* view = openDashboard(QDate(2026, 6, 1));
+    // Whichever way the figures are read, the kept totals or the records.
     db.exec("DROP TABLE income");
+    db.exec("DROP TABLE find_totals");
     yearSpin(view)->stepBy(-1);
     QCOMPARE(dialogs_->count(), 1);
     QVERIFY(!BusyCursor::showing());
@@ -507,27 +509,41 @@ void TstHomepage::passesReadAlikeInAndOutOfTransaction() {
     QCOMPARE(grid(view, "StrGrd_stat")->Cells(1, 5), QString("10"));
 }
 
-// A year change takes each ledger's figures of every year and the bank balances kept from
-// the last computation, as long as the file's data is unchanged. Every way the data can
-// change makes the next year change read again: both years match a home page computed
-// afresh and, where Qt's connection reads the same file, the per-cell algorithm.
+// The figures follow every way the data can change: both years match a home page computed
+// afresh and, where Qt's connection reads the same file, the per-cell algorithm. They come
+// from the file's kept totals, which its triggers keep; with an amount of more than four
+// decimals in each ledger they come from the records instead, and a year change takes each
+// ledger's figures of every year and the bank balances kept from the last computation, as
+// long as the file's data is unchanged.
 void TstHomepage::keptFiguresFollowEveryWrite_data() {
     QTest::addColumn<QString>("write");
     QTest::addColumn<bool>("changesFigures");
-    QTest::newRow("editor") << "editor" << true;
-    QTest::newRow("batch") << "batch" << true;
-    QTest::newRow("rolled back") << "rolled back" << false;
-    QTest::newRow("other connection") << "other connection" << true;
-    QTest::newRow("clear") << "clear" << true;
-    QTest::newRow("restore") << "restore" << true;
-    QTest::newRow("rewritten in place while closed") << "rewritten in place" << true;
-    QTest::newRow("compaction") << "compaction" << false;
-    QTest::newRow("replaced by another program") << "replaced underneath" << true;
+    QTest::addColumn<bool>("recordsRead");
+    const struct {
+        const char* tag;
+        const char* write;
+        bool changesFigures;
+    } writes[] = {
+        {"editor", "editor", true},
+        {"batch", "batch", true},
+        {"rolled back", "rolled back", false},
+        {"other connection", "other connection", true},
+        {"clear", "clear", true},
+        {"restore", "restore", true},
+        {"rewritten in place while closed", "rewritten in place", true},
+        {"compaction", "compaction", false},
+        {"replaced by another program", "replaced underneath", true},
+    };
+    for (const bool recordsRead : {false, true})
+        for (const auto& row : writes)
+            QTest::addRow("%s%s", row.tag, recordsRead ? ", records read" : "")
+                << QString::fromLatin1(row.write) << row.changesFigures << recordsRead;
 }
 
 void TstHomepage::keptFiguresFollowEveryWrite() {
     QFETCH(QString, write);
     QFETCH(bool, changesFigures);
+    QFETCH(bool, recordsRead);
     TestDatabase db;
     db.addFamily("张三");
     db.addFamily("李四");
@@ -550,7 +566,18 @@ void TstHomepage::keptFiguresFollowEveryWrite() {
     other.addIncome("2025-04-01", "张三", "工资", 0.7);
     other.addPayout("2026-05-02", "张三", "餐饮", 1.1);
     other.addBank("2025-01-01", "张三", "工行-6222'01", "存入", 3);
+    if (recordsRead) {
+        // Amounts the kept totals do not hold as scaled integers, in every ledger of both files.
+        for (const TestDatabase* file : {&db, &other}) {
+            file->addIncome("2024-03-01", "张三", "工资", 0.00001);
+            file->addPayout("2024-05-01", "张三", "餐饮", 0.00002);
+            file->addBank("2024-01-01", "张三", "工行-6222'01", "存入", 0.00003);
+        }
+    }
     TdataFm* dm = db.openDataModule();
+    QCOMPARE(LedgerStats::yearFiguresFromTotals(dm->Connect_Data, {"张三"}, {"餐饮"}, {"工行-6222'01"}, "2026")
+                 .has_value(),
+             !recordsRead);
     THomepageFm* view = openDashboard(QDate(2026, 6, 1));
     // Both years computed once: from here a year change may take what was kept.
     yearSpin(view)->stepBy(-1);

@@ -370,6 +370,93 @@ std::vector<AccountSums> sumsByAccount(const TScanSource& source, const QStringL
     return nameSlots.perName(sums);
 }
 
+namespace {
+
+// A group's month as kept: '' for records without a date, else yyyy-MM of a stored date.
+// Its month number, 0 for no date, or -1 for a key of another form.
+int keptMonth(std::string_view month) {
+    if (month.empty()) return 0;
+    if (month.size() != 7 || month[4] != '-' || leadingYear(month) < 0) return -1;
+    const unsigned bit = formMonth(month);
+    return bit ? std::countr_zero(bit) : -1;
+}
+
+bool holdsEmptyName(const QStringList& names) {
+    return std::any_of(names.begin(), names.end(), [](const QString& name) { return name.isEmpty(); });
+}
+
+// One ledger's year figures, added up group by group.
+class YearFromGroups {
+public:
+    YearFromGroups(const QStringList& names, const QByteArray& year)
+        : names_(names), sums_(names_.size(), MonthSums{}), year_(year) {}
+
+    // False where the group's month is not of the stored form.
+    bool add(std::string_view month, std::string_view name, qint64 units) {
+        const int monthNumber = keptMonth(month);
+        if (monthNumber < 0) return false;
+        scan_.totals.all.addScaled(units);
+        // A stored date contains a four-digit year text only at its start.
+        if (monthNumber == 0 || std::memcmp(month.data(), year_.constData(), 4) != 0) return true;
+        scan_.totals.year.addScaled(units);
+        const int slot = names_.empty() ? -1 : names_.find(name);
+        if (slot >= 0) sums_[size_t(slot)][size_t(monthNumber - 1)].addScaled(units);
+        return true;
+    }
+
+    LedgerScan take() {
+        scan_.columns = names_.perName(sums_);
+        return std::move(scan_);
+    }
+
+private:
+    const NameSlots names_;
+    std::vector<MonthSums> sums_;
+    const QByteArray& year_;
+    LedgerScan scan_;
+};
+
+}  // namespace
+
+std::optional<YearFigures> yearFiguresFromTotals(const TScanSource& source, const QStringList& members,
+                                                 const QStringList& items, const QStringList& accounts,
+                                                 const QString& yearText) {
+    if (yearText.size() != 4 || !allDigits(yearText) || holdsEmptyName(members) || holdsEmptyName(items) ||
+        holdsEmptyName(accounts))
+        return std::nullopt;
+    const QByteArray year = yearText.toUtf8();
+    YearFromGroups income(members, year);
+    YearFromGroups payout(items, year);
+    const NameSlots accountSlots(accounts);
+    std::vector<AccountSums> accountSums(accountSlots.size());
+    const QByteArray depositBytes = QStringLiteral("存入").toUtf8();
+    const std::string_view deposit(depositBytes.constData(), size_t(depositBytes.size()));
+    TRowScan groups(source,
+                    "SELECT ledger, month, person, item, card, units, others > 0 OR typeof(units) <> 'integer' "
+                    "FROM find_totals WHERE ledger BETWEEN 1 AND 3");
+    while (groups.next()) {
+        if (groups.integer(6)) return std::nullopt;
+        const qint64 units = groups.integer(5);
+        switch (groups.integer(0)) {
+        case 1:
+            if (!income.add(groups.text(1), groups.text(2), units)) return std::nullopt;
+            break;
+        case 2:
+            if (!payout.add(groups.text(1), groups.text(3), units)) return std::nullopt;
+            break;
+        default: {
+            const int slot = accountSlots.empty() ? -1 : accountSlots.find(groups.text(4));
+            if (slot < 0) break;
+            const std::string_view kind = groups.text(3);
+            if (kind.empty()) return std::nullopt;
+            AccountSums& sums = accountSums[size_t(slot)];
+            (kind == deposit ? sums.deposits : sums.others).addScaled(units);
+        }
+        }
+    }
+    return YearFigures{income.take(), payout.take(), accountSlots.perName(accountSums)};
+}
+
 double shown(const TExactSum& sum) { return StrToFloat(FloatToStr(sum.value())); }
 
 double balanceShown(const AccountSums& sums) { return ExactDifference(shown(sums.deposits), shown(sums.others)); }

@@ -90,6 +90,24 @@ struct AccountSums {
 // other non-null kind), over all dates.
 std::vector<AccountSums> sumsByAccount(const TScanSource& source, const QStringList& accounts);
 
+// The home page's figures of a year: scanLedger for each ledger and sumsByAccount.
+struct YearFigures {
+    LedgerScan income;
+    LedgerScan payout;
+    std::vector<AccountSums> accounts;
+};
+
+// The same figures from the kept totals of find_totals, in one statement (one moment of the
+// file): a few thousand groups of month, person, item and card instead of every record. The
+// groups are kept by triggers in the transaction of every write, whoever writes, so they are
+// never behind the ledgers. Nothing where the groups cannot tell the figures exactly: a year
+// text of other than four digits, an empty name, account or kind (the groups do not tell it
+// from a missing one), a month not of the stored form, or a group whose amounts are not all
+// held as scaled integers.
+std::optional<YearFigures> yearFiguresFromTotals(const TScanSource& source, const QStringList& members,
+                                                 const QStringList& items, const QStringList& accounts,
+                                                 const QString& yearText);
+
 // A sum as the home page's grids show it, read back as a number: differences and totals
 // are taken between the shown amounts, not between the raw sums.
 double shown(const TExactSum& sum);
