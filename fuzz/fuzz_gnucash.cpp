@@ -1,18 +1,11 @@
 // GnuCash books from outside, plain or compressed: any bytes are read or refused, never
-// crash; what is read has a date, a finite amount not below zero and a key.
-#include <cmath>
+// crash (rowsread.h).
 #include <cstdint>
-#include <cstdlib>
 
 #include "bills/gnucashbook.h"
+#include "rowsread.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const GnuCashReadResult result = readGnuCashBook(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    if (!result.ok) {
-        if (result.message.isEmpty() || !result.rows.isEmpty()) std::abort();
-        return 0;
-    }
-    for (const BillRow& row : result.rows)
-        if (!row.date.isValid() || !std::isfinite(row.amount) || row.amount < 0 || row.orderNo.isEmpty()) std::abort();
+    checkRowsRead(readGnuCashBook(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
     return 0;
 }

@@ -1,14 +1,14 @@
-// Other programs' SQLite books, mutated: never a crash; what is read has a date, a finite
-// amount not below zero and a key; the file read is left byte for byte as it was.
+// Other programs' SQLite books, mutated: never a crash (rowsread.h), and the file read is left
+// byte for byte as it was.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "data/bills/otherledgers.h"
+#include "rowsread.h"
 
 namespace {
 
@@ -30,10 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
         file.write(bytes);
     }
-    const OtherLedgerReadResult result = readOtherLedger(path);
-    if (!result.ok && (result.message.isEmpty() || !result.rows.isEmpty())) std::abort();
-    for (const BillRow& row : result.rows)
-        if (!row.date.isValid() || !std::isfinite(row.amount) || row.amount < 0 || row.orderNo.isEmpty()) std::abort();
+    checkRowsRead(readOtherLedger(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.readAll() != bytes) std::abort();
     return 0;

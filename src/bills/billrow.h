@@ -33,6 +33,16 @@ struct BillRow {
     QString note;             // the bill's own remark
 };
 
+// What a reader of another program's file gives: every row, or why it refused the file (and
+// then no row at all).
+struct RowsRead {
+    bool ok = false;
+    QString message;  // why it was refused, in the user's words
+    QList<BillRow> rows;
+
+    static RowsRead refused(const QString& message) { return {false, message, {}}; }
+};
+
 // A layout the reader recognises, with the source its order numbers are unique within.
 enum class BillFormat {
     Unknown,

@@ -56,19 +56,12 @@ bool looksLikeGnuCashBook(const QByteArray& bytes) {
     return start.contains("<gnc-v2");
 }
 
-GnuCashReadResult readGnuCashBook(const QByteArray& bytes) {
-    GnuCashReadResult result;
-    const auto refuse = [&result](const QString& message) {
-        result.ok = false;
-        result.message = message;
-        result.rows.clear();
-        return result;
-    };
+RowsRead readGnuCashBook(const QByteArray& bytes) {
     const QByteArray xmlBytes = isGzip(bytes) ? gunzip(bytes) : bytes;
     if (xmlBytes.isEmpty())
-        return refuse(QCoreApplication::translate("GnuCashBook", "压缩的 GnuCash 文件已损坏或不完整，无法解开。"));
+        return RowsRead::refused(QCoreApplication::translate("GnuCashBook", "压缩的 GnuCash 文件已损坏或不完整，无法解开。"));
     if (!xmlBytes.left(600).contains("<gnc-v2"))
-        return refuse(QCoreApplication::translate("GnuCashBook", "这不是 GnuCash 的 XML 账簿。"));
+        return RowsRead::refused(QCoreApplication::translate("GnuCashBook", "这不是 GnuCash 的 XML 账簿。"));
 
     GnuCashBook book;
     QXmlStreamReader xml(xmlBytes);
@@ -127,20 +120,14 @@ GnuCashReadResult readGnuCashBook(const QByteArray& bytes) {
         }
     }
     if (xml.hasError())
-        return refuse(QCoreApplication::translate("GnuCashBook", "文件不完整或已损坏（第 %1 行）：%2")
+        return RowsRead::refused(QCoreApplication::translate("GnuCashBook", "文件不完整或已损坏（第 %1 行）：%2")
                           .arg(xml.lineNumber())
                           .arg(xml.errorString()));
     return gnuCashRows(book);
 }
 
-GnuCashReadResult gnuCashRows(const GnuCashBook& book) {
-    GnuCashReadResult result;
-    const auto refuse = [&result](const QString& message) {
-        result.ok = false;
-        result.message = message;
-        result.rows.clear();
-        return result;
-    };
+RowsRead gnuCashRows(const GnuCashBook& book) {
+    RowsRead result;
     const QHash<QString, GnuCashAccount>& accounts = book.accounts;
     // The path of an account below its top-level expense or income account. A damaged file
     // may make its tree a loop: the path ends where it would come back to an account.
@@ -161,12 +148,12 @@ GnuCashReadResult gnuCashRows(const GnuCashBook& book) {
     ContentKeys keys(QStringLiteral("gnucash"));
     for (const GnuCashTransaction& t : book.transactions) {
         if (!t.date.isValid())
-            return refuse(QCoreApplication::translate("GnuCashBook", "第 %1 笔交易没有可读的日期。").arg(t.line));
+            return RowsRead::refused(QCoreApplication::translate("GnuCashBook", "第 %1 笔交易没有可读的日期。").arg(t.line));
         bool touchesLedger = false;
         double moved = 0;
         for (const GnuCashSplit& s : t.splits) {
             if (!s.valueOk)
-                return refuse(QCoreApplication::translate("GnuCashBook", "第 %1 笔交易有无法读取的金额。").arg(t.line));
+                return RowsRead::refused(QCoreApplication::translate("GnuCashBook", "第 %1 笔交易有无法读取的金额。").arg(t.line));
             const QString type = accounts.value(s.account).type;
             const bool expense = type == QLatin1String("EXPENSE");
             if (!expense && type != QLatin1String("INCOME")) {

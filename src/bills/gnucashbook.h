@@ -42,16 +42,10 @@ struct GnuCashBook {
     QList<GnuCashTransaction> transactions;
 };
 
-struct GnuCashReadResult {
-    bool ok = false;
-    QString message;  // why it was refused, in the user's words
-    QList<BillRow> rows;
-};
-
 bool looksLikeGnuCashBook(const QByteArray& bytes);
-GnuCashReadResult readGnuCashBook(const QByteArray& bytes);
+RowsRead readGnuCashBook(const QByteArray& bytes);
 // The book's transactions as bill rows, the way readGnuCashBook gives them.
-GnuCashReadResult gnuCashRows(const GnuCashBook& book);
+RowsRead gnuCashRows(const GnuCashBook& book);
 
 // The bytes of a gzip stream unpacked, or empty when they are none or damaged.
 QByteArray gunzip(const QByteArray& bytes);

@@ -33,16 +33,10 @@ bool looksLikeHomeBankFile(const QByteArray& bytes) {
     return start.contains("<homebank") && (start.trimmed().startsWith("<?xml") || start.trimmed().startsWith("<homebank"));
 }
 
-HomeBankReadResult readHomeBankFile(const QByteArray& bytes) {
-    HomeBankReadResult result;
-    const auto refuse = [&result](const QString& message) {
-        result.ok = false;
-        result.message = message;
-        result.rows.clear();
-        return result;
-    };
+RowsRead readHomeBankFile(const QByteArray& bytes) {
+    RowsRead result;
     if (!looksLikeHomeBankFile(bytes))
-        return refuse(QCoreApplication::translate("HomeBankFile", "这不是 HomeBank 文件。"));
+        return RowsRead::refused(QCoreApplication::translate("HomeBankFile", "这不是 HomeBank 文件。"));
 
     QHash<QString, QString> accounts, payees;
     QHash<QString, Category> categories;
@@ -65,7 +59,7 @@ HomeBankReadResult readHomeBankFile(const QByteArray& bytes) {
             operation.date = dateOfDay(attributes.value(QLatin1String("date")).toLongLong(&dateOk));
             operation.amount = attributes.value(QLatin1String("amount")).toDouble(&amountOk);
             if (!dateOk || !operation.date.isValid() || !amountOk || !std::isfinite(operation.amount))
-                return refuse(QCoreApplication::translate("HomeBankFile", "第 %1 行的交易日期或金额无法读取。").arg(xml.lineNumber()));
+                return RowsRead::refused(QCoreApplication::translate("HomeBankFile", "第 %1 行的交易日期或金额无法读取。").arg(xml.lineNumber()));
             operation.account = attributes.value(QLatin1String("account")).toString();
             operation.payee = attributes.value(QLatin1String("payee")).toString();
             operation.category = attributes.value(QLatin1String("category")).toString();
@@ -82,7 +76,7 @@ HomeBankReadResult readHomeBankFile(const QByteArray& bytes) {
         }
     }
     if (xml.hasError())
-        return refuse(QCoreApplication::translate("HomeBankFile", "文件不完整或已损坏（第 %1 行）：%2")
+        return RowsRead::refused(QCoreApplication::translate("HomeBankFile", "文件不完整或已损坏（第 %1 行）：%2")
                           .arg(xml.lineNumber())
                           .arg(xml.errorString()));
 
@@ -114,7 +108,7 @@ HomeBankReadResult readHomeBankFile(const QByteArray& bytes) {
             bool ok = false;
             const double amount = operation.splitAmounts.at(i).toDouble(&ok);
             if (!ok || !std::isfinite(amount))
-                return refuse(QCoreApplication::translate("HomeBankFile", "%1 的一笔拆分交易的金额无法读取。").arg(operation.date.toString(Qt::ISODate)));
+                return RowsRead::refused(QCoreApplication::translate("HomeBankFile", "%1 的一笔拆分交易的金额无法读取。").arg(operation.date.toString(Qt::ISODate)));
             const QString memo = operation.splitMemos.value(i);
             addRow(amount, operation.splitCategories.value(i), memo.isEmpty() ? operation.memo : memo);
         }

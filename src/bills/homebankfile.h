@@ -12,11 +12,5 @@
 // operation or split part, money in as income and out as a payout, a transfer between two
 // accounts as a neutral row, with the category as "parent:child".
 
-struct HomeBankReadResult {
-    bool ok = false;
-    QString message;  // why it was refused, in the user's words
-    QList<BillRow> rows;
-};
-
 bool looksLikeHomeBankFile(const QByteArray& bytes);
-HomeBankReadResult readHomeBankFile(const QByteArray& bytes);
+RowsRead readHomeBankFile(const QByteArray& bytes);

@@ -104,21 +104,12 @@ bool looksLikeOfx(const QByteArray& bytes) {
     return start.startsWith("OFXHEADER:") || (start.startsWith("<?XML") && start.contains("<?OFX")) || start.startsWith("<OFX>");
 }
 
-OfxReadResult readOfx(const QByteArray& bytes) {
-    OfxReadResult result;
-    if (!looksLikeOfx(bytes)) {
-        result.message = QCoreApplication::translate("Ofx", "这不是 OFX 文件。");
-        return result;
-    }
+RowsRead readOfx(const QByteArray& bytes) {
+    if (!looksLikeOfx(bytes)) return RowsRead::refused(QCoreApplication::translate("Ofx", "这不是 OFX 文件。"));
+    RowsRead result;
     const QString text = decode(bytes);
-    const auto refuse = [&result](const QString& message) {
-        result.ok = false;
-        result.message = message;
-        result.rows.clear();
-        return result;
-    };
     if (text.indexOf(QLatin1String("</OFX>"), 0, Qt::CaseInsensitive) < 0)
-        return refuse(QCoreApplication::translate("Ofx", "文件不完整：没有读到结尾的 </OFX>。文件可能在下载时被截断，请重新下载。"));
+        return RowsRead::refused(QCoreApplication::translate("Ofx", "文件不完整：没有读到结尾的 </OFX>。文件可能在下载时被截断，请重新下载。"));
     QStringList statements = blocks(text, QStringLiteral("STMTRS")) + blocks(text, QStringLiteral("CCSTMTRS"));
     for (const QString& statement : statements) {
         const QString account = accountOf(statement);
@@ -128,11 +119,11 @@ OfxReadResult readOfx(const QByteArray& bytes) {
             row.date = dateOf(posted);
             row.time = timeOf(posted);
             const QString fitid = leaf(transaction, QStringLiteral("FITID"));
-            if (!row.date.isValid()) return refuse(QCoreApplication::translate("Ofx", "一笔交易（%1）的日期“%2”无法读取。").arg(fitid, posted));
+            if (!row.date.isValid()) return RowsRead::refused(QCoreApplication::translate("Ofx", "一笔交易（%1）的日期“%2”无法读取。").arg(fitid, posted));
             double amount = 0;
             const QString amountText = leaf(transaction, QStringLiteral("TRNAMT"));
-            if (!readAmount(amountText, amount)) return refuse(QCoreApplication::translate("Ofx", "一笔交易（%1）的金额“%2”无法读取。").arg(fitid, amountText));
-            if (fitid.isEmpty()) return refuse(QCoreApplication::translate("Ofx", "%1 的一笔交易没有交易编号（FITID），无法核对重复。").arg(row.date.toString(Qt::ISODate)));
+            if (!readAmount(amountText, amount)) return RowsRead::refused(QCoreApplication::translate("Ofx", "一笔交易（%1）的金额“%2”无法读取。").arg(fitid, amountText));
+            if (fitid.isEmpty()) return RowsRead::refused(QCoreApplication::translate("Ofx", "%1 的一笔交易没有交易编号（FITID），无法核对重复。").arg(row.date.toString(Qt::ISODate)));
             row.nature = amount > 0 ? BillRow::Nature::Income : BillRow::Nature::Payout;
             row.amount = std::abs(amount);
             row.counterpart = leaf(transaction, QStringLiteral("NAME"));
@@ -144,7 +135,7 @@ OfxReadResult readOfx(const QByteArray& bytes) {
             result.rows << row;
         }
     }
-    if (statements.isEmpty()) return refuse(QCoreApplication::translate("Ofx", "文件中没有银行或信用卡的对账单（STMTRS）。"));
+    if (statements.isEmpty()) return RowsRead::refused(QCoreApplication::translate("Ofx", "文件中没有银行或信用卡的对账单（STMTRS）。"));
     result.ok = true;
     return result;
 }

@@ -13,14 +13,8 @@
 // each one's FITID is unique within its account, so the same statement read twice, or two
 // statements that overlap, are recognised by it.
 
-struct OfxReadResult {
-    bool ok = false;
-    QString message;  // why it was refused, in the user's words
-    QList<BillRow> rows;
-};
-
 // Whether the bytes begin like an OFX file: the "OFXHEADER:" lines of version 1 or the
 // <?OFX ?> instruction of version 2, or an <OFX> element at the start.
 bool looksLikeOfx(const QByteArray& bytes);
 
-OfxReadResult readOfx(const QByteArray& bytes);
+RowsRead readOfx(const QByteArray& bytes);

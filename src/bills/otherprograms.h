@@ -11,4 +11,4 @@
 std::optional<BillReadResult> readOtherProgramFile(const QByteArray& bytes, const BillReadOptions& options);
 
 // A result of one of the other programs' readers as a bill's result.
-BillReadResult billResultOf(BillFormat format, bool ok, const QString& message, const QList<BillRow>& rows);
+BillReadResult billResultOf(BillFormat format, const RowsRead& read);

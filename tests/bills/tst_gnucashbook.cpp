@@ -54,7 +54,7 @@ void TstGnuCashBook::readsTheHouseholdsPointOfView_data() {
 void TstGnuCashBook::readsTheHouseholdsPointOfView() {
     QFETCH(QByteArray, file);
     QVERIFY(looksLikeGnuCashBook(file));
-    const GnuCashReadResult result = readGnuCashBook(file);
+    const RowsRead result = readGnuCashBook(file);
     QVERIFY2(result.ok, qPrintable(result.message));
     const QString payout = QString::number(int(BillRow::Nature::Payout));
     const QString income = QString::number(int(BillRow::Nature::Income));
@@ -78,12 +78,12 @@ void TstGnuCashBook::refusesCutAndForeignBooks() {
     looped.replace("<act:parent type=\"guid\">e</act:parent></gnc:account>\n<gnc:account version=\"2.0.0\"><act:name>午饭</act:name>",
                    "<act:parent type=\"guid\">e2</act:parent></gnc:account>\n<gnc:account version=\"2.0.0\"><act:name>午饭</act:name>");
     QVERIFY(looped != whole);
-    const GnuCashReadResult loop = readGnuCashBook(looped);
+    const RowsRead loop = readGnuCashBook(looped);
     QVERIFY(loop.ok);
     QCOMPARE(loop.rows.at(1).category, QStringLiteral("餐饮:午饭"));
     for (const QByteArray& broken : {whole.left(whole.indexOf("<gnc:transaction") + 200), zipped.left(zipped.size() / 2),
                                      QByteArray("<?xml version=\"1.0\"?><homebank v=\"1.4\"/>")}) {
-        const GnuCashReadResult result = readGnuCashBook(broken);
+        const RowsRead result = readGnuCashBook(broken);
         QVERIFY(!result.ok);
         QVERIFY(!result.message.isEmpty());
         QVERIFY(result.rows.isEmpty());

@@ -47,7 +47,7 @@ private slots:
 
 void TstHomeBankFile::readsOperationsSplitsAndTransfers() {
     QVERIFY(looksLikeHomeBankFile(kHousehold));
-    const HomeBankReadResult result = readHomeBankFile(kHousehold);
+    const RowsRead result = readHomeBankFile(kHousehold);
     QVERIFY2(result.ok, qPrintable(result.message));
     const QString payout = QString::number(int(BillRow::Nature::Payout));
     const QString income = QString::number(int(BillRow::Nature::Income));
@@ -66,12 +66,12 @@ void TstHomeBankFile::readsOperationsSplitsAndTransfers() {
 }
 
 void TstHomeBankFile::refusesCutAndForeignFiles() {
-    const HomeBankReadResult cut = readHomeBankFile(kHousehold.left(kHousehold.indexOf("<ope date=\"738978\"") + 30));
+    const RowsRead cut = readHomeBankFile(kHousehold.left(kHousehold.indexOf("<ope date=\"738978\"") + 30));
     QVERIFY(!cut.ok);
     QVERIFY2(cut.message.contains("不完整"), qPrintable(cut.message));
     QVERIFY(cut.rows.isEmpty());
     QVERIFY(!readHomeBankFile("<?xml version=\"1.0\"?><gnc-v2/>").ok);
-    const HomeBankReadResult badDate = readHomeBankFile(QByteArray(kHousehold).replace("date=\"738977\"", "date=\"x\""));
+    const RowsRead badDate = readHomeBankFile(QByteArray(kHousehold).replace("date=\"738977\"", "date=\"x\""));
     QVERIFY(!badDate.ok);
     QVERIFY(badDate.rows.isEmpty());
 }

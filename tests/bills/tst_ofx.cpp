@@ -70,7 +70,7 @@ void TstOfx::readsStatements() {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, expected);
     QVERIFY(looksLikeOfx(file));
-    const OfxReadResult result = readOfx(file);
+    const RowsRead result = readOfx(file);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(describe(result.rows), expected);
 }
@@ -89,7 +89,7 @@ void TstOfx::refuses_data() {
 void TstOfx::refuses() {
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
-    const OfxReadResult result = readOfx(file);
+    const RowsRead result = readOfx(file);
     QVERIFY(!result.ok);
     QVERIFY2(result.message.contains(message), qPrintable(result.message));
     QVERIFY(result.rows.isEmpty());

@@ -254,7 +254,7 @@ void TstExport::readersTakeBackWhatWasWritten() {
     ExportLedger(dataFm->Connect_Data, ExportFormat::HomeBankXml, xhb);
     QFile xhbFile(xhb);
     QVERIFY(xhbFile.open(QIODevice::ReadOnly));
-    const HomeBankReadResult readXhb = readHomeBankFile(xhbFile.readAll());
+    const RowsRead readXhb = readHomeBankFile(xhbFile.readAll());
     QVERIFY2(readXhb.ok, qPrintable(readXhb.message));
     QStringList xhbRows = describe(readXhb.rows);
     xhbRows[2].replace("午饭\n加班", "午饭");

@@ -91,7 +91,7 @@ OtherLedgerReadResult readGnuCash(const QSqlDatabase& db) {
         if (split.valueOk) split.value = double(splits.value(3).toLongLong()) / double(denominator);
         book.transactions[*place].splits << split;
     }
-    const GnuCashReadResult rows = gnuCashRows(book);
+    const RowsRead rows = gnuCashRows(book);
     return {rows.ok, OtherLedgerKind::GnuCashSqlite, rows.message, rows.rows};
 }
 
@@ -233,6 +233,6 @@ OtherLedgerReadResult readOtherLedger(const QString& path) {
 BillReadResult readImportFile(const QString& path, const BillReadOptions& options, const PasswordPrompt& askPassword) {
     if (!isSqliteFile(path) || otherLedgerKind(path) == OtherLedgerKind::None) return readBillFile(path, options, askPassword);
     const OtherLedgerReadResult book = readOtherLedger(path);
-    return billResultOf(book.kind == OtherLedgerKind::MoneyManagerEx ? BillFormat::MoneyManagerEx : BillFormat::GnuCashSqlite, book.ok,
-                        book.message, book.rows);
+    return billResultOf(book.kind == OtherLedgerKind::MoneyManagerEx ? BillFormat::MoneyManagerEx : BillFormat::GnuCashSqlite,
+                        {book.ok, book.message, book.rows});
 }
