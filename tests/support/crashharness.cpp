@@ -254,6 +254,8 @@ QByteArray contentDigest(const QString& path, QString* why) {
     }
     for (const QByteArray& table : tables) {
         if (!failure.isEmpty()) break;
+        // The file's mark is written anew by every program that takes the file: no content.
+        if (table == "file_mark") continue;
         QByteArray quoted = table;
         quoted.replace('"', "\"\"");
         // A table without rowids (the search index's list of notes, the note counts) is ordered

@@ -163,12 +163,15 @@ bool usesWriteAheadLog(const EngineHandle& handle) {
     return mode.writeAheadLog;
 }
 
-// A copy of a file that uses the write-ahead log says so in its header; as a file of its
-// own it takes the rollback journal, so that it can be read without the log's shared
-// memory (a backup opened read-only) and needs no second file beside it.
-void useRollbackJournal(const QString& work) {
+// A copy is a file of its own. A copy of a file that uses the write-ahead log says so in its
+// header; it takes the rollback journal, so that it can be read without the log's shared
+// memory (a backup opened read-only) and needs no second file beside it. It carries no mark
+// of the file it was copied from: a log of that file is never played into the copy put in
+// its place.
+void makeFileOfItsOwn(const QString& work) {
     const EngineHandle file(work, SQLITE_OPEN_READWRITE);
     if (usesWriteAheadLog(file)) file.exec("PRAGMA journal_mode = DELETE");
+    sqlite3_exec(file, "DELETE FROM file_mark", nullptr, nullptr, nullptr);
 }
 
 // A page-for-page copy of the source as one consistent snapshot, synced to disk.
@@ -194,7 +197,7 @@ void copyPages(const QString& source, const QString& work, const Progress& progr
                                                                                  : sqlite3_errstr(rc)));
         }
     }
-    useRollbackJournal(work);
+    makeFileOfItsOwn(work);
     StepReached("work file written");
     syncFile(work);
     StepReached("work file synced");
@@ -313,7 +316,7 @@ std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QSt
             if (dataVersion(in) == beforeStep) counted = counts;
         }
     }
-    useRollbackJournal(work);
+    makeFileOfItsOwn(work);
     StepReached("work file written");
     syncFile(work);
     StepReached("work file synced");

@@ -1,5 +1,6 @@
 #include "data/ledger/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -311,6 +312,12 @@ void upgradeTo8(const QSqlDatabase& db) {
     addFindTotals(db);
 }
 
+// Version 9 adds the file's mark, empty until the file next takes the write-ahead log.
+void addFileMark(const QSqlDatabase& db) {
+    const QString table = QStringLiteral("file_mark");
+    run(db, createStatementAs(table, table).replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TABLE IF NOT EXISTS ")));
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -320,6 +327,7 @@ int versionThatAdded(const QString& table) {
     if (table.compare(QLatin1String("trash"), Qt::CaseInsensitive) == 0) return 6;
     if (table.compare(QLatin1String("note_use"), Qt::CaseInsensitive) == 0) return 7;
     if (table.compare(QLatin1String("find_totals"), Qt::CaseInsensitive) == 0) return 8;
+    if (table.compare(QLatin1String("file_mark"), Qt::CaseInsensitive) == 0) return 9;
     return 1;
 }
 
@@ -370,7 +378,9 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegri
         if (version < versionThatAdded(table.name)) continue;  // the upgrade adds it
         const QStringList present = columnsOf(db, table.name);
         if (present.isEmpty())
-            throw EDatabaseError(QStringLiteral("Table '%1' not found in the database").arg(table.name));
+            throw EDatabaseError(QCoreApplication::translate(
+                                     "Schema", "数据库文件“%1”缺少表 %2，不是完整的 Kestrava 数据库（Table '%2' not found in the database）。")
+                                     .arg(shown, table.name));
         for (const QString& column : table.columns)
             if (!present.contains(column, Qt::CaseInsensitive))
                 throw EDatabaseError(
@@ -411,6 +421,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 6) upgradeTo6(db);
     if (version < 7) upgradeTo7(db);
     if (version < 8) upgradeTo8(db);
+    if (version < 9) addFileMark(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

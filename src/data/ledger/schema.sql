@@ -7,10 +7,10 @@
 -- user_version 1 lacked the amount limit, 2 the bill import tables, 3 the search index
 -- (search.sql), 4 the recurring entries (schedules.sql), 5 the trash (trash.sql), 6 the note
 -- counts behind the editors' suggestions (suggestions.sql), 7 the payout date index that holds
--- items and amounts (dayindex.sql) and the find view's totals (findtotals.sql); opening such a
--- file upgrades it (schema.cpp).
+-- items and amounts (dayindex.sql) and the find view's totals (findtotals.sql), 8 the file's
+-- mark (file_mark); opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 8;
+PRAGMA user_version = 9;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -135,3 +135,12 @@ CREATE INDEX import_row_record ON import_row (ledger, record_id);
 CREATE INDEX import_row_merchant ON import_row (source, merchant_no);
 -- The check of bill rows against records typed by hand reads the ledgers by date.
 CREATE INDEX income_riqi ON income (riqi);
+
+-- The mark of this file (user_version 9): a random text the program writes anew while the file
+-- is in the write-ahead log, each time the log has been copied into it whole. The same mark is
+-- kept beside the file with the log, so that a log is only ever played into the file it
+-- belongs to; a copy the program makes of the file carries no mark.
+CREATE TABLE file_mark (
+    id   INTEGER PRIMARY KEY CHECK (id = 1),
+    mark TEXT NOT NULL
+);
