@@ -45,18 +45,6 @@ quint64 inodeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
 }
 
-// The engine's read-only support for a file in a folder nobody may write here; none for a
-// file whose folder can be written.
-QByteArray readOnlyMediaParameters(const QString& path) {
-    const QFileInfo file(path);
-    if (QFileInfo(file.absolutePath()).isWritable()) return {};
-    // The log's index can be read where a writer left it, and with it the log; with no index
-    // the engine cannot read the log, and the file is read as it stands.
-    if (QFileInfo(LogOwner::LogFile(path)).size() > 0 && QFileInfo(LogOwner::IndexFile(path)).isReadable())
-        return QByteArrayLiteral("readonly_shm=1");
-    return QByteArrayLiteral("immutable=1");
-}
-
 }  // namespace
 
 TConnection::TConnection(QObject* parent)
@@ -107,7 +95,7 @@ void TConnection::connectToFile() {
         throw EDatabaseError(QStringLiteral("Could not find file '%1'").arg(databasePath_));
 
     const QString path = info.absoluteFilePath();
-    readParameters_ = readOnlyMediaParameters(path);
+    readParameters_ = LogOwner::ReadOnlyMediaParameters(path);
     QString notice;
     ownsLog_ = false;
     inLog_ = false;
@@ -157,9 +145,12 @@ QString TConnection::closeFile() {
     QString notice;
     if (fileReplacedUnderneath() || overwrittenInPlace()) {
         notice = setAsideOwnLog();
-        // The read handle stays open while Qt's closes: the engine copies the log into the file
-        // only on the close of the file's last handle, and the read handle never does.
+        // The engine copies the log into the file on the close of the file's last handle only:
+        // the read handle, which never does, holds a read of the file while Qt's closes.
+        sqlite3* guard = readHandle();
+        if (guard) sqlite3_exec(guard, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         database().close();
+        if (guard) sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
         closeReadHandle();
     } else {
         closeReadHandle();
@@ -237,9 +228,10 @@ void TConnection::useWriteAheadLog() {
     // The log is copied into the file by this connection alone, each time with a new mark.
     query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     inLog_ = true;
-    logInode_ = inodeOf(LogOwner::LogFile(databasePath_));
     fileMark_ = LogOwner::FileMark(databasePath_);
     renewFileMark();
+    // The engine makes the log at the first write, the mark's.
+    logInode_ = inodeOf(LogOwner::LogFile(databasePath_));
 }
 
 void TConnection::renewFileMark() {

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QUrl>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include "data/engine/errors.h"
+#include "data/files/logowner.h"
 #include "data/ledger/frmdata.h"
 #include "data/engine/steppoints.h"
 
@@ -49,8 +51,12 @@ QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 class EngineHandle {
 public:
     EngineHandle(const QString& path, int flags, int busyTimeoutMs = kBusyTimeoutMs) {
-        const QByteArray name = QFile::encodeName(path);
-        const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
+        // A file only read may lie on read-only media: opened with the engine's support for it.
+        const QByteArray readOnly = (flags & SQLITE_OPEN_READONLY) ? LogOwner::ReadOnlyMediaParameters(path) : QByteArray();
+        const QByteArray name = readOnly.isEmpty()
+            ? QFile::encodeName(path)
+            : QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + '?' + readOnly;
+        const int rc = sqlite3_open_v2(name.constData(), &db_, flags | SQLITE_OPEN_URI, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(db_);

@@ -167,6 +167,15 @@ QString Notice(const SetAside& setAside) {
         .arg(setAside.reason, names.join(QLatin1Char('\n')));
 }
 
+QByteArray ReadOnlyMediaParameters(const QString& database) {
+    const QFileInfo file(database);
+    if (QFileInfo(file.absolutePath()).isWritable()) return {};
+    // Without the index the engine cannot read the log, and nobody can make one here.
+    if (QFileInfo(LogFile(database)).size() > 0 && QFileInfo(IndexFile(database)).isReadable())
+        return QByteArrayLiteral("readonly_shm=1");
+    return QByteArrayLiteral("immutable=1");
+}
+
 QString SetAsideForeignLog(const QString& database, bool usedInThisProcess) {
     if (usedInThisProcess || !logHoldsPages(database)) return {};
     const std::optional<Identity> recorded = Recorded(database);

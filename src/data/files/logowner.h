@@ -63,6 +63,12 @@ QString ReplacedReason(const std::optional<Identity>& recorded, const std::optio
 // What the user is told of logs moved aside (in Chinese).
 QString Notice(const SetAside& setAside);
 
+// The engine's read-only support for a file in a folder that cannot be written here (a
+// read-only stick, another user's folder), as URI parameters: "readonly_shm=1" where a log
+// and its index are there to be read, "immutable=1" otherwise (the file read as it stands).
+// Empty where the folder can be written.
+QByteArray ReadOnlyMediaParameters(const QString& database);
+
 // Where a log was left by a writer that ended without closing the file (a crash), checks it
 // against the file and moves it aside when it does not belong; the returned notice is empty
 // when nothing was moved. A log another process uses is left alone while its file is the
