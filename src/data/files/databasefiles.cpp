@@ -428,11 +428,11 @@ struct MaintenanceLock::Held {
     EngineHandle handle;
 };
 
-MaintenanceLock::MaintenanceLock(const QString& database, Lost lost) {
+MaintenanceLock::MaintenanceLock(const QString& database, Lost lost, Log log) {
     if (lost == Lost::MayBe && !QFileInfo(database).isFile()) return;
     auto held = std::make_unique<Held>(database);
     // Immediate: the write lock now, not at the first write; others go on reading.
-    if (!leaveWriteAheadLog(held->handle, database) ||
+    if ((log == Log::Leave && !leaveWriteAheadLog(held->handle, database)) ||
         sqlite3_exec(held->handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int primary = held->handle.errorCode() & 0xff;
         if (lost == Lost::MayBe && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)) return;
@@ -488,7 +488,7 @@ void CheckDatabaseFile(const QString& path, Depth depth, const Progress& progres
 void BackupDatabase(const QString& database, const QString& backup, const Progress& progress) {
     const QString work = WorkFile(backup);
     try {
-        const MaintenanceLock lock(database);
+        const MaintenanceLock lock(database, MaintenanceLock::Lost::No, MaintenanceLock::Log::Keep);
         RemoveLeftoverWorkFiles({database, backup});
         report(progress, 0);
         copyPages(database, work, progress, 0, 60);
