@@ -468,7 +468,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 数据库文件保持现在的内容。若您需要日志里的修改，请参阅说明中的“数据库旁边的文件”。</source>
         <translation>The write-ahead log beside the database does not belong to the database file now there: %1. To protect your data the program did not play it into the database but moved it aside, without deleting it:
 %2
-The database file keeps its present content. If you need the changes in the log, see "Files beside the database" in the README.</translation>
+The database file keeps its present content. If you need the changes in the log, see &quot;Files beside the database&quot; in the README.</translation>
     </message>
 </context>
 <context>
@@ -650,7 +650,7 @@ The database file keeps its present content. If you need the changes in the log,
     <name>Schema</name>
     <message>
         <source>数据库文件“%1”缺少表 %2，不是完整的 Kestrava 数据库（Table &apos;%2&apos; not found in the database）。</source>
-        <translation>The database file "%1" lacks the table %2: it is not a complete Kestrava database (Table &apos;%2&apos; not found in the database).</translation>
+        <translation>The database file &quot;%1&quot; lacks the table %2: it is not a complete Kestrava database (Table &apos;%2&apos; not found in the database).</translation>
     </message>
 </context>
 <context>
