@@ -92,8 +92,13 @@ QStringList ScheduleStatements() {
 
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
-    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
-           SuggestionStatements() + DayIndexStatements() + FindTotalsStatements();
+    return statementsOf(QStringLiteral(":/data/schema.sql"));
+}
+
+QStringList SchemaPartStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/tables.sql")) + SearchIndexStatements() + ScheduleStatements() +
+           TrashStatements() + SuggestionStatements() + DayIndexStatements() + FindTotalsStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {

@@ -16,8 +16,12 @@ inline constexpr int OldestUpgradableSchemaVersion = 1;
 // nothing is left behind on failure.
 void CreateDatabaseFile(const QString& path);
 
-// The schema's statements, one per entry, the search index's included.
+// The schema's statements, one per entry, the search index's included: the whole schema
+// (schema.sql), which a new database is built from.
 QStringList SchemaStatements();
+// The statements of the schema's parts, which the upgrades add one by one; the whole schema
+// is written from them (`cmake --build build --target update_schema`) and holds them all.
+QStringList SchemaPartStatements();
 // The statements that create the search index and the triggers that keep it current.
 QStringList SearchIndexStatements();
 // The statements that create the tables of recurring entries.
