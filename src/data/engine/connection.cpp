@@ -99,6 +99,7 @@ void TConnection::connectToFile() {
     QString notice;
     ownsLog_ = false;
     inLog_ = false;
+    logInode_ = 0;
     fileMark_.clear();
     nextMark_.clear();
     if (readParameters_.isEmpty()) {
@@ -212,12 +213,14 @@ void TConnection::useWriteAheadLog() {
     QSqlQuery query(database());
     // A file in the log that another handle has open: that handle keeps the log. A file left in
     // the log with nobody else on it (after a crash) is this connection's to keep.
-    const bool alone = openHere(databasePath_) == 1 && !LogOwner::InUseElsewhere(databasePath_);
-    if (!alone && query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() &&
-        query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-        return;
+    const bool inLogAlready = query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() &&
+                              query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     query.finish();
+    const bool alone = openHere(databasePath_) == 1 && !LogOwner::InUseElsewhere(databasePath_);
+    if (inLogAlready && !alone) return;
     ownsLog_ = true;
+    // Still in the rollback journal, the mark goes straight into the file.
+    if (!inLogAlready && !writeFileMark(fileMark_ = LogOwner::NewMark())) return;
     // Another handle reading at this moment keeps the journal as it is; the log is taken
     // at the next opening, and the journal serves meanwhile.
     if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next() ||
@@ -228,10 +231,25 @@ void TConnection::useWriteAheadLog() {
     // The log is copied into the file by this connection alone, each time with a new mark.
     query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     inLog_ = true;
-    fileMark_ = LogOwner::FileMark(databasePath_);
-    renewFileMark();
-    // The engine makes the log at the first write, the mark's.
+    // The engine opens the log, making the file, at the first read in it.
+    if (query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) query.finish();
     logInode_ = inodeOf(LogOwner::LogFile(databasePath_));
+    if (inLogAlready) {
+        fileMark_ = LogOwner::FileMark(databasePath_);
+        renewFileMark();
+    } else if (const std::optional<LogOwner::Identity> file = LogOwner::Current(databasePath_)) {
+        LogOwner::Record(databasePath_, *file);
+    }
+}
+
+bool TConnection::writeFileMark(const QString& mark) {
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral(
+        "INSERT INTO file_mark (id, mark) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET mark = excluded.mark"));
+    query.addBindValue(mark);
+    if (query.exec()) return true;
+    qWarning("The file's mark could not be written: %s", qUtf8Printable(query.lastError().text()));
+    return false;
 }
 
 void TConnection::renewFileMark() {
@@ -243,15 +261,7 @@ void TConnection::renewFileMark() {
     record.mark = fileMark_;
     record.nextMark = nextMark_;
     LogOwner::Record(databasePath_, record);
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral(
-        "INSERT INTO file_mark (id, mark) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET mark = excluded.mark"));
-    query.addBindValue(nextMark_);
-    if (!query.exec()) {
-        qWarning("The file's mark could not be written: %s", qUtf8Printable(query.lastError().text()));
-        return;
-    }
-    copyLogIntoFile();
+    if (writeFileMark(nextMark_)) copyLogIntoFile();
 }
 
 void TConnection::copyLogIntoFile() {
@@ -314,7 +324,8 @@ QString TConnection::reopenReplacedFile() {
     } catch (const Exception& e) {
         // The new file cannot be used: nothing of the old one may be written either.
         setConnected(false);
-        throw EDatabaseError(replacedMessage() + QStringLiteral("\n\n") + notice + e.message());
+        throw EDatabaseError(replacedMessage() + QStringLiteral("\n\n") +
+                             (notice.isEmpty() ? QString() : notice + QStringLiteral("\n\n")) + e.message());
     }
     startIntegrityCheck();
     emit fileReplaced();

@@ -151,6 +151,7 @@ private:
     void leaveWriteAheadLog();
     bool overwrittenInPlace() const;
     QString setAsideOwnLog();
+    bool writeFileMark(const QString& mark);
     void renewFileMark();
     void copyLogIntoFile();
     void copyLogIfDue();
