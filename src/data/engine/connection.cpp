@@ -213,9 +213,7 @@ void TConnection::useWriteAheadLog() {
     QSqlQuery query(database());
     // A file in the log that another handle has open: that handle keeps the log. A file left in
     // the log with nobody else on it (after a crash) is this connection's to keep.
-    const bool inLogAlready = query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() &&
-                              query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    query.finish();
+    const bool inLogAlready = LogOwner::FileInLog(databasePath_);
     const bool alone = openHere(databasePath_) == 1 && !LogOwner::InUseElsewhere(databasePath_);
     if (inLogAlready && !alone) return;
     ownsLog_ = true;

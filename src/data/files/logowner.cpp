@@ -75,6 +75,14 @@ std::optional<Identity> Current(const QString& database) {
     return Identity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), FileMark(database)};
 }
 
+bool FileInLog(const QString& database) {
+    // The file format's write and read versions (header bytes 18 and 19): 2 in the log.
+    QFile file(database);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header[18] == 2;
+}
+
 std::optional<Identity> Recorded(const QString& database) {
     QFile file(OwnerFile(database));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
