@@ -91,6 +91,20 @@ int foundPayouts(const QString& path) {
     return int(listed.split('\n').filter(QRegularExpression("^payout\t")).size());
 }
 
+// A ledger of three payouts and its backup, open in this process with saves in the log.
+struct RunningLedger {
+    TestDatabase db;
+    QString backup = db.folder() + "/backup.db";
+    TdataFm* dm = nullptr;
+
+    explicit RunningLedger(int saves) {
+        for (int i = 0; i < kBackupPayouts; ++i) db.addPayout("2026-12-01", "老", "餐饮", 5);
+        DatabaseFiles::BackupDatabase(db.path(), backup);
+        dm = db.openDataModule();
+        savePayouts(dm->Connect_Data, saves);
+    }
+};
+
 struct OpenedModule {
     QStringList told;
     TdataFm dm;
@@ -153,13 +167,11 @@ private slots:
     }
 
     void inPlaceCopyWhileRunningIsNoticedBeforeTheNextWrite() {
-        TestDatabase db;
-        for (int i = 0; i < kBackupPayouts; ++i) db.addPayout("2026-12-01", "老", "餐饮", 5);
-        const QString backup = db.folder() + "/backup.db";
-        DatabaseFiles::BackupDatabase(db.path(), backup);
-        TdataFm* dm = db.openDataModule();
-        savePayouts(dm->Connect_Data, 50);
-        QVERIFY(logHoldsPages(db.path()));
+        RunningLedger running(50);
+        QVERIFY(logHoldsPages(running.db.path()));
+        TestDatabase& db = running.db;
+        TdataFm* dm = running.dm;
+        const QString& backup = running.backup;
 
         copyOver(backup, db.path());
         try {
@@ -176,13 +188,11 @@ private slots:
     }
 
     void renamedOverWhileRunningThenOpenedByAnotherProgram() {
-        TestDatabase db;
-        for (int i = 0; i < kBackupPayouts; ++i) db.addPayout("2026-12-01", "老", "餐饮", 5);
-        const QString backup = db.folder() + "/backup.db";
-        DatabaseFiles::BackupDatabase(db.path(), backup);
-        TdataFm* dm = db.openDataModule();
-        savePayouts(dm->Connect_Data, 300);
-        QVERIFY(logHoldsPages(db.path()));
+        RunningLedger running(300);
+        QVERIFY(logHoldsPages(running.db.path()));
+        TestDatabase& db = running.db;
+        TdataFm* dm = running.dm;
+        const QString& backup = running.backup;
 
         renameOver(backup, db.path());
         // Another program opens the new file for writing while this one still runs.
