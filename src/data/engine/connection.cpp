@@ -213,7 +213,11 @@ void TConnection::useWriteAheadLog() {
     QSqlQuery query(database());
     // A file in the log that another handle has open: that handle keeps the log. A file left in
     // the log with nobody else on it (after a crash) is this connection's to keep.
-    const bool inLogAlready = LogOwner::FileInLog(databasePath_);
+    // A handle's journal mode is what its last read found in the file's header: read first.
+    if (query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) query.finish();
+    const bool inLogAlready = query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() &&
+                              query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    query.finish();
     const bool alone = openHere(databasePath_) == 1 && !LogOwner::InUseElsewhere(databasePath_);
     if (inLogAlready && !alone) return;
     ownsLog_ = true;

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <limits>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "data/engine/errors.h"
@@ -75,14 +77,6 @@ std::optional<Identity> Current(const QString& database) {
     return Identity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), FileMark(database)};
 }
 
-bool FileInLog(const QString& database) {
-    // The file format's write and read versions (header bytes 18 and 19): 2 in the log.
-    QFile file(database);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray header = file.read(20);
-    return header.size() == 20 && header[18] == 2;
-}
-
 std::optional<Identity> Recorded(const QString& database) {
     QFile file(OwnerFile(database));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -128,16 +122,25 @@ bool Belongs(const Identity& recorded, const Identity& current) {
 }
 
 bool InUseElsewhere(const QString& database) {
-    const int fd = ::open(QFile::encodeName(IndexFile(database)).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kIndexUsersByte;
-    probe.l_len = 1;
-    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
+    // Read from the kernel's list of locks: a descriptor of our own on the index, closed
+    // again, would drop every lock this process holds on it, the engine's included.
+    struct stat index {};
+    if (!statOf(IndexFile(database), index)) return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return false;
+    const QByteArray file = QByteArray::number(major(index.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(minor(index.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(quint64(index.st_ino));
+    const QByteArray self = QByteArray::number(::getpid());
+    // "1: POSIX  ADVISORY  READ 4321 08:01:1234567 128 128"
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8 || fields[1] != "POSIX" || fields[5] != file || fields[4] == self) continue;
+        const qint64 start = fields[6].toLongLong();
+        const qint64 end = fields[7] == "EOF" ? std::numeric_limits<qint64>::max() : fields[7].toLongLong();
+        if (start <= kIndexUsersByte && kIndexUsersByte <= end) return true;
+    }
+    return false;
 }
 
 SetAside MoveAside(const QString& database, const QString& reason) {

@@ -36,10 +36,6 @@ QString FileMark(const QString& database);
 // A new mark: random, never the same twice.
 QString NewMark();
 
-// Whether the file's header says it is in the log, as the file is on disk: a handle's own
-// journal mode tells only what that handle last read.
-bool FileInLog(const QString& database);
-
 // What was kept beside the database; nothing when no file is there or it is not ours.
 std::optional<Identity> Recorded(const QString& database);
 // Keeps identity beside the database, synced: replaced whole, never half written.
