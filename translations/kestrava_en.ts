@@ -688,6 +688,33 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>LogOwner</name>
+    <message>
+        <source>没有记录说明它属于哪个数据库文件</source>
+        <translation>nothing records which database file it belongs to</translation>
+    </message>
+    <message>
+        <source>它所属的数据库文件已不在</source>
+        <translation>the database file it belongs to is gone</translation>
+    </message>
+    <message>
+        <source>数据库文件已被另一个文件替换（例如从备份改名或移入）</source>
+        <translation>the database file was replaced by another file (a backup renamed or moved over it, say)</translation>
+    </message>
+    <message>
+        <source>数据库文件的内容已被整个覆盖（例如把备份复制到了它上面）</source>
+        <translation>the database file was written over whole (a backup copied onto it, say)</translation>
+    </message>
+    <message>
+        <source>数据库旁边的预写日志不属于现在的数据库文件：%1。为保护数据，程序没有把它写入数据库，而是把它移到了一边，没有删除：
+%2
+数据库文件保持现在的内容。若您需要日志里的修改，请参阅说明中的“数据库旁边的文件”。</source>
+        <translation>The write-ahead log beside the database does not belong to the database file now there: %1. To protect your data the program did not play it into the database but moved it aside, without deleting it:
+%2
+The database file keeps its present content. If you need the changes in the log, see &quot;Files beside the database&quot; in the README.</translation>
+    </message>
+</context>
+<context>
     <name>Numbers</name>
     <message>
         <source>金额 &apos;%1&apos; 超出范围：金额必须是绝对值小于 1E15 的数</source>
@@ -1016,6 +1043,13 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>这条定期收支已被修改，不再是列表上的内容，这一笔没有记账。列表已刷新，请核对后再确认。</source>
         <translation>This recurring entry was changed and no longer is what the list showed, so nothing was entered. The list was refreshed: check it and confirm again.</translation>
+    </message>
+</context>
+<context>
+    <name>Schema</name>
+    <message>
+        <source>数据库文件“%1”缺少表 %2，不是完整的 Kestrava 数据库（Table &apos;%2&apos; not found in the database）。</source>
+        <translation>The database file &quot;%1&quot; lacks the table %2: it is not a complete Kestrava database (Table &apos;%2&apos; not found in the database).</translation>
     </message>
 </context>
 <context>

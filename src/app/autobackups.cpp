@@ -22,7 +22,7 @@ TAutoBackups::TAutoBackups(const QString& database, const QString& settingsFile,
 
 void TAutoBackups::atStart() {
     // What a backup that died with the last run left behind; no backup runs yet.
-    AutoBackup::RemoveLeftovers(settings().folderFor(database_));
+    AutoBackup::RemoveLeftovers(settings().folderFor(database_), database_);
     startIfDue(AutoBackup::Occasion::Start);
 }
 
@@ -46,7 +46,7 @@ void TAutoBackups::startIfDue(AutoBackup::Occasion occasion) {
     const QDateTime now = QDateTime::currentDateTime();
     const AutoBackup::Settings current = settings();
     const QString folder = current.folderFor(database_);
-    if (AutoBackup::Due(occasion, now, AutoBackup::LastBackup(folder), ledgerChangedThisSession()))
+    if (AutoBackup::Due(occasion, now, AutoBackup::LastBackup(folder, database_), ledgerChangedThisSession()))
         runner_.start(database_, folder, current.retention);
 }
 

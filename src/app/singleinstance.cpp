@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <QUuid>
 #include <QWidget>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 #include "kit/dialogs.h"
 
@@ -18,6 +23,26 @@ const QByteArray kShowRequest = "show\n";
 const QByteArray kShownAnswer = "shown\n";
 // Between two looks for the running program's address while it is still starting.
 constexpr int kLookIntervalMs = 100;
+
+// Where the address lives: the user's runtime folder, which the system empties at logout,
+// where there is one; the folder for temporary files otherwise.
+QString socketFolder() {
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable()) return runtime;
+    return QDir::tempPath();
+}
+
+// A program that ended without closing (a crash, a kill) leaves its address behind; the
+// name says whose it was.
+void removeAddressesOfEndedPrograms(const QString& folder) {
+    static const QRegularExpression ours(QStringLiteral("^kestrava-(\\d+)-[0-9a-f]{12}$"));
+    for (const QFileInfo& entry : QDir(folder).entryInfoList({QStringLiteral("kestrava-*")}, QDir::System)) {
+        const QRegularExpressionMatch match = ours.match(entry.fileName());
+        if (!match.hasMatch() || entry.ownerId() != ::getuid()) continue;
+        const pid_t pid = pid_t(match.captured(1).toLongLong());
+        if (::kill(pid, 0) != 0 && errno == ESRCH) QFile::remove(entry.absoluteFilePath());
+    }
+}
 
 }  // namespace
 
@@ -59,9 +84,11 @@ void TSingleInstance::serve(std::function<void()> bringToFront) {
     server_ = std::make_unique<QLocalServer>();
     // Only this user may ask it anything.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QStringLiteral("kestrava-%1-%2")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const QString folder = socketFolder();
+    removeAddressesOfEndedPrograms(folder);
+    const QString name = QDir(folder).filePath(QStringLiteral("kestrava-%1-%2")
+                                                   .arg(QCoreApplication::applicationPid())
+                                                   .arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
     if (!server_->listen(name)) {
         std::fprintf(stderr, "Kestrava: cannot listen for a second start: %s\n", qPrintable(server_->errorString()));
         server_.reset();

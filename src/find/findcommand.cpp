@@ -5,6 +5,7 @@
 #include <optional>
 #include <sqlite3.h>
 
+#include "data/files/logowner.h"
 #include "data/engine/datetext.h"
 #include "data/engine/errors.h"
 #include "data/engine/numbers.h"
@@ -112,7 +113,13 @@ int RunFindCommand(const QStringList& arguments, const QString& databasePath, QT
     try {
         if (!QFileInfo(databasePath).isFile())
             throw EDatabaseError(QStringLiteral("Could not find file '%1'").arg(databasePath));
-        TReadHandle handle({QFile::encodeName(databasePath), 10000});
+        // Read-only media are read with the engine's support for them; elsewhere a log beside
+        // the file that belongs to another file is moved aside, never read into this one.
+        const QByteArray readOnly = LogOwner::ReadOnlyMediaParameters(databasePath);
+        if (readOnly.isEmpty())
+            if (const QString setAside = LogOwner::SetAsideForeignLog(databasePath, false); !setAside.isEmpty())
+                err << setAside << '\n';
+        TReadHandle handle({QFile::encodeName(databasePath), 10000, readOnly});
         handle.mapFile();
         // One read transaction: the list and its totals see the same records.
         execute(handle.get(), "BEGIN");

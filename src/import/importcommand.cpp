@@ -175,9 +175,11 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
     for (const QString& warning : read.warnings)
         err << QCoreApplication::translate("ImportCommand", "注意：") << warning << '\n';
     // A storing run holds the ledger as a running program does, so neither starts while the
-    // other writes; a dry run only reads.
+    // other writes. A dry run only reads, but opening may upgrade a file of an older version:
+    // it takes the lock where it is free, and where the program holds it, the program has
+    // upgraded the file already.
     TInstanceLock ledgerLock(databasePath);
-    if (!options.dryRun && ledgerLock.acquire() == TInstanceLock::Outcome::HeldElsewhere) {
+    if (ledgerLock.acquire() == TInstanceLock::Outcome::HeldElsewhere && !options.dryRun) {
         err << QCoreApplication::translate("ImportCommand",
                                            "Kestrava 正在使用这个账本，请在程序中用“工具 → "
                                            "导入账单…”导入，或关闭程序后再试。")

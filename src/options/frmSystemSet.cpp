@@ -713,7 +713,7 @@ void TSystemSetFm::fillBackupList() {
     ui->Lbl_BackupFigures->clear();
     if (!dataFm) return;
     const QString folder = backupFolder();
-    const QDateTime last = AutoBackup::LastBackup(folder);
+    const QDateTime last = AutoBackup::LastBackup(folder, dataFm->DatabasePath());
     ui->Lbl_LastBackup->setText(
         last.isValid()
             ? tr("上次成功的自动备份：%1").arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")))

@@ -112,7 +112,7 @@ private slots:
         backups.atStart();
         QVERIFY(finished.wait(30000));
         QCOMPARE(int(finished.last().first().value<AutoBackup::Outcome>().kind), int(AutoBackup::Outcome::Kind::Made));
-        QVERIFY(AutoBackup::LastBackup(folder).isValid());
+        QVERIFY(AutoBackup::LastBackup(folder, db.path()).isValid());
         QCOMPARE(visibleBoxes().size(), 1);
     }
 };

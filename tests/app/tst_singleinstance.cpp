@@ -122,9 +122,15 @@ private slots:
         QCOMPARE(first.nextLine(), QString("ready"));
         TestDatabase otherLedger;
         QVERIFY(TSingleInstance(otherLedger.path()).claim());
+        const QString address = QFile::decodeName(TInstanceLock(db.path()).publishedAddress());
+        QVERIFY2(QFileInfo(address).exists(), qPrintable(address));
         first.crash();
         TSingleInstance second(db.path());
         QVERIFY(second.claim());
+        // The crashed program's address does not stay behind.
+        second.serve([] {});
+        QVERIFY2(!QFileInfo(address).exists(), qPrintable(address));
+        QVERIFY(QFileInfo(QFile::decodeName(TInstanceLock(db.path()).publishedAddress())).exists());
     }
 
     // Closing any handle on the database in the holder leaves the ledger held: the lock is

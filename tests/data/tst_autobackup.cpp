@@ -35,7 +35,7 @@ void addRecords(const TestDatabase& db, int n) {
 // Backups with made-up ages in folder: one file per time, copies of the database.
 void fakeBackups(const QString& database, const QString& folder, const QList<QDateTime>& times) {
     QDir().mkpath(folder);
-    for (const QDateTime& taken : times) QFile::copy(database, QDir(folder).filePath(AutoBackup::FileNameFor(taken)));
+    for (const QDateTime& taken : times) QFile::copy(database, QDir(folder).filePath(AutoBackup::FileNameFor(database, taken)));
 }
 
 // While it lives, this process may write no file beyond a size, as on a disk that is full:
@@ -119,12 +119,53 @@ private slots:
     }
 
     void namesSortByTime() {
+        const QString ledger = "/home/someone/Kestrava/Data/Kestrava.db";
         const QDateTime earlier(QDate(2026, 9, 3), QTime(7, 5));
-        QCOMPARE(AutoBackup::FileNameFor(kNow), QString("Kestrava-2026-12-14-2130.db"));
-        QVERIFY(AutoBackup::FileNameFor(earlier) < AutoBackup::FileNameFor(kNow));
-        QCOMPARE(AutoBackup::TakenFromName(AutoBackup::FileNameFor(earlier)), earlier);
+        const QString mark = AutoBackup::LedgerMark(ledger);
+        QCOMPARE(AutoBackup::FileNameFor(ledger, kNow), QString("Kestrava-%1-2026-12-14-2130.db").arg(mark));
+        QVERIFY(mark != AutoBackup::LedgerMark("/media/stick/Data/Kestrava.db"));
+        QVERIFY(AutoBackup::FileNameFor(ledger, earlier) < AutoBackup::FileNameFor(ledger, kNow));
+        QCOMPARE(AutoBackup::TakenFromName(AutoBackup::FileNameFor(ledger, earlier)), earlier);
+        // The names of earlier versions, without a ledger's mark.
+        QCOMPARE(AutoBackup::TakenFromName("Kestrava-2026-12-14-2130.db"), kNow);
         QVERIFY(!AutoBackup::TakenFromName("Kestrava.bak").isValid());
         QVERIFY(!AutoBackup::TakenFromName("Kestrava-2026-12-14-2130.db.0a1b2c3d.tmp").isValid());
+    }
+
+    // Two ledgers back up into one folder (a stick): each thins out and clears up its own
+    // backups only. Backups named by earlier versions count for both and are never thinned.
+    void ledgersSharingAFolderKeepTheirBackupsApart() {
+        TestDatabase first, second;
+        addRecords(first, 5);
+        addRecords(second, 7);
+        const QString folder = first.folder() + "/stick";
+        const QList<QDateTime> days{kNow.addDays(-30), kNow.addDays(-20), kNow.addDays(-10)};
+        fakeBackups(second.path(), folder, days);
+        QFile::copy(first.path(), folder + "/Kestrava-2026-01-01-0800.db");
+        const QString othersWork = QDir(folder).filePath(AutoBackup::FileNameFor(second.path(), kNow) + ".0a1b2c3d.tmp");
+        QVERIFY(QFile::copy(second.path(), othersWork));
+        const QStringList before = namesIn(folder);
+        AutoBackup::Retention keepOne;
+        keepOne.daily = keepOne.weekly = keepOne.monthly = 1;
+
+        const Outcome made = AutoBackup::Take(first.path(), folder, kNow, keepOne);
+        QCOMPARE(int(made.kind), int(Outcome::Kind::Made));
+        // Nothing of the other ledger's went, its backup under way included.
+        QStringList expected = before;
+        expected << QFileInfo(made.path).fileName();
+        expected.sort();
+        QCOMPARE(namesIn(folder), expected);
+        QCOMPARE(AutoBackup::LastBackup(folder, second.path()), kNow.addDays(-10));
+        QCOMPARE(AutoBackup::LastBackup(folder, first.path()), kNow);
+
+        // The second ledger's own thinning leaves the first's backup and the unmarked one.
+        const Outcome secondMade = AutoBackup::Take(second.path(), folder, kNow.addSecs(120), keepOne);
+        QCOMPARE(int(secondMade.kind), int(Outcome::Kind::Made));
+        const QStringList after = namesIn(folder);
+        QVERIFY(after.contains(QFileInfo(made.path).fileName()));
+        QVERIFY(after.contains("Kestrava-2026-01-01-0800.db"));
+        for (const QDateTime& day : days) QVERIFY(!after.contains(AutoBackup::FileNameFor(second.path(), day)));
+        QVERIFY(!after.contains(QFileInfo(othersWork).fileName()));
     }
 
     // A backup at 21:30 on each of 500 days: which are kept.
@@ -175,15 +216,18 @@ private slots:
         QCOMPARE(namesIn(folder), before);
 
         setStepObserver(nullptr);
+        const auto named = [&](const char* time) {
+            return AutoBackup::FileNameFor(db.path(), QDateTime::fromString(time, "yyyy-MM-dd-HHmm"));
+        };
         const Outcome made = AutoBackup::Take(db.path(), folder, kNow, {});
         QCOMPARE(int(made.kind), int(Outcome::Kind::Made));
-        QCOMPARE(made.path, QDir(folder).filePath("Kestrava-2026-12-14-2130.db"));
+        QCOMPARE(made.path, QDir(folder).filePath(named("2026-12-14-2130")));
         // The new one, the six days before it, and the newest of each older week and month.
         const QStringList after = namesIn(folder);
-        QVERIFY(after.contains("Kestrava-2026-12-14-2130.db"));
-        QVERIFY(after.contains("Kestrava-2026-12-08-2130.db"));
-        QVERIFY(!after.contains("Kestrava-2026-12-07-2130.db"));  // a Monday
-        QVERIFY(after.contains("Kestrava-2026-11-30-2130.db"));   // the end of November
+        QVERIFY(after.contains(named("2026-12-14-2130")));
+        QVERIFY(after.contains(named("2026-12-08-2130")));
+        QVERIFY(!after.contains(named("2026-12-07-2130")));  // a Monday
+        QVERIFY(after.contains(named("2026-11-30-2130")));   // the end of November
         QVERIFY(after.size() < before.size());
     }
 
@@ -208,7 +252,7 @@ private slots:
         QVERIFY(std::any_of(list.begin(), list.end(), [](const AutoBackup::Entry& e) {
             return e.manual && e.records == DatabaseFiles::LedgerCounts{60, 60, 1};
         }));
-        QCOMPARE(AutoBackup::LastBackup(folder), kNow);
+        QCOMPARE(AutoBackup::LastBackup(folder, db.path()), kNow);
     }
 
     // A damaged database is never backed up, and the backups there are stay.
@@ -221,7 +265,7 @@ private slots:
         const Outcome outcome = AutoBackup::Take(db.path(), folder, kNow, {});
         QCOMPARE(int(outcome.kind), int(Outcome::Kind::SourceDamaged));
         QVERIFY2(outcome.message.startsWith(AutoBackup::DamagedSourceMessage()), qPrintable(outcome.message));
-        QCOMPARE(namesIn(folder), QStringList{AutoBackup::FileNameFor(kNow.addDays(-1))});
+        QCOMPARE(namesIn(folder), QStringList{AutoBackup::FileNameFor(db.path(), kNow.addDays(-1))});
     }
 
     // A folder that cannot be made or written fails the backup with a message; the next
@@ -247,7 +291,7 @@ private slots:
         addRecords(db, 3000);
         const QString folder = AutoBackup::DefaultFolder(db.path());
         fakeBackups(db.path(), folder, {kNow.addDays(-1)});
-        const QString earlier = QDir(folder).filePath(AutoBackup::FileNameFor(kNow.addDays(-1)));
+        const QString earlier = QDir(folder).filePath(AutoBackup::FileNameFor(db.path(), kNow.addDays(-1)));
         const QByteArray earlierBytes = CrashHarness::fileDigest(earlier);
         Outcome failed;
         {
@@ -256,7 +300,7 @@ private slots:
         }
         QCOMPARE(int(failed.kind), int(Outcome::Kind::Failed));
         QVERIFY2(failed.message.startsWith("自动备份失败"), qPrintable(failed.message));
-        QCOMPARE(namesIn(folder), QStringList{AutoBackup::FileNameFor(kNow.addDays(-1))});
+        QCOMPARE(namesIn(folder), QStringList{AutoBackup::FileNameFor(db.path(), kNow.addDays(-1))});
         QCOMPARE(CrashHarness::fileDigest(earlier), earlierBytes);
         QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow.addSecs(120), {}).kind), int(Outcome::Kind::Made));
     }
@@ -299,7 +343,7 @@ private slots:
         addRecords(db, 500);
         const QString folder = AutoBackup::DefaultFolder(db.path());
         QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow.addDays(-1), {}).kind), int(Outcome::Kind::Made));
-        const QString earlier = QDir(folder).filePath(AutoBackup::FileNameFor(kNow.addDays(-1)));
+        const QString earlier = QDir(folder).filePath(AutoBackup::FileNameFor(db.path(), kNow.addDays(-1)));
         const QByteArray earlierBytes = CrashHarness::fileDigest(earlier);
         const QByteArray content = CrashHarness::contentDigest(db.path());
 
@@ -308,10 +352,10 @@ private slots:
         QCOMPARE(int(ending), int(CrashHarness::Ending::Killed));
         QCOMPARE(CrashHarness::contentDigest(db.path()), content);
         QCOMPARE(CrashHarness::fileDigest(earlier), earlierBytes);
-        AutoBackup::RemoveLeftovers(folder);
+        AutoBackup::RemoveLeftovers(folder, db.path());
         for (const QString& name : namesIn(folder))
             QVERIFY2(AutoBackup::TakenFromName(name).isValid(), qPrintable(name));
-        const QString latest = QDir(folder).filePath(AutoBackup::FileNameFor(kNow));
+        const QString latest = QDir(folder).filePath(AutoBackup::FileNameFor(db.path(), kNow));
         if (QFile::exists(latest)) QCOMPARE(CrashHarness::contentDigest(latest), content);
     }
 
@@ -325,7 +369,7 @@ private slots:
         QCOMPARE(journalInHeader(db.path()), 2);
         const QString folder = AutoBackup::DefaultFolder(db.path());
         QVERIFY(QDir().mkpath(folder));
-        const QString target = QDir(folder).filePath(AutoBackup::FileNameFor(kNow));
+        const QString target = QDir(folder).filePath(AutoBackup::FileNameFor(db.path(), kNow));
         int saves = 0;
         const DatabaseFiles::LedgerCounts counts =
             DatabaseFiles::BackupWhileInUse(db.path(), target, [&](int percent) {

@@ -191,6 +191,62 @@ private:
     }
 
 private slots:
+    // The program killed while its saves are in the write-ahead log, at each change the engine
+    // makes to its files and at moments spread over the saves; then a backup is put over the
+    // ledger by hand, copied onto it (same file) or renamed over it. The program opens the
+    // backup exactly as it is: no page of the dead session's log is played into it.
+    void savesInTheLogThenReplacedByHand() {
+        static std::unique_ptr<TdataFm> dm;
+        QTemporaryDir master;
+        makeLedger(master.path(), "张三", 300);
+        const QString backupName = "Data/Kestrava-by-hand.db";
+        DatabaseFiles::BackupDatabase(master.filePath("Data/Kestrava.db"), master.filePath(backupName));
+        const QByteArray backupDigest = contentDigest(master.filePath(backupName));
+        const auto prepare = [](const QString& folder) {
+            openWatched(dm, folder);
+            dm->Connect_Data->requireIntactFile();  // the log taken, as after the first save
+            restartFileOperationCount();
+        };
+        const auto saves = [] {
+            TTransaction transaction(dm->Connect_Data);
+            for (int i = 0; i < 50; ++i)
+                ExecuteStatement(dm->Connect_Data, "INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES ('2026-12-14', '李四', '餐饮', ?)", {i});
+            transaction.commit();
+        };
+        QTemporaryDir counted;
+        copyFolder(master.path(), counted.path());
+        prepare(counted.path());
+        saves();
+        const int operations = restartFileOperationCount();
+        dm.reset();
+        QTemporaryDir timed;
+        copyFolder(master.path(), timed.path());
+        const int micros = timeWrite([&] { prepare(timed.path()); }, saves);
+        QVERIFY(operations > 0 && micros >= 0);
+        QList<QByteArray> steps = fileOperationSteps(operations).mid(0, kMostFileOperations);
+        int killed = 0, index = 0;
+        for (const KillPoint& point : killPoints(steps, micros, kMomentsPerWrite / 4)) {
+            QTemporaryDir work;
+            copyFolder(master.path(), work.path());
+            const QString database = work.filePath("Data/Kestrava.db");
+            const Ending ending = runKilled([&] { prepare(work.path()); }, saves, point);
+            QVERIFY2(ending != Ending::Failed, qPrintable(point.describe()));
+            killed += ending == Ending::Killed;
+            const QString backup = work.filePath(backupName);
+            if (index++ % 2 == 0) {
+                QFile from(backup), onto(database);
+                QVERIFY(from.open(QIODevice::ReadOnly) && onto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                onto.write(from.readAll());
+            } else {
+                QVERIFY(QFile::remove(database) && QFile::rename(backup, database));
+            }
+            QString why;
+            QVERIFY2(programOpens(database, &why), qPrintable(point.describe() + ": " + why));
+            QVERIFY2(contentDigest(database, &why) == backupDigest, qPrintable(point.describe() + ": not the backup " + why));
+        }
+        QVERIFY(killed > steps.size() / 2);
+    }
+
     void backup() {
         killEverywhere(
             "back up",

@@ -260,7 +260,7 @@ private slots:
         QTest::addColumn<bool>("writing");
         for (const char* command : {"backup", "compact", "restore"}) {
             QTest::addRow("%s, another program writing", command) << command << true;
-            QTest::addRow("%s, another program reading through the log", command) << command << false;
+            QTest::addRow("%s, another program reading through the log", command) << command << false;  // backup: made
         }
     }
     void commandsWaitForAnotherWriterThenReport() {
@@ -292,19 +292,27 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const QString message = expectFailure([&] {
-            if (command == "backup") DatabaseFiles::BackupDatabase(db.path(), backup);
-            if (command == "compact") DatabaseFiles::CompactDatabase(db.path());
-            if (command == "restore") DatabaseFiles::RestoreDatabase(other.path(), db.path());
-        });
-        QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(message.contains("database is locked") && message.contains("未改变"), qPrintable(message));
+        // A backup replaces nothing: a reader (an automatic backup copying) does not hold it up.
+        const bool copiesBesideReader = command == "backup" && !writing;
+        if (copiesBesideReader) {
+            DatabaseFiles::BackupDatabase(db.path(), backup);
+            QVERIFY2(clock.elapsed() < 250, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(DatabaseFiles::CountLedgerRecords(backup).income, 20);
+        } else {
+            const QString message = expectFailure([&] {
+                if (command == "backup") DatabaseFiles::BackupDatabase(db.path(), backup);
+                if (command == "compact") DatabaseFiles::CompactDatabase(db.path());
+                if (command == "restore") DatabaseFiles::RestoreDatabase(other.path(), db.path());
+            });
+            QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(message.contains("database is locked") && message.contains("未改变"), qPrintable(message));
+        }
         if (writing) QSqlQuery(writer).exec("COMMIT");
         reading.finish();
         writer.close();
         writer = QSqlDatabase();
         QSqlDatabase::removeDatabase("writer");
-        QCOMPARE(fileDigest(backup), backupBefore);
+        if (!copiesBesideReader) QCOMPARE(fileDigest(backup), backupBefore);
         QCOMPARE(TestDatabase::scalarOn(db.path(), "SELECT count(*) FROM income").toInt(), writing ? 21 : 20);
         if (writing)
             QVERIFY(fileDigest(db.path()) != databaseBefore);  // the writer's commit, nothing else

@@ -2,6 +2,7 @@
 // operations on its tables, and the database's own rules.
 #include <QCryptographicHash>
 #include <QtTest>
+#include <sqlite3.h>
 #include <cmath>
 #include <limits>
 
@@ -70,6 +71,43 @@ class TestDataModule : public QObject {
     Q_OBJECT
 
 private slots:
+    // The whole schema is one file that holds every part, in the order the upgrades add them,
+    // and any SQLite tool can build a database from it that the program opens.
+    void wholeSchemaBuildsADatabaseTheProgramOpens() {
+        QCOMPARE(SchemaStatements(), SchemaPartStatements());
+        QFile whole(":/data/schema.sql");
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("built-by-hand.db");
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        char* failure = nullptr;
+        const int rc = sqlite3_exec(db, whole.readAll().constData(), nullptr, nullptr, &failure);
+        const QString reason = QString::fromUtf8(failure ? failure : "");
+        sqlite3_free(failure);
+        sqlite3_close(db);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(reason));
+        QCOMPARE(CheckDatabaseFile(path), KestravaSchemaVersion);
+        TdataFm dm(path, {});
+        dm.Connect_Data->setDatabasePath(path);
+        dm.openconnect();
+        QVERIFY(dm.Tbl_Payout->Active());
+    }
+
+    // A file of this version that lacks a table is refused, and the user reads which.
+    void fileLackingATableIsRefusedNamingIt() {
+        TestDatabase db;
+        db.exec("DROP TABLE trash");
+        TdataFm dm(db.path(), {});
+        dm.Connect_Data->setDatabasePath(db.path());
+        try {
+            dm.openconnect();
+            QFAIL("a file without the trash was opened");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.message().contains("缺少表 trash"), qPrintable(e.message()));
+        }
+    }
+
     void opensEveryTableAndNoQuery() {
         TestDatabase db;
         TdataFm* dm = db.openDataModule();

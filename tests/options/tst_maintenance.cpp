@@ -231,7 +231,7 @@ private slots:
         const QString folder = AutoBackup::DefaultFolder(f.db.path());
         const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
         QCOMPARE(int(AutoBackup::Take(f.db.path(), folder, yesterday, {}).kind), int(AutoBackup::Outcome::Kind::Made));
-        const QString automatic = QDir(folder).filePath(AutoBackup::FileNameFor(yesterday));
+        const QString automatic = QDir(folder).filePath(AutoBackup::FileNameFor(f.db.path(), yesterday));
         const QByteArray automaticContent = contentDigest(automatic);
         f.db.addIncome("2020-02-01", "张三", "奖金", 50.25);
         f.db.addPayout("2020-02-02", "张三", "餐饮", 7);

@@ -84,8 +84,10 @@ QByteArray otherRows(const QString& path, const QString& newTable, qint64 newRow
         db.setDatabaseName(path);
         db.open();
         QSqlQuery tables(db);
-        // The search index follows every write by design (tst_search holds it to the ledgers).
-        tables.exec("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'search%' ORDER BY name");
+        // The search index follows every write by design (tst_search holds it to the ledgers); the
+        // file's mark is written anew whenever the file takes the write-ahead log.
+        tables.exec("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'search%' "
+                    "AND name <> 'file_mark' ORDER BY name");
         while (tables.next()) {
             const QString table = tables.value(0).toString();
             QSqlQuery rows(db);

@@ -99,12 +99,20 @@ int passCheckReserved(sqlite3_file* f, int* r) { return realOf(f)->pMethods->xCh
 int passFileControl(sqlite3_file* f, int op, void* a) { return realOf(f)->pMethods->xFileControl(realOf(f), op, a); }
 int passSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
 int passDevice(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
+// The write-ahead log's index lives in shared memory, which no file operation changes.
+int passShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** p) {
+    return realOf(f)->pMethods->xShmMap(realOf(f), region, size, extend, p);
+}
+int passShmLock(sqlite3_file* f, int offset, int n, int flags) { return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags); }
+void passShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
+int passShmUnmap(sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); }
 
 int watchedOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     auto* watched = reinterpret_cast<WatchedFile*>(file);
     const int rc = realVfs->xOpen(realVfs, name, watched->real(), flags, outFlags);
-    // Without shared memory and memory mapping (version 1), the engine keeps to plain reads
-    // and writes, each of which passes a step.
+    // Without memory mapping (version 2: shared memory for the write-ahead log's index, as
+    // the program uses it), the engine keeps to plain reads and writes, each of which passes a
+    // step.
     file->pMethods = watched->real()->pMethods ? &watchingMethods : nullptr;
     return rc;
 }
@@ -119,10 +127,10 @@ void watchFileOperations() {
     watchingVfs.szOsFile = int(sizeof(WatchedFile)) + realVfs->szOsFile;
     watchingVfs.xOpen = watchedOpen;
     watchingVfs.xDelete = watchedDelete;
-    watchingMethods = sqlite3_io_methods{1,           passClose,    passRead,     watchedWrite,      watchedTruncate,
+    watchingMethods = sqlite3_io_methods{2,           passClose,    passRead,     watchedWrite,      watchedTruncate,
                                          watchedSync, passFileSize, passLock,     passUnlock,        passCheckReserved,
-                                         passFileControl, passSectorSize, passDevice, nullptr, nullptr, nullptr,
-                                         nullptr,     nullptr,      nullptr};
+                                         passFileControl, passSectorSize, passDevice, passShmMap, passShmLock,
+                                         passShmBarrier, passShmUnmap, nullptr,      nullptr};
     sqlite3_vfs_register(&watchingVfs, 1);
 }
 
@@ -254,6 +262,8 @@ QByteArray contentDigest(const QString& path, QString* why) {
     }
     for (const QByteArray& table : tables) {
         if (!failure.isEmpty()) break;
+        // The file's mark is written anew by every program that takes the file: no content.
+        if (table == "file_mark") continue;
         QByteArray quoted = table;
         quoted.replace('"', "\"\"");
         // A table without rowids (the search index's list of notes, the note counts) is ordered

@@ -4,19 +4,48 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
 #include <sqlite3.h>
+#include <mutex>
 #include <sys/stat.h>
 
 #include "data/engine/dataset.h"
 #include "data/engine/errors.h"
 #include "data/files/instancelock.h"
+#include "data/files/logowner.h"
 #include "data/engine/rowscan.h"
 #include "data/ledger/schema.h"
 #include "data/engine/table.h"
+
+namespace {
+
+// The log is copied into the file once it holds this much: as often as the engine would by itself.
+constexpr qint64 kLogBytesBeforeCopy = 4 * 1024 * 1024;
+
+// The connections of this process open on each file (by its canonical path): the engine's
+// locks do not tell one handle of a process from another.
+std::mutex openFilesMutex;
+QHash<QString, int>& openFiles() {
+    static QHash<QString, int> files;
+    return files;
+}
+int openHere(const QString& path, int change = 0) {
+    const std::lock_guard<std::mutex> lock(openFilesMutex);
+    int& count = openFiles()[TInstanceLock::canonicalDatabasePath(path)];
+    count += change;
+    return count;
+}
+
+quint64 inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+}
+
+}  // namespace
 
 TConnection::TConnection(QObject* parent)
     : QObject(parent),
@@ -54,10 +83,8 @@ void TConnection::setConnected(bool connected) {
         connectToFile();
     } else {
         for (TDataSet* dataSet : dataSets_) dataSet->Close();
-        stopIntegrityCheck();
-        closeReadHandle();
-        QSqlDatabase db = database();
-        db.close();
+        const QString notice = closeFile();
+        if (!notice.isEmpty()) emit logSetAside(notice);
     }
     emit connectedChanged(connected);
 }
@@ -67,13 +94,36 @@ void TConnection::connectToFile() {
     if (databasePath_.isEmpty() || !info.exists() || !info.isFile())
         throw EDatabaseError(QStringLiteral("Could not find file '%1'").arg(databasePath_));
 
+    const QString path = info.absoluteFilePath();
+    readParameters_ = LogOwner::ReadOnlyMediaParameters(path);
+    QString notice;
+    ownsLog_ = false;
+    inLog_ = false;
+    logInode_ = 0;
+    fileMark_.clear();
+    nextMark_.clear();
+    if (readParameters_.isEmpty()) {
+        // Before the engine sees the file: a log left beside it is played in at the first read.
+        const bool usedHere = openHere(path) > 0;
+        try {
+            notice = LogOwner::SetAsideForeignLog(path, usedHere);
+        } catch (const Exception& e) {
+            throw EDatabaseError(e.message());
+        }
+        // A record left by a program that ended while another still used the log.
+        if (!usedHere && !QFileInfo::exists(LogOwner::LogFile(path)) && !LogOwner::InUseElsewhere(path))
+            LogOwner::Forget(path);
+    }
+
     // mode=rw: an existing file is opened for writing and a missing one is never created.
     QSqlDatabase db = database();
-    db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                       QStringLiteral("?mode=rw"));
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                       (readParameters_.isEmpty() ? QStringLiteral("?mode=rw")
+                                                  : QStringLiteral("?mode=ro&") + QString::fromLatin1(readParameters_)));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_) +
+                         (readParameters_.isEmpty() ? QString() : QStringLiteral(";QSQLITE_OPEN_READONLY")));
     if (!db.open()) throw engineError(db.lastError());
+    openHere(path, +1);
     try {
         // Qt's connection first: it has checked the file (and rolled back any interrupted
         // write) before the read-only one looks at it.
@@ -84,7 +134,69 @@ void TConnection::connectToFile() {
         fileCheck_ = FileCheck::NotChecked;
         closeReadHandle();
         db.close();
+        openHere(path, -1);
         throw;
+    }
+    if (!notice.isEmpty()) emit logSetAside(notice);
+}
+
+QString TConnection::closeFile() {
+    stopIntegrityCheck();
+    const QString path = QFileInfo(databasePath_).absoluteFilePath();
+    QString notice;
+    if (fileReplacedUnderneath() || overwrittenInPlace()) {
+        notice = setAsideOwnLog();
+        // The engine copies the log into the file on the close of the file's last handle only:
+        // the read handle, which never does, holds a read of the file while Qt's closes.
+        sqlite3* guard = readHandle();
+        if (guard) sqlite3_exec(guard, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        database().close();
+        if (guard) sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
+        closeReadHandle();
+    } else {
+        closeReadHandle();
+        leaveWriteAheadLog();
+        database().close();
+    }
+    openHere(path, -1);
+    inLog_ = false;
+    return notice;
+}
+
+void TConnection::leaveWriteAheadLog() {
+    // Back in the rollback journal, the file needs nothing beside it. Another handle still
+    // open on the file keeps the log (the engine refuses at once); the last one to close
+    // leaves it.
+    if (!readParameters_.isEmpty()) return;
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next() ||
+        query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    query.finish();
+    if (query.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) && query.next() &&
+        query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        LogOwner::Forget(databasePath_);
+}
+
+bool TConnection::overwrittenInPlace() const {
+    // Only the keeper of the log knows the marks; a file it finds without either was written
+    // over by another file (a backup copied onto it).
+    if (!Connected() || !ownsLog_ || !inLog_) return false;
+    const QString mark = LogOwner::FileMark(databasePath_);
+    return mark.isEmpty() || (mark != fileMark_ && mark != nextMark_);
+}
+
+QString TConnection::setAsideOwnLog() {
+    // The log under the name is this connection's only while it is the same file: a program
+    // that opened the new file since may have one of its own there.
+    if (logInode_ == 0 || inodeOf(LogOwner::LogFile(databasePath_)) != logInode_) return {};
+    const std::optional<LogOwner::Identity> recorded = LogOwner::Recorded(databasePath_);
+    try {
+        return LogOwner::Notice(LogOwner::MoveAside(
+            databasePath_, LogOwner::ReplacedReason(recorded, LogOwner::Current(databasePath_))));
+    } catch (const Exception& e) {
+        qWarning("%s", qUtf8Printable(e.message()));
+        return {};
     }
 }
 
@@ -97,11 +209,86 @@ void TConnection::useWriteAheadLog() {
     // A rollback journal beside the file belongs to another program's write, which the engine
     // would delete on taking the log.
     if (QFileInfo::exists(databasePath_ + QStringLiteral("-journal"))) return;
+    if (!readParameters_.isEmpty()) return;
     QSqlQuery query(database());
+    // A file in the log that another handle has open: that handle keeps the log. A file left in
+    // the log with nobody else on it (after a crash) is this connection's to keep.
+    // A handle's journal mode is what its last read found in the file's header: read first.
+    if (query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) query.finish();
+    const bool inLogAlready = query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() &&
+                              query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    query.finish();
+    const bool alone = openHere(databasePath_) == 1 && !LogOwner::InUseElsewhere(databasePath_);
+    if (inLogAlready && !alone) return;
+    ownsLog_ = true;
+    // Still in the rollback journal, the mark goes straight into the file.
+    if (!inLogAlready && !writeFileMark(fileMark_ = LogOwner::NewMark())) return;
     // Another handle reading at this moment keeps the journal as it is; the log is taken
     // at the next opening, and the journal serves meanwhile.
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next() ||
+        query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
         qWarning("The write-ahead log could not be used: %s", qUtf8Printable(query.lastError().text()));
+        return;
+    }
+    // The log is copied into the file by this connection alone, each time with a new mark.
+    query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    inLog_ = true;
+    // The engine opens the log, making the file, at the first read in it.
+    if (query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) query.finish();
+    logInode_ = inodeOf(LogOwner::LogFile(databasePath_));
+    if (inLogAlready) {
+        fileMark_ = LogOwner::FileMark(databasePath_);
+        renewFileMark();
+    } else if (const std::optional<LogOwner::Identity> file = LogOwner::Current(databasePath_)) {
+        LogOwner::Record(databasePath_, *file);
+    }
+}
+
+bool TConnection::writeFileMark(const QString& mark) {
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral(
+        "INSERT INTO file_mark (id, mark) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET mark = excluded.mark"));
+    query.addBindValue(mark);
+    if (query.exec()) return true;
+    qWarning("The file's mark could not be written: %s", qUtf8Printable(query.lastError().text()));
+    return false;
+}
+
+void TConnection::renewFileMark() {
+    // Recorded first: a crash from here on finds the file with one of the two marks.
+    nextMark_ = LogOwner::NewMark();
+    const std::optional<LogOwner::Identity> file = LogOwner::Current(databasePath_);
+    if (!file) return;
+    LogOwner::Identity record = *file;
+    record.mark = fileMark_;
+    record.nextMark = nextMark_;
+    LogOwner::Record(databasePath_, record);
+    if (writeFileMark(nextMark_)) copyLogIntoFile();
+}
+
+void TConnection::copyLogIntoFile() {
+    // Passive: a reader's snapshot (a backup running) is never waited for; what it still
+    // needs is copied at a later write.
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) || !query.next()) return;
+    const bool whole = query.value(0).toInt() == 0 && query.value(1).toInt() == query.value(2).toInt();
+    query.finish();
+    if (!whole) return;
+    fileMark_ = nextMark_;
+    nextMark_.clear();
+    if (const std::optional<LogOwner::Identity> file = LogOwner::Current(databasePath_)) {
+        LogOwner::Identity record = *file;
+        record.mark = fileMark_;
+        LogOwner::Record(databasePath_, record);
+    }
+}
+
+void TConnection::copyLogIfDue() {
+    if (!inLog_ || InTransaction()) return;
+    if (!nextMark_.isEmpty())
+        copyLogIntoFile();
+    else if (QFileInfo(LogOwner::LogFile(databasePath_)).size() >= kLogBytesBeforeCopy)
+        renewFileMark();
 }
 
 void TConnection::rememberOpenedFile() {
@@ -126,22 +313,21 @@ QString TConnection::replacedMessage() {
 }
 
 void TConnection::requireSameFile() {
-    if (!fileReplacedUnderneath()) return;
+    if (!fileReplacedUnderneath() && !overwrittenInPlace()) return;
     const bool told = replacementTold_;
-    reopenReplacedFile();
-    if (!told) throw EFileReplaced(replacedMessage());
+    const QString notice = reopenReplacedFile();
+    if (!told) throw EFileReplaced(replacedMessage() + (notice.isEmpty() ? QString() : QStringLiteral("\n\n") + notice));
 }
 
-void TConnection::reopenReplacedFile() {
-    stopIntegrityCheck();
-    closeReadHandle();
-    database().close();
+QString TConnection::reopenReplacedFile() {
+    const QString notice = closeFile();
     try {
         connectToFile();
     } catch (const Exception& e) {
         // The new file cannot be used: nothing of the old one may be written either.
         setConnected(false);
-        throw EDatabaseError(replacedMessage() + QStringLiteral("\n\n") + e.message());
+        throw EDatabaseError(replacedMessage() + QStringLiteral("\n\n") +
+                             (notice.isEmpty() ? QString() : notice + QStringLiteral("\n\n")) + e.message());
     }
     startIntegrityCheck();
     emit fileReplaced();
@@ -155,6 +341,7 @@ void TConnection::reopenReplacedFile() {
             dataSet->Close();
         }
     }
+    return notice;
 }
 
 void TConnection::rollBackHotJournal() {
@@ -167,7 +354,7 @@ void TConnection::rollBackHotJournal() {
 void TConnection::openReadHandle() {
     try {
         readHandle_ = std::make_unique<TReadHandle>(
-            TReadHandle::Target{QFileInfo(databasePath_).absoluteFilePath().toUtf8(), busyTimeoutMs_});
+            TReadHandle::Target{QFileInfo(databasePath_).absoluteFilePath().toUtf8(), busyTimeoutMs_, readParameters_});
     } catch (const EEngineFault& fault) {
         throw fault.wordedBy(this);
     }
@@ -313,10 +500,13 @@ IntegrityCheck& TConnection::integrityCheck() {
     if (!integrityCheck_) {
         const int generation = ++checkGeneration_;
         // The check's thread only posts its end; it is taken in on the connection's thread.
-        integrityCheck_ = std::make_unique<IntegrityCheck>(databasePath_, busyTimeoutMs_, [this, generation] {
-            QMetaObject::invokeMethod(this, [this, generation] { collectIntegrityCheck(generation); },
-                                      Qt::QueuedConnection);
-        });
+        integrityCheck_ = std::make_unique<IntegrityCheck>(
+            databasePath_, busyTimeoutMs_,
+            [this, generation] {
+                QMetaObject::invokeMethod(this, [this, generation] { collectIntegrityCheck(generation); },
+                                          Qt::QueuedConnection);
+            },
+            readParameters_);
     }
     return *integrityCheck_;
 }
@@ -367,6 +557,7 @@ void TConnection::requireIntactFile() {
             throw engineError(verdict.text, verdict.engineCode);
     }
     if (fileCheck_ == FileCheck::Damaged) throw EDatabaseError(damage_);
+    copyLogIfDue();
 }
 
 void TConnection::stopIntegrityCheck() {

@@ -84,6 +84,12 @@ public:
     void requireSameFile();
     static QString replacedMessage();
 
+    // Where the file lives in a folder that cannot be written (a read-only stick, a folder of
+    // another user): the engine's read-only support for a file in the write-ahead log, as URI
+    // parameters of every handle on the file ("readonly_shm=1" where the log's index is there to
+    // be read, "immutable=1" otherwise). Empty for a file that may be written.
+    const QByteArray& readParameters() const { return readParameters_; }
+
     // A read on one of the read-only handles met a journal that a writer left when it died
     // (SQLITE_READONLY_ROLLBACK), which only a handle that may write can roll back: Qt's
     // connection rolls it back here, so that the read can be made again. Raises the
@@ -133,10 +139,22 @@ signals:
     // Emitted once per check, on the connection's thread; damage that a waiting write finds
     // is told by that write's error instead.
     void damageFound(const QString& message);
+    // A write-ahead log beside the file belonged to another file and was moved aside (the
+    // message tells the user what and why). Emitted when the file is opened or closed; a write
+    // that finds it tells it in its EFileReplaced instead.
+    void logSetAside(const QString& message);
 
 private:
     friend class TTransaction;
     void connectToFile();
+    QString closeFile();
+    void leaveWriteAheadLog();
+    bool overwrittenInPlace() const;
+    QString setAsideOwnLog();
+    bool writeFileMark(const QString& mark);
+    void renewFileMark();
+    void copyLogIntoFile();
+    void copyLogIfDue();
     void checkDatabase();
     void passCheck();
     void useWriteAheadLog();
@@ -149,7 +167,7 @@ private:
     QString fileCause() const;
     void rememberOpenedFile();
     bool fileReplacedUnderneath() const;
-    void reopenReplacedFile();
+    QString reopenReplacedFile();
 
     QString connectionName_;
     QString databasePath_;
@@ -169,6 +187,16 @@ private:
     // A write failed on a replaced file before requireSameFile saw it: the user has been
     // told, so the next write reopens without telling again.
     mutable bool replacementTold_ = false;
+    QByteArray readParameters_;
+    // This connection keeps the file's write-ahead log: the first in any process to open the
+    // file takes the log, writes the file's mark and keeps the record beside it.
+    bool ownsLog_ = false;
+    bool inLog_ = false;
+    // The mark the file carries since the log was last copied into it whole, and the one
+    // written since, which the file carries once the log is copied in.
+    QString fileMark_;
+    QString nextMark_;
+    quint64 logInode_ = 0;
     bool rolledBackForCheck_ = false;
 };
 

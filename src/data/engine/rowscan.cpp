@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlQuery>
+#include <QUrl>
 #include <sqlite3.h>
 
 #include "data/engine/connection.h"
@@ -21,11 +22,15 @@ struct TRowScan::QtRows {
 
 TReadHandle::Target TReadHandle::targetOf(const TConnection* connection) {
     if (!connection->readHandle()) throw EDatabaseError(QStringLiteral("The database is not open"));
-    return {QFileInfo(connection->DatabasePath()).absoluteFilePath().toUtf8(), connection->BusyTimeoutMs()};
+    return {QFileInfo(connection->DatabasePath()).absoluteFilePath().toUtf8(), connection->BusyTimeoutMs(),
+            connection->readParameters()};
 }
 
 TReadHandle::TReadHandle(const Target& target) : path_(target.path) {
-    const int rc = sqlite3_open_v2(target.path.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const QByteArray name = target.parameters.isEmpty()
+        ? target.path
+        : QUrl::fromLocalFile(QString::fromUtf8(target.path)).toEncoded() + '?' + target.parameters;
+    const int rc = sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
@@ -34,6 +39,9 @@ TReadHandle::TReadHandle(const Target& target) : path_(target.path) {
         throw EEngineFault(message, code);
     }
     sqlite3_busy_timeout(db_, target.busyTimeoutMs);
+    // Only the handle that writes ever copies the log into the file: one that closes last never
+    // does, so that a log left beside a file put there since is never played into it.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // The codes that tell a hot journal from other refusals to write.
     sqlite3_extended_result_codes(db_, 1);
 }

@@ -27,6 +27,8 @@ public:
     struct Target {
         QByteArray path;
         int busyTimeoutMs = 0;
+        // URI parameters the file is opened with ("immutable=1" on read-only media); none when empty.
+        QByteArray parameters = {};
     };
     // Raises EDatabaseError while the connection is closed.
     static Target targetOf(const TConnection* connection);

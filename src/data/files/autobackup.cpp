@@ -1,6 +1,7 @@
 #include "data/files/autobackup.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -11,26 +12,36 @@
 
 #include "data/engine/connection.h"
 #include "data/engine/errors.h"
+#include "data/files/instancelock.h"
 #include "data/files/integritycheck.h"
 
 namespace AutoBackup {
 namespace {
 
-const QString kNameFormat = QStringLiteral("'Kestrava-'yyyy-MM-dd-HHmm'.db'");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd-HHmm");
 constexpr qint64 kOneMinute = 60;
 constexpr qint64 kOneDay = 24 * 60 * 60;
 constexpr int kBusyTimeoutMs = 10000;
 
+// "Kestrava-[<ledger>-]2026-12-14-2130.db": the ledger's mark, absent from the names that
+// earlier versions wrote, is captured first.
 const QRegularExpression& backupName() {
-    static const QRegularExpression pattern(QStringLiteral("^Kestrava-\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.db$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^Kestrava-(?:([0-9a-f]{8})-)?(\\d{4}-\\d{2}-\\d{2}-\\d{4})\\.db$"));
     return pattern;
 }
 
 const QRegularExpression& leftoverName() {
-    static const QRegularExpression pattern(
-        QStringLiteral("^Kestrava-\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.db(\\.[0-9a-f]{8})?\\.tmp(-journal|-wal|-shm)?$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^Kestrava-(?:([0-9a-f]{8})-)?\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.db(\\.[0-9a-f]{8})?\\.tmp(-journal|-wal|-shm)?$"));
     return pattern;
 }
+
+// No backup takes this long: a work file of an unmarked name this old is what a crash left.
+constexpr qint64 kUnmarkedLeftoverSecs = 60 * 60;
+
+// Whose a backup's name says it is: the ledger's mark, empty for a name without one.
+QString markIn(const QString& fileName) { return backupName().match(fileName).captured(1); }
 
 // The newest of each distinct period, newest first, up to count periods.
 void keepNewestPerPeriod(const QList<QDateTime>& taken, const QList<int>& newestFirst, int count,
@@ -69,9 +80,19 @@ QList<QFileInfo> backupsIn(const QString& folder) {
     return files;
 }
 
-void thinOut(const QString& folder, const QString& newest, const Retention& retention) {
+// The backups that the ledger's own mark names. Those of names without a mark may be another
+// ledger's that shares the folder: they are never thinned out.
+QList<QFileInfo> ownBackupsIn(const QString& folder, const QString& database) {
+    const QString mark = LedgerMark(database);
+    QList<QFileInfo> files;
+    for (const QFileInfo& file : backupsIn(folder))
+        if (markIn(file.fileName()) == mark) files << file;
+    return files;
+}
+
+void thinOut(const QString& folder, const QString& database, const QString& newest, const Retention& retention) {
     if (retention.keepAll) return;
-    QList<QFileInfo> files = backupsIn(folder);
+    QList<QFileInfo> files = ownBackupsIn(folder, database);
     QList<QDateTime> taken;
     for (const QFileInfo& file : files) taken << TakenFromName(file.fileName());
     const QList<int> kept = Kept(taken, retention);
@@ -139,11 +160,19 @@ void WriteSettings(const QString& settingsFile, const Settings& settings) {
         throw EDatabaseError(QStringLiteral("Cannot write the settings to '%1'").arg(QDir::toNativeSeparators(settingsFile)));
 }
 
-QString FileNameFor(const QDateTime& taken) { return taken.toString(kNameFormat); }
+QString LedgerMark(const QString& database) {
+    const QByteArray path = QFile::encodeName(TInstanceLock::canonicalDatabasePath(database));
+    return QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(8));
+}
+
+QString FileNameFor(const QString& database, const QDateTime& taken) {
+    return QStringLiteral("Kestrava-%1-").arg(LedgerMark(database)) + taken.toString(kTimeFormat) + QStringLiteral(".db");
+}
 
 QDateTime TakenFromName(const QString& fileName) {
-    if (!backupName().match(fileName).hasMatch()) return {};
-    return QDateTime::fromString(fileName, kNameFormat);
+    const QRegularExpressionMatch match = backupName().match(fileName);
+    if (!match.hasMatch()) return {};
+    return QDateTime::fromString(match.captured(2), kTimeFormat);
 }
 
 QList<int> Kept(const QList<QDateTime>& taken, const Retention& retention) {
@@ -185,16 +214,27 @@ QList<Entry> List(const QString& folder, const QString& manualBackup) {
     return entries;
 }
 
-QDateTime LastBackup(const QString& folder) {
+QDateTime LastBackup(const QString& folder, const QString& database) {
+    const QString mark = LedgerMark(database);
     QDateTime last;
-    for (const QFileInfo& file : backupsIn(folder)) last = std::max(last, TakenFromName(file.fileName()));
+    for (const QFileInfo& file : backupsIn(folder))
+        if (const QString owner = markIn(file.fileName()); owner.isEmpty() || owner == mark)
+            last = std::max(last, TakenFromName(file.fileName()));
     return last;
 }
 
-void RemoveLeftovers(const QString& folder) {
+void RemoveLeftovers(const QString& folder, const QString& database) {
+    const QString mark = LedgerMark(database);
+    const QDateTime now = QDateTime::currentDateTime();
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        if (leftoverName().match(name).hasMatch()) QFile::remove(dir.filePath(name));
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = leftoverName().match(file.fileName());
+        if (!match.hasMatch()) continue;
+        // Another ledger's backup in the same folder may be under way.
+        const bool own = match.captured(1) == mark;
+        if (own || (match.captured(1).isEmpty() && file.lastModified().secsTo(now) > kUnmarkedLeftoverSecs))
+            QFile::remove(file.absoluteFilePath());
+    }
 }
 
 QString DamagedSourceMessage() {
@@ -207,10 +247,10 @@ Outcome Take(const QString& database, const QString& folder, const QDateTime& no
     try {
         if (!QDir().mkpath(folder))
             throw EDatabaseError(QStringLiteral("Cannot create the folder '%1'").arg(QDir::toNativeSeparators(folder)));
-        RemoveLeftovers(folder);
-        const QString target = QDir(folder).filePath(FileNameFor(now));
+        RemoveLeftovers(folder, database);
+        const QString target = QDir(folder).filePath(FileNameFor(database, now));
         DatabaseFiles::BackupWhileInUse(database, target, progress);
-        thinOut(folder, target, retention);
+        thinOut(folder, database, target, retention);
         return {Outcome::Kind::Made, target, {}};
     } catch (const EDatabaseDamaged& e) {
         return damagedCopy(database, e.message());

@@ -12,8 +12,9 @@
 
 // Backups that happen by themselves: after a session that changed data, at exit, and at the
 // first start of a day when the last one is older than a day; never two within a minute.
-// Each is a file of its own in the backup folder, named by its time
-// (Kestrava-2026-12-14-2130.db, so names sort by time), written off the GUI thread and
+// Each is a file of its own in the backup folder, named by its ledger and its time
+// (Kestrava-3f2a91c0-2026-12-14-2130.db, so one ledger's names sort by time; a folder on a
+// stick may hold the backups of several ledgers), written off the GUI thread and
 // counted only once read back whole (DatabaseFiles::BackupWhileInUse). Older ones are
 // thinned out to the last few days, weeks and months, and only after a newer one has been
 // verified.
@@ -22,8 +23,12 @@ namespace AutoBackup {
 // The backup folder's default: Backups beside the database.
 QString DefaultFolder(const QString& database);
 
-// The file name of a backup taken at this time, and back; invalid for a name not ours.
-QString FileNameFor(const QDateTime& taken);
+// The mark of a ledger in its backups' names: eight hexadecimal digits of its file's path.
+QString LedgerMark(const QString& database);
+// The file name of a backup of the database taken at this time, and back; invalid for a
+// name not ours. Names without a ledger's mark (Kestrava-2026-12-14-2130.db), which earlier
+// versions wrote, are read too.
+QString FileNameFor(const QString& database, const QDateTime& taken);
 QDateTime TakenFromName(const QString& fileName);
 
 // How many backups are kept: the newest of each of the last `daily` days that have one, of
@@ -69,11 +74,13 @@ struct Entry {
 };
 // Every backup in folder, and the manual one, newest first.
 QList<Entry> List(const QString& folder, const QString& manualBackup);
-// The time of the newest automatic backup in folder; invalid when none.
-QDateTime LastBackup(const QString& folder);
+// The time of the newest automatic backup of the database in folder (names without a
+// ledger's mark count for every ledger); invalid when none.
+QDateTime LastBackup(const QString& folder, const QString& database);
 
-// Removes the work files that a backup left when the program died.
-void RemoveLeftovers(const QString& folder);
+// Removes the work files that a backup of the database left when the program died; those
+// of another ledger's backup are left alone.
+void RemoveLeftovers(const QString& folder, const QString& database);
 
 struct Outcome {
     enum class Kind { Made, SourceDamaged, Failed };
@@ -82,7 +89,8 @@ struct Outcome {
     QString message;  // SourceDamaged, Failed: what the user is told
 };
 
-// Takes one backup of database into folder now, then thins the folder out. Blocking: run
+// Takes one backup of database into folder now, then thins out the database's own backups
+// there (those whose names carry its mark). Blocking: run
 // it off the GUI thread (TBackupRunner).
 Outcome Take(const QString& database, const QString& folder, const QDateTime& now, const Retention& retention,
              const DatabaseFiles::Progress& progress = {});

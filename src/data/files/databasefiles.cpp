@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QUrl>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include "data/engine/errors.h"
+#include "data/files/logowner.h"
 #include "data/ledger/frmdata.h"
 #include "data/engine/steppoints.h"
 
@@ -49,8 +51,12 @@ QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 class EngineHandle {
 public:
     EngineHandle(const QString& path, int flags, int busyTimeoutMs = kBusyTimeoutMs) {
-        const QByteArray name = QFile::encodeName(path);
-        const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
+        // A file only read may lie on read-only media: opened with the engine's support for it.
+        const QByteArray readOnly = (flags & SQLITE_OPEN_READONLY) ? LogOwner::ReadOnlyMediaParameters(path) : QByteArray();
+        const QByteArray name = readOnly.isEmpty()
+            ? QFile::encodeName(path)
+            : QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + '?' + readOnly;
+        const int rc = sqlite3_open_v2(name.constData(), &db_, flags | SQLITE_OPEN_URI, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(db_);
@@ -163,12 +169,15 @@ bool usesWriteAheadLog(const EngineHandle& handle) {
     return mode.writeAheadLog;
 }
 
-// A copy of a file that uses the write-ahead log says so in its header; as a file of its
-// own it takes the rollback journal, so that it can be read without the log's shared
-// memory (a backup opened read-only) and needs no second file beside it.
-void useRollbackJournal(const QString& work) {
+// A copy is a file of its own. A copy of a file that uses the write-ahead log says so in its
+// header; it takes the rollback journal, so that it can be read without the log's shared
+// memory (a backup opened read-only) and needs no second file beside it. It carries no mark
+// of the file it was copied from: a log of that file is never played into the copy put in
+// its place.
+void makeFileOfItsOwn(const QString& work) {
     const EngineHandle file(work, SQLITE_OPEN_READWRITE);
     if (usesWriteAheadLog(file)) file.exec("PRAGMA journal_mode = DELETE");
+    sqlite3_exec(file, "DELETE FROM file_mark", nullptr, nullptr, nullptr);
 }
 
 // A page-for-page copy of the source as one consistent snapshot, synced to disk.
@@ -194,7 +203,7 @@ void copyPages(const QString& source, const QString& work, const Progress& progr
                                                                                  : sqlite3_errstr(rc)));
         }
     }
-    useRollbackJournal(work);
+    makeFileOfItsOwn(work);
     StepReached("work file written");
     syncFile(work);
     StepReached("work file synced");
@@ -313,7 +322,7 @@ std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QSt
             if (dataVersion(in) == beforeStep) counted = counts;
         }
     }
-    useRollbackJournal(work);
+    makeFileOfItsOwn(work);
     StepReached("work file written");
     syncFile(work);
     StepReached("work file synced");
@@ -419,11 +428,11 @@ struct MaintenanceLock::Held {
     EngineHandle handle;
 };
 
-MaintenanceLock::MaintenanceLock(const QString& database, Lost lost) {
+MaintenanceLock::MaintenanceLock(const QString& database, Lost lost, Log log) {
     if (lost == Lost::MayBe && !QFileInfo(database).isFile()) return;
     auto held = std::make_unique<Held>(database);
     // Immediate: the write lock now, not at the first write; others go on reading.
-    if (!leaveWriteAheadLog(held->handle, database) ||
+    if ((log == Log::Leave && !leaveWriteAheadLog(held->handle, database)) ||
         sqlite3_exec(held->handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int primary = held->handle.errorCode() & 0xff;
         if (lost == Lost::MayBe && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)) return;
@@ -479,7 +488,7 @@ void CheckDatabaseFile(const QString& path, Depth depth, const Progress& progres
 void BackupDatabase(const QString& database, const QString& backup, const Progress& progress) {
     const QString work = WorkFile(backup);
     try {
-        const MaintenanceLock lock(database);
+        const MaintenanceLock lock(database, MaintenanceLock::Lost::No, MaintenanceLock::Log::Keep);
         RemoveLeftoverWorkFiles({database, backup});
         report(progress, 0);
         copyPages(database, work, progress, 0, 60);

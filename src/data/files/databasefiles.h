@@ -47,10 +47,16 @@ void RemoveLeftoverWorkFiles(const QStringList& targets);
 // EDatabaseError ("database is locked"); it also rolls back what a writer that died left in
 // a journal. Where the file is missing or is no database at all, nobody can be writing it:
 // with Lost::MayBe (a restore, which is how such a file is mended) nothing is held then.
+//
+// A command that puts a file in place of the database takes it out of the write-ahead log
+// first (Log::Leave), since a log beside it would meet the new file; that waits until no
+// other handle reads it. A backup replaces nothing of the database: it copies under the lock
+// with the log as it is (Log::Keep), so a reader (an automatic backup copying) never holds it up.
 class MaintenanceLock {
 public:
     enum class Lost { No, MayBe };
-    explicit MaintenanceLock(const QString& database, Lost lost = Lost::No);
+    enum class Log { Leave, Keep };
+    explicit MaintenanceLock(const QString& database, Lost lost = Lost::No, Log log = Log::Leave);
     ~MaintenanceLock();
     MaintenanceLock(const MaintenanceLock&) = delete;
     MaintenanceLock& operator=(const MaintenanceLock&) = delete;

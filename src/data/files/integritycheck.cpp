@@ -24,8 +24,9 @@ IntegrityCheck::Verdict interrupted() {
 
 }  // namespace
 
-IntegrityCheck::IntegrityCheck(const QString& path, int busyTimeoutMs, std::function<void()> finished)
-    : target_{QFile::encodeName(path), busyTimeoutMs}, finished_(std::move(finished)) {}
+IntegrityCheck::IntegrityCheck(const QString& path, int busyTimeoutMs, std::function<void()> finished,
+                               const QByteArray& parameters)
+    : target_{QFile::encodeName(path), busyTimeoutMs, parameters}, finished_(std::move(finished)) {}
 
 IntegrityCheck::~IntegrityCheck() {
     interrupt();

@@ -31,7 +31,8 @@ public:
 
     // finished runs on the check's thread as the last thing it does, unless the check was
     // interrupted.
-    IntegrityCheck(const QString& path, int busyTimeoutMs, std::function<void()> finished);
+    IntegrityCheck(const QString& path, int busyTimeoutMs, std::function<void()> finished,
+                   const QByteArray& parameters = {});
     ~IntegrityCheck();
     IntegrityCheck(const IntegrityCheck&) = delete;
     IntegrityCheck& operator=(const IntegrityCheck&) = delete;

@@ -15,6 +15,9 @@ TdataFm::TdataFm(const QString& databasePath, MessageHandler showMessage, QObjec
     setObjectName(QStringLiteral("dataFm"));
     Connect_Data = new TConnection(this);
     Connect_Data->setObjectName(QStringLiteral("Connect_Data"));
+    connect(Connect_Data, &TConnection::logSetAside, this, [this](const QString& notice) {
+        if (showMessage_) showMessage_(notice);
+    });
 
     // The order of creation is the order in which the operations below visit the datasets.
     Tbl_Income = createTable("Tbl_Income", "income");

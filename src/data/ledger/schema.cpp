@@ -1,5 +1,6 @@
 #include "data/ledger/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,9 +102,14 @@ QStringList ScheduleStatements() {
 
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
-    return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
-           SuggestionStatements() + DayIndexStatements() + FindTotalsStatements() + ReplaceGuardStatements() +
-           PhoneStatements();
+    return statementsOf(QStringLiteral(":/data/schema.sql"));
+}
+
+QStringList SchemaPartStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/tables.sql")) + SearchIndexStatements() + ScheduleStatements() +
+           TrashStatements() + SuggestionStatements() + DayIndexStatements() + FindTotalsStatements() +
+           ReplaceGuardStatements() + PhoneStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -359,6 +365,12 @@ void addPhoneEntries(const QSqlDatabase& db) {
     for (QString statement : PhoneStatements()) run(db, statement.replace(create, QStringLiteral("CREATE \\1 IF NOT EXISTS ")));
 }
 
+// Version 12 adds the file's mark, empty until the file next takes the write-ahead log.
+void addFileMark(const QSqlDatabase& db) {
+    const QString table = QStringLiteral("file_mark");
+    run(db, createStatementAs(table, table).replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TABLE IF NOT EXISTS ")));
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -369,6 +381,7 @@ int versionThatAdded(const QString& table) {
     if (table.compare(QLatin1String("note_use"), Qt::CaseInsensitive) == 0) return 7;
     if (table.compare(QLatin1String("find_totals"), Qt::CaseInsensitive) == 0) return 8;
     if (table.startsWith(QLatin1String("phone_"), Qt::CaseInsensitive)) return 11;
+    if (table.compare(QLatin1String("file_mark"), Qt::CaseInsensitive) == 0) return 12;
     return 1;
 }
 
@@ -419,7 +432,9 @@ int CheckDatabase(const QSqlDatabase& db, const QString& name, bool checkIntegri
         if (version < versionThatAdded(table.name)) continue;  // the upgrade adds it
         const QStringList present = columnsOf(db, table.name);
         if (present.isEmpty())
-            throw EDatabaseError(QStringLiteral("Table '%1' not found in the database").arg(table.name));
+            throw EDatabaseError(QCoreApplication::translate(
+                                     "Schema", "数据库文件“%1”缺少表 %2，不是完整的 Kestrava 数据库（Table '%2' not found in the database）。")
+                                     .arg(shown, table.name));
         for (const QString& column : table.columns)
             if (version >= versionThatAddedColumn(table.name, column) && !present.contains(column, Qt::CaseInsensitive))
                 throw EDatabaseError(
@@ -463,6 +478,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 9) guardKeptTables(db);
     if (version < 10) addImportRowTimes(db);
     if (version < 11) addPhoneEntries(db);
+    if (version < 12) addFileMark(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

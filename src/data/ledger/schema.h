@@ -7,7 +7,7 @@
 // The mark of a Kestrava database ("KSTV") and the version of its schema. A file of an
 // earlier version opens after UpgradeDatabase has brought it up to this one.
 inline constexpr qint32 KestravaApplicationId = 0x4B535456;
-inline constexpr int KestravaSchemaVersion = 11;
+inline constexpr int KestravaSchemaVersion = 12;
 inline constexpr int OldestUpgradableSchemaVersion = 1;
 
 // Writes a new, empty Kestrava database at path from the bundled schema. Used by the
@@ -16,8 +16,12 @@ inline constexpr int OldestUpgradableSchemaVersion = 1;
 // nothing is left behind on failure.
 void CreateDatabaseFile(const QString& path);
 
-// The schema's statements, one per entry, the search index's included.
+// The schema's statements, one per entry, the search index's included: the whole schema
+// (schema.sql), which a new database is built from.
 QStringList SchemaStatements();
+// The statements of the schema's parts, which the upgrades add one by one; the whole schema
+// is written from them (`cmake --build build --target update_schema`) and holds them all.
+QStringList SchemaPartStatements();
 // The statements that create the search index and the triggers that keep it current.
 QStringList SearchIndexStatements();
 // The statements that create the tables of recurring entries.
