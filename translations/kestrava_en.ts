@@ -265,6 +265,33 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>Budgets</name>
+    <message>
+        <source>本月</source>
+        <translation>this month</translation>
+    </message>
+    <message>
+        <source>yyyy年MM月</source>
+        <translation>yyyy-MM</translation>
+    </message>
+    <message>
+        <source>项目“%1”超过 50 个字</source>
+        <translation>The item "%1" is longer than 50 characters</translation>
+    </message>
+    <message>
+        <source>预算不能小于 0</source>
+        <translation>A budget cannot be below 0</translation>
+    </message>
+    <message>
+        <source>%1 %2已超出预算 %3（预算 %4）</source>
+        <translation>%1: %2 over budget by %3 (budget %4)</translation>
+    </message>
+    <message>
+        <source>%1支出合计已超出预算 %2（预算 %3）</source>
+        <translation>Total expenses %1 over budget by %2 (budget %3)</translation>
+    </message>
+</context>
+<context>
     <name>Charts</name>
     <message>
         <source>（无统计数据）</source>
@@ -2631,14 +2658,6 @@ This notice is shown only once.</translation>
         <translation>Notice</translation>
     </message>
     <message>
-        <source>确认要清空全部数据么?
-
-这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备份。</source>
-        <translation>Really clear all data?
-
-This deletes all income, expense and bank records, empties the trash (its records can no longer be restored), and clears the five lists in Options (income items, expense items, family members, bank accounts and loans) and all recurring entries. Back up first.</translation>
-    </message>
-    <message>
         <source>收入</source>
         <translation>Income</translation>
     </message>
@@ -2749,6 +2768,14 @@ This deletes all income, expense and bank records, empties the trash (its record
     <message>
         <source>更改语言后，下次启动 Kestrava 时生效。</source>
         <translation>A new language takes effect when Kestrava starts next time.</translation>
+    </message>
+    <message>
+        <source>确认要清空全部数据么?
+
+这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支和预算。操作前请先备份。</source>
+        <translation>Really clear all data?
+
+This deletes all income, expense and bank records, empties the trash (its records can no longer be restored), and clears the five lists in Options (income items, expense items, family members, bank accounts and loans), all recurring entries and all budgets. Back up first.</translation>
     </message>
 </context>
 <context>

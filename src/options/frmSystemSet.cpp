@@ -482,8 +482,8 @@ QString clearQuestion() {
         "TSystemSetFm",
         "确认要清空全部数据么?"
         "\n\n这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的"
-        "五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备"
-        "份。");
+        "五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支和预算。操作前"
+        "请先备份。");
 }
 
 QString backupPath() { return DatabaseFiles::ManualBackup(dataFm->DatabasePath()); }

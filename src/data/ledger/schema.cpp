@@ -70,6 +70,11 @@ QStringList FindTotalsStatements() {
     return statementsOf(QStringLiteral(":/data/findtotals.sql"));
 }
 
+QStringList BudgetStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/budget.sql"));
+}
+
 QStringList RemovalStatements(const QStringList& creating) {
     static const QRegularExpression created(QStringLiteral("^CREATE (?:VIRTUAL )?(TABLE|VIEW|TRIGGER) (\\w+)"));
     QStringList statements;
@@ -92,7 +97,7 @@ QStringList ScheduleStatements() {
 QStringList SchemaStatements() {
     Q_INIT_RESOURCE(data);
     return statementsOf(QStringLiteral(":/data/schema.sql")) + SearchIndexStatements() + ScheduleStatements() + TrashStatements() +
-           SuggestionStatements() + DayIndexStatements() + FindTotalsStatements();
+           SuggestionStatements() + DayIndexStatements() + FindTotalsStatements() + BudgetStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -311,6 +316,13 @@ void upgradeTo8(const QSqlDatabase& db) {
     addFindTotals(db);
 }
 
+// Version 9 adds the budgets' table, empty. A file that a tool took back to an earlier version
+// may hold it already, with the budgets set then: they stay.
+void addBudgets(const QSqlDatabase& db) {
+    for (QString statement : BudgetStatements())
+        run(db, statement.replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TABLE IF NOT EXISTS ")));
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -320,6 +332,7 @@ int versionThatAdded(const QString& table) {
     if (table.compare(QLatin1String("trash"), Qt::CaseInsensitive) == 0) return 6;
     if (table.compare(QLatin1String("note_use"), Qt::CaseInsensitive) == 0) return 7;
     if (table.compare(QLatin1String("find_totals"), Qt::CaseInsensitive) == 0) return 8;
+    if (table.compare(QLatin1String("budget"), Qt::CaseInsensitive) == 0) return 9;
     return 1;
 }
 
@@ -411,6 +424,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 6) upgradeTo6(db);
     if (version < 7) upgradeTo7(db);
     if (version < 8) upgradeTo8(db);
+    if (version < 9) addBudgets(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

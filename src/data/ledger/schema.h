@@ -7,7 +7,7 @@
 // The mark of a Kestrava database ("KSTV") and the version of its schema. A file of an
 // earlier version opens after UpgradeDatabase has brought it up to this one.
 inline constexpr qint32 KestravaApplicationId = 0x4B535456;
-inline constexpr int KestravaSchemaVersion = 8;
+inline constexpr int KestravaSchemaVersion = 9;
 inline constexpr int OldestUpgradableSchemaVersion = 1;
 
 // Writes a new, empty Kestrava database at path from the bundled schema. Used by the
@@ -32,6 +32,8 @@ QStringList SuggestionStatements();
 QStringList DayIndexStatements();
 // The statements that create the find view's totals and the triggers that keep them.
 QStringList FindTotalsStatements();
+// The statement that creates the budgets' table.
+QStringList BudgetStatements();
 
 // Statements that drop, where they exist, the tables, views and triggers that the given
 // statements create (their indexes go with their tables).

@@ -7,10 +7,10 @@
 -- user_version 1 lacked the amount limit, 2 the bill import tables, 3 the search index
 -- (search.sql), 4 the recurring entries (schedules.sql), 5 the trash (trash.sql), 6 the note
 -- counts behind the editors' suggestions (suggestions.sql), 7 the payout date index that holds
--- items and amounts (dayindex.sql) and the find view's totals (findtotals.sql); opening such a
--- file upgrades it (schema.cpp).
+-- items and amounts (dayindex.sql) and the find view's totals (findtotals.sql), 8 the budgets
+-- (budget.sql); opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 8;
+PRAGMA user_version = 9;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
