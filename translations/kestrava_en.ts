@@ -265,6 +265,13 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>BudgetNotice</name>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+</context>
+<context>
     <name>Budgets</name>
     <message>
         <source>本月</source>
@@ -276,7 +283,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>项目“%1”超过 50 个字</source>
-        <translation>The item "%1" is longer than 50 characters</translation>
+        <translation>The item &quot;%1&quot; is longer than 50 characters</translation>
     </message>
     <message>
         <source>预算不能小于 0</source>

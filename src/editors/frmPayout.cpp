@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include "common/budgetnotice.h"
 #include "common/common.h"
 #include "common/reportoutput.h"
 #include "data/engine/errors.h"
@@ -362,7 +363,8 @@ void TPayoutFm::Btn_SaveMuchClick() {
         Dialogs::showMessage(incompleteText());
         return;
     }
-    dataFm->Tbl_Payout->AppendRecords(batchRecords(amounts));
+    const QList<QVariantHash> records = batchRecords(amounts);
+    dataFm->Tbl_Payout->AppendRecords(records);
     // Stored: the batch is gone before anything else may fail, so no second press can store
     // it twice.
     clearBatch();
@@ -370,6 +372,13 @@ void TPayoutFm::Btn_SaveMuchClick() {
     keepBatch();
     ui->Btn_AddMuch->setFocus();
     rereadList();
+    BudgetNotice::report(dataFm->Connect_Data, BudgetNotice::ofRecords(records));
+}
+
+void TPayoutFm::recordSaved() {
+    const TTable* payouts = dataFm->Tbl_Payout;
+    BudgetNotice::report(dataFm->Connect_Data, {{QDate::fromString(payouts->FieldByName(QStringLiteral("riqi"))->AsString(), Qt::ISODate),
+                           payouts->FieldByName(QStringLiteral("xiangmu"))->AsString()}});
 }
 
 void TPayoutFm::Btn_CancelMuchClick() {

@@ -39,6 +39,7 @@ public:
 protected:
     void bindData() override;
     void FirstRunSteps() override;
+    void recordSaved() override;
 
 private:
     void setUpPictures();

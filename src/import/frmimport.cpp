@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
+#include "common/budgetnotice.h"
 #include "data/engine/numbers.h"
 #include "import/frmimportprofile.h"
 #include "import/frmimportrules.h"
@@ -168,9 +169,11 @@ void TImportFm::Btn_ImportClick() {
         BusyCursor busy;
         importer_.store(plan_, person);
     }
+    const BudgetNotice::Written written = BudgetNotice::ofImport(plan_);
     ledgersChanged_ = true;
     showImports();
     planRows();  // the rows just stored now show as imported
+    BudgetNotice::report(importer_.connection(), written);
     Dialogs::information(caption(), tr("已导入 %1 条记录。").arg(count));
 }
 

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include "common/budgetnotice.h"
 #include "data/engine/errors.h"
 #include "data/ledger/frmdata.h"
 #include "data/engine/numbers.h"
@@ -100,9 +101,12 @@ std::optional<double> TDueListPanel::typedAmount(int row) const {
     return StrToFloat(text);
 }
 
-bool TDueListPanel::confirmRow(int row) {
+bool TDueListPanel::confirmRow(int row, BudgetNotice::Written& written) {
     const Due& due = due_.at(row);
-    return TScheduleBook(dataFm).confirm(due, due.schedule.amount ? std::nullopt : typedAmount(row)) == Outcome::Done;
+    const bool done =
+        TScheduleBook(dataFm).confirm(due, due.schedule.amount ? std::nullopt : typedAmount(row)) == Outcome::Done;
+    if (done && due.schedule.ledger == Ledger::Payout) written.append({due.date, due.schedule.item});
+    return done;
 }
 
 void TDueListPanel::settledElsewhere() {
@@ -114,8 +118,10 @@ void TDueListPanel::Btn_ConfirmClick() {
     const int row = currentRow();
     if (row < 0) return;
     ui->Grd_Due->setCurrentCell(row, DateColumn);  // ends the editing of the amount cell
-    const bool done = confirmRow(row);
+    BudgetNotice::Written written;
+    const bool done = confirmRow(row, written);
     fill(today_);
+    BudgetNotice::report(dataFm->Connect_Data, written);
     if (done)
         emit posted();
     else
@@ -132,13 +138,15 @@ void TDueListPanel::Btn_ConfirmAllClick() {
                 tr("第 %1 行（%2）的金额还没有填写").arg(row + 1).arg(due_.at(row).schedule.item));
     }
     int posted = 0, elsewhere = 0;
+    BudgetNotice::Written written;
     // Each row is its own transaction: a row that fails stops the rest, the ones before stay.
     const auto finish = [&] {
         fill(today_);
+        BudgetNotice::report(dataFm->Connect_Data, written);
         if (posted > 0) emit this->posted();
     };
     try {
-        for (int row = 0; row < due_.size(); ++row) ++(confirmRow(row) ? posted : elsewhere);
+        for (int row = 0; row < due_.size(); ++row) ++(confirmRow(row, written) ? posted : elsewhere);
     } catch (...) {
         finish();
         throw;

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <memory>
 
+#include "common/budgetnotice.h"
 #include "data/schedules/schedules.h"
 
 namespace Ui {
@@ -37,8 +38,9 @@ private:
     int currentRow() const;
     // The amount typed into a row that asks for it; none where the cell holds no number.
     std::optional<double> typedAmount(int row) const;
-    // Confirms one row; false when another window or copy had settled it already.
-    bool confirmRow(int row);
+    // Confirms one row; false when another window or copy had settled it already. A payout
+    // posted is added to written, for the budgets' notice.
+    bool confirmRow(int row, BudgetNotice::Written& written);
     // After an action: a date settled elsewhere is told, and the list is read again.
     void settledElsewhere();
     void fitHeight();
