@@ -265,6 +265,53 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>BudgetCommand</name>
+    <message>
+        <source>参数“%1”无效或重复</source>
+        <translation>The option "%1" is not valid or given twice</translation>
+    </message>
+    <message>
+        <source>月份“%1”无效，应为 yyyy-MM</source>
+        <translation>The month "%1" is not valid; write yyyy-MM</translation>
+    </message>
+    <message>
+        <source>预算金额“%1”无效：应为 0 或更大、小于 1E15 的数</source>
+        <translation>The budget "%1" is not valid: write a number of 0 or more, below 1E15</translation>
+    </message>
+    <message>
+        <source>缺少参数</source>
+        <translation>Arguments are missing</translation>
+    </message>
+    <message>
+        <source>用法：kestrava --budget 项目 金额 --from yyyy-MM | kestrava --budget 项目 --end yyyy-MM | kestrava --budget yyyy-MM（项目 total 是整月的预算）</source>
+        <translation>Usage: kestrava --budget ITEM AMOUNT --from yyyy-MM | kestrava --budget ITEM --end yyyy-MM | kestrava --budget yyyy-MM (the item total is the budget for the whole month)</translation>
+    </message>
+    <message>
+        <source>支出项目中没有“%1”。支出项目：%2</source>
+        <translation>There is no expense item "%1". Expense items: %2</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>已设定 %1 从 %2 起的预算：%3</source>
+        <translation>Budget of %1 from %2 on set to %3</translation>
+    </message>
+    <message>
+        <source>%1 的预算从 %2 起结束</source>
+        <translation>Budget of %1 ended from %2 on</translation>
+    </message>
+    <message>
+        <source>Kestrava 正在使用这个账本，请在程序中用“工具 → 选项 → 收支 → 预算”设定，或关闭程序后再试。</source>
+        <translation>Kestrava is using this ledger; set budgets in the program under "Tools → Options → Income and expenses → Budgets", or close the program and try again.</translation>
+    </message>
+    <message>
+        <source>账本“%1”出错：%2</source>
+        <translation>The ledger "%1" failed: %2</translation>
+    </message>
+</context>
+<context>
     <name>BudgetNotice</name>
     <message>
         <source>；</source>
@@ -737,6 +784,239 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>银行记录</source>
         <translation>Bank records</translation>
+    </message>
+</context>
+<context>
+    <name>TBudgetPage</name>
+    <message>
+        <source>预算是每个支出项目每月的金额：从所选月份起一直有效，直到改动或结束。“合计”是整个月的预算，可以不设。首页显示本月的预算执行情况。</source>
+        <translation>A budget is an amount per expense item and month: it holds from the chosen month on until it is changed or ended. "Total" is the budget for the whole month and may be left unset. The home page shows how this month stands against its budgets.</translation>
+    </message>
+    <message>
+        <source>月份：</source>
+        <translation>Month:</translation>
+    </message>
+    <message>
+        <source>yyyy-MM</source>
+        <translation>yyyy-MM</translation>
+    </message>
+    <message>
+        <source>与上月相同</source>
+        <translation>Same as last month</translation>
+    </message>
+    <message>
+        <source>按去年同月实际</source>
+        <translation>Actual of a year ago</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>本月预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>自</source>
+        <translation>Since</translation>
+    </message>
+    <message>
+        <source>上月实际</source>
+        <translation>Last month</translation>
+    </message>
+    <message>
+        <source>去年同月实际</source>
+        <translation>A year ago</translation>
+    </message>
+    <message>
+        <source>预算金额：</source>
+        <translation>Budget:</translation>
+    </message>
+    <message>
+        <source>合计（整月）</source>
+        <translation>Total (whole month)</translation>
+    </message>
+    <message>
+        <source>请填写预算金额</source>
+        <translation>Please fill in the budget</translation>
+    </message>
+    <message>
+        <source>%1 的预算改为与上个月相同吗？这个月做过的改动会取消。</source>
+        <translation>Make the budgets of %1 the same as the month before? The changes made in this month are taken back.</translation>
+    </message>
+    <message>
+        <source>预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>把 %1 每个项目的预算设为去年同月的实际支出吗？去年同月没有支出的项目不变。</source>
+        <translation>Set each item's budget for %1 to what it spent in the same month a year ago? Items that spent nothing then stay as they are.</translation>
+    </message>
+    <message>
+        <source>从该月起设定</source>
+        <translation>Set from this month on</translation>
+    </message>
+    <message>
+        <source>从该月起结束</source>
+        <translation>End from this month on</translation>
+    </message>
+</context>
+<context>
+    <name>TBudgetPanel</name>
+    <message>
+        <source>预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>预算报告…</source>
+        <translation>Budget report…</translation>
+    </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>全年</source>
+        <translation>Whole year</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>已用</source>
+        <translation>Spent</translation>
+    </message>
+    <message>
+        <source>剩余</source>
+        <translation>Remaining</translation>
+    </message>
+    <message>
+        <source>按进度预计</source>
+        <translation>Forecast</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>已超出预算</source>
+        <translation>Over budget</translation>
+    </message>
+    <message>
+        <source>按目前的进度，本月将超出预算</source>
+        <translation>At this pace the month will go over budget</translation>
+    </message>
+    <message>
+        <source>在预算之内</source>
+        <translation>Within budget</translation>
+    </message>
+    <message>
+        <source>月份</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>实际</source>
+        <translation>Actual</translation>
+    </message>
+    <message>
+        <source>差额</source>
+        <translation>Difference</translation>
+    </message>
+    <message>
+        <source>共计</source>
+        <translation>Total</translation>
+    </message>
+</context>
+<context>
+    <name>TBudgetReportFm</name>
+    <message>
+        <source>预算报告</source>
+        <translation>Budget report</translation>
+    </message>
+    <message>
+        <source>年份：</source>
+        <translation>Year:</translation>
+    </message>
+    <message>
+        <source>导出为 CSV…</source>
+        <translation>Export as CSV…</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>打印预览…</source>
+        <translation>Print preview…</translation>
+    </message>
+    <message>
+        <source>保存为 PDF…</source>
+        <translation>Save as PDF…</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>共计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>实际</source>
+        <translation>Actual</translation>
+    </message>
+    <message>
+        <source>差额</source>
+        <translation>Difference</translation>
+    </message>
+    <message>
+        <source>%1年预算与实际</source>
+        <translation>Budget and actual %1</translation>
+    </message>
+    <message>
+        <source>%1月</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1年</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>预算执行表</source>
+        <translation>Budget against actual</translation>
+    </message>
+    <message>
+        <source>预算报告-%1</source>
+        <translation>budget-report-%1</translation>
     </message>
 </context>
 <context>
@@ -2783,6 +3063,10 @@ This notice is shown only once.</translation>
         <translation>Really clear all data?
 
 This deletes all income, expense and bank records, empties the trash (its records can no longer be restored), and clears the five lists in Options (income items, expense items, family members, bank accounts and loans), all recurring entries and all budgets. Back up first.</translation>
+    </message>
+    <message>
+        <source>预算</source>
+        <translation>Budget</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,7 @@
 #include "kit/guard.h"
 #include "kit/pictures.h"
 #include "schedules/frmschedules.h"
+#include "budget/frmbudgetpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -251,6 +252,7 @@ TSystemSetFm::TSystemSetFm(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     createListEditors();
     createMaintenancePage();
     createSchedulesPage();
+    createBudgetPage();
     connectHandlers();
     ui->PgContrl->setCurrentWidget(ui->Tbsheet_Other);
     bindDataSources();
@@ -351,9 +353,14 @@ void TSystemSetFm::createListEditors() {
 constexpr int kPageRole = Qt::UserRole + 1;
 
 void TSystemSetFm::createSchedulesPage() {
-    auto* page = new TSchedulesPage(ui->PgContrl);
+    addIncomeAndPayoutPage(new TSchedulesPage(ui->PgContrl), tr("定期收支"));
+}
+
+void TSystemSetFm::createBudgetPage() { addIncomeAndPayoutPage(new TBudgetPage(ui->PgContrl), tr("预算")); }
+
+void TSystemSetFm::addIncomeAndPayoutPage(QWidget* page, const QString& title) {
     ui->PgContrl->addWidget(page);
-    QTreeWidgetItem* node = treeNode(tr("定期收支"), Imglst.at(6));
+    QTreeWidgetItem* node = treeNode(title, Imglst.at(6));
     node->setData(0, kPageRole, QVariant::fromValue<QObject*>(page));
     ui->Tree_Info->topLevelItem(0)->addChild(node);
 }

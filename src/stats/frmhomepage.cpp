@@ -24,6 +24,7 @@
 #include "kit/stringgrid.h"
 #include "data/ledger/ledgerstats.h"
 #include "schedules/frmduelist.h"
+#include "budget/budgetpanel.h"
 #include "ui_frmhomepage.h"
 
 THomepageFm* HomepageFm = nullptr;
@@ -182,6 +183,8 @@ THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_un
     ui->panChildLayout->insertWidget(0, dueList_);
     // A confirmed entry is an ordinary record: the figures count it at once.
     connect(dueList_, &TDueListPanel::posted, this, guarded([this] { computeAll(); }));
+    budgets_ = new TBudgetPanel(ui->panChild);
+    ui->panChildLayout->insertWidget(1, budgets_);
 
     connect(ui->SpEdit_Year, &TSpinEdit::changed, this, guarded([this] { SpEdit_YearChange(); }));
     connect(ui->Btn_ShowCharts, &QToolButton::toggled, this, guarded([this](bool on) { showCharts(on); }));
@@ -268,6 +271,7 @@ void THomepageFm::computeAll() {
     bank_stat();
     setProgress(80);
     sum_stat();
+    budgets_->showYear(dataFm->Connect_Data, ui->SpEdit_Year->text().toInt(), Today());
     fitLeftPanel();
     if (ui->Stk_Payout->currentWidget() == ui->Pnl_Charts) updateCharts();
     setProgress(100);

@@ -8,6 +8,7 @@
 #include "stats/dashboardpasses.h"
 #include "data/ledger/ledgerstats.h"
 
+class TBudgetPanel;
 class TDueListPanel;
 class TPrintReport;
 
@@ -45,6 +46,8 @@ public:
 
     // The recurring entries waiting to be confirmed, above the figures.
     TDueListPanel* dueList() const { return dueList_; }
+    // The budget lines of a month of the year shown, above the figures.
+    TBudgetPanel* budgets() const { return budgets_; }
 
 private:
     void createPrintMenu();
@@ -76,6 +79,7 @@ private:
 
     std::unique_ptr<Ui::THomepageFm> ui;
     TDueListPanel* dueList_;
+    TBudgetPanel* budgets_;
 };
 
 extern THomepageFm* HomepageFm;

@@ -23,8 +23,12 @@
 
 namespace {
 
-QDate today() { return QDate(2026, 12, 20); }
-QDate m(const char* text) { return Budgets::monthFromText(QString::fromLatin1(text)); }
+QDate today() {
+    return QDate(2026, 12, 20);
+}
+QDate m(const char* text) {
+    return Budgets::monthFromText(QString::fromLatin1(text));
+}
 
 // A ledger with budgets for 餐饮 (100 a month) and 交通 (300), 90 of 餐饮 spent in December.
 void budgetedLedger(TestDatabase& db) {
@@ -32,10 +36,14 @@ void budgetedLedger(TestDatabase& db) {
     db.addPayoutItem("餐饮");
     db.addPayoutItem("交通");
     db.addPayout("2026-12-01", "张三", "餐饮", 90);
-    db.exec("INSERT INTO budget (xiangmu, month, jine) VALUES ('餐饮', '2026-01', 100), ('交通', '2026-01', 300)");
+    db.exec(
+        "INSERT INTO budget (xiangmu, month, jine) VALUES ('餐饮', '2026-01', 100), ('交通', "
+        "'2026-01', 300)");
 }
 
-QString shownStatus() { return MainFm ? MainFm->RzStatusPane1->Caption() : QString(); }
+QString shownStatus() {
+    return MainFm ? MainFm->RzStatusPane1->Caption() : QString();
+}
 
 }  // namespace
 
@@ -60,10 +68,22 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("status");
-        QTest::newRow("within") << "2026-12-14" << "餐饮" << "10" << "";
-        QTest::newRow("over") << "2026-12-14" << "餐饮" << "33.45" << "餐饮 本月已超出预算 23.45（预算 100）";
-        QTest::newRow("another month") << "2026-11-03" << "交通" << "300.07" << "交通 2026年11月已超出预算 0.07（预算 300）";
-        QTest::newRow("no budget") << "2025-12-14" << "餐饮" << "1000" << "";
+        QTest::newRow("within") << "2026-12-14"
+                                << "餐饮"
+                                << "10"
+                                << "";
+        QTest::newRow("over") << "2026-12-14"
+                              << "餐饮"
+                              << "33.45"
+                              << "餐饮 本月已超出预算 23.45（预算 100）";
+        QTest::newRow("another month") << "2026-11-03"
+                                       << "交通"
+                                       << "300.07"
+                                       << "交通 2026年11月已超出预算 0.07（预算 300）";
+        QTest::newRow("no budget") << "2025-12-14"
+                                   << "餐饮"
+                                   << "1000"
+                                   << "";
     }
     void afterTheEditorsSave() {
         QFETCH(QString, date);
@@ -101,7 +121,9 @@ private slots:
         grid->setCells(1, 2, "400");
         s.button("Btn_SaveMuch")->click();
         QCOMPARE(db.scalar("SELECT count(*) FROM payout").toInt(), 3);
-        QCOMPARE(shownStatus(), QString("交通 本月已超出预算 100（预算 300）；餐饮 本月已超出预算 0.01（预算 100）"));
+        QCOMPARE(
+            shownStatus(),
+            QString("交通 本月已超出预算 100（预算 300）；餐饮 本月已超出预算 0.01（预算 100）"));
     }
 
     // 导入 in the import window: the payouts of the bill, once per item.
@@ -109,8 +131,10 @@ private slots:
         TestDatabase db;
         db.addFamily("李小满");
         for (const char* item : {"餐饮", "服装", "交通"}) db.addPayoutItem(QString::fromUtf8(item));
-        db.exec("INSERT INTO budget (xiangmu, month, jine) VALUES ('餐饮', '2024-03', 30), ('服装', '2024-01', 300), "
-                "('交通', '2024-03', 50)");
+        db.exec(
+            "INSERT INTO budget (xiangmu, month, jine) VALUES ('餐饮', '2024-03', 30), ('服装', "
+            "'2024-01', 300), "
+            "('交通', '2024-03', 50)");
         TConnection connection;
         connection.setDatabasePath(db.path());
         connection.Open();
@@ -120,12 +144,14 @@ private slots:
         ScriptedDialogs dialogs;
         QTemporaryDir files;
         TImportFm window(&connection);
-        window.openFile(BillFiles::writeFile(files.path(), "支付宝交易明细.csv",
-                                             BillFiles::fixture("alipay-2024.csv", TextEncoding::Gb18030)));
+        window.openFile(
+            BillFiles::writeFile(files.path(), "支付宝交易明细.csv",
+                                 BillFiles::fixture("alipay-2024.csv", TextEncoding::Gb18030)));
         window.findChild<QComboBox*>("Cmb_Person")->setCurrentText("李小满");
         window.findChild<QPushButton*>("Btn_Import")->click();
         QCOMPARE(dialogs.last().text, QString("已导入 5 条记录。"));
-        QCOMPARE(pane.Caption(), QString("交通 2024年03月已超出预算 23.4（预算 50）；餐饮 2024年03月已超出预算 6（预算 30）"));
+        QCOMPARE(pane.Caption(), QString("交通 2024年03月已超出预算 23.4（预算 50）；餐饮 "
+                                         "2024年03月已超出预算 6（预算 30）"));
         THostedView::setStatusPanes(nullptr, nullptr);
     }
 
@@ -133,8 +159,10 @@ private slots:
     void afterConfirmedRecurringEntries_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("status");
-        QTest::newRow("确认") << "Btn_Confirm" << "餐饮 本月已超出预算 10（预算 100）";
-        QTest::newRow("全部确认") << "Btn_ConfirmAll" << "餐饮 本月已超出预算 30（预算 100）";
+        QTest::newRow("确认") << "Btn_Confirm"
+                              << "餐饮 本月已超出预算 10（预算 100）";
+        QTest::newRow("全部确认") << "Btn_ConfirmAll"
+                                  << "餐饮 本月已超出预算 30（预算 100）";
     }
     void afterConfirmedRecurringEntries() {
         QFETCH(QString, button);

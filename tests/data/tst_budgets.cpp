@@ -16,8 +16,12 @@ using namespace Budgets;
 
 namespace {
 
-QDate m(const char* text) { return monthFromText(QString::fromLatin1(text)); }
-QDate d(const char* text) { return QDate::fromString(QString::fromLatin1(text), Qt::ISODate); }
+QDate m(const char* text) {
+    return monthFromText(QString::fromLatin1(text));
+}
+QDate d(const char* text) {
+    return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
 
 struct Fixture {
     TestDatabase db;
@@ -34,7 +38,8 @@ double plainSum(const TestDatabase& db, QDate month, const QString& item) {
         handle.setDatabaseName(path);
         handle.open();
         QSqlQuery query(handle);
-        query.prepare("SELECT jine FROM payout WHERE substr(riqi, 1, 7) = ? AND (? = '' OR xiangmu = ?)");
+        query.prepare(
+            "SELECT jine FROM payout WHERE substr(riqi, 1, 7) = ? AND (? = '' OR xiangmu = ?)");
         query.addBindValue(monthText(month));
         query.addBindValue(item);
         query.addBindValue(item);
@@ -58,23 +63,35 @@ private slots:
     void budgetOverMonths_data() {
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("expected");  // "" for no budget
-        QTest::newRow("before the first change") << "2025-12" << "";
-        QTest::newRow("the month it starts") << "2026-01" << "2000";
-        QTest::newRow("held into later months") << "2026-02" << "2000";
-        QTest::newRow("across a year's end") << "2026-12" << "2000";
-        QTest::newRow("the month it changes") << "2027-01" << "2500";
-        QTest::newRow("held after the change") << "2027-03" << "2500";
-        QTest::newRow("the month it ends") << "2027-04" << "";
-        QTest::newRow("after its end") << "2028-01" << "";
-        QTest::newRow("set again") << "2028-06" << "0.07";
-        QTest::newRow("held ever after") << "2100-12" << "0.07";
+        QTest::newRow("before the first change") << "2025-12"
+                                                 << "";
+        QTest::newRow("the month it starts") << "2026-01"
+                                             << "2000";
+        QTest::newRow("held into later months") << "2026-02"
+                                                << "2000";
+        QTest::newRow("across a year's end") << "2026-12"
+                                             << "2000";
+        QTest::newRow("the month it changes") << "2027-01"
+                                              << "2500";
+        QTest::newRow("held after the change") << "2027-03"
+                                               << "2500";
+        QTest::newRow("the month it ends") << "2027-04"
+                                           << "";
+        QTest::newRow("after its end") << "2028-01"
+                                       << "";
+        QTest::newRow("set again") << "2028-06"
+                                   << "0.07";
+        QTest::newRow("held ever after") << "2100-12"
+                                         << "0.07";
     }
     void budgetOverMonths() {
         QFETCH(QString, month);
         QFETCH(QString, expected);
         // Given out of order, with another item's change between them.
-        const QList<Change> changes{{"餐饮", m("2027-04"), std::nullopt}, {"交通", m("2026-06"), 300.0},
-                                    {"餐饮", m("2026-01"), 2000.0},      {"餐饮", m("2028-06"), 0.07},
+        const QList<Change> changes{{"餐饮", m("2027-04"), std::nullopt},
+                                    {"交通", m("2026-06"), 300.0},
+                                    {"餐饮", m("2026-01"), 2000.0},
+                                    {"餐饮", m("2028-06"), 0.07},
                                     {"餐饮", m("2027-01"), 2500.0}};
         const auto budget = budgetIn(changes, "餐饮", monthFromText(month));
         QCOMPARE(budget ? FloatToStr(*budget) : QString(), expected);
@@ -89,10 +106,11 @@ private slots:
         f.book.end("餐饮", m("2026-05"));
         f.book.set(MonthTotal, m("2026-01"), 5000);
         QCOMPARE(f.book.changes(), (QList<Change>{{"", m("2026-01"), 5000.0},
-                                                   {"餐饮", m("2026-01"), 2000.0},
-                                                   {"餐饮", m("2026-03"), 1900.0},
-                                                   {"餐饮", m("2026-05"), std::nullopt}}));
-        QCOMPARE(f.book.budgetsIn(m("2026-04")), (QMap<QString, double>{{"", 5000}, {"餐饮", 1900}}));
+                                                  {"餐饮", m("2026-01"), 2000.0},
+                                                  {"餐饮", m("2026-03"), 1900.0},
+                                                  {"餐饮", m("2026-05"), std::nullopt}}));
+        QCOMPARE(f.book.budgetsIn(m("2026-04")),
+                 (QMap<QString, double>{{"", 5000}, {"餐饮", 1900}}));
         QCOMPARE(f.book.budgetsIn(m("2026-05")), (QMap<QString, double>{{"", 5000}}));
         // 与上月相同: the month's own changes go, the month before's budgets hold again.
         f.book.sameAsMonthBefore(m("2026-03"));
@@ -125,7 +143,8 @@ private slots:
         QFETCH(double, spent);
         QFETCH(double, forecast);
         QFETCH(int, state);
-        const Line line = lineOf("餐饮", 3100, spent, m("2026-03"), QDate::fromString(today, Qt::ISODate));
+        const Line line =
+            lineOf("餐饮", 3100, spent, m("2026-03"), QDate::fromString(today, Qt::ISODate));
         QCOMPARE(line.forecast, forecast);
         QCOMPARE(int(line.state), state);
         QCOMPARE(line.remaining, ExactDifference(3100, spent));
@@ -185,16 +204,21 @@ private slots:
         for (int i = 0; i < 600; ++i) {
             double amount = cents[random() % cents.size()] + double(random() % 100000) / 100;
             if (oddAmounts && i % 50 == 0) amount = 0.123456789;
-            const QString date = QStringLiteral("2026-%1-%2").arg(1 + random() % 3, 2, 10, QLatin1Char('0')).arg(1 + random() % 28, 2, 10, QLatin1Char('0'));
+            const QString date = QStringLiteral("2026-%1-%2")
+                                     .arg(1 + random() % 3, 2, 10, QLatin1Char('0'))
+                                     .arg(1 + random() % 28, 2, 10, QLatin1Char('0'));
             rows << "(?, ?, ?, ?)";
             values << date << (i % 2 ? "张三" : "李四") << items[random() % items.size()] << amount;
         }
         // One statement: the kept totals follow through their triggers as for any write.
-        f.db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES " + rows.join(", "), values);
+        f.db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES " + rows.join(", "),
+                  values);
         for (const QString& item : items) f.book.set(item, m("2026-01"), 100000);
-        for (const QList<MonthStatus> year = f.book.year(2026, d("2026-12-31")); const MonthStatus& month : year) {
+        for (const QList<MonthStatus> year = f.book.year(2026, d("2026-12-31"));
+             const MonthStatus& month : year) {
             if (month.month > m("2026-03")) break;
-            for (const Line& line : month.items) QCOMPARE(line.spent, plainSum(f.db, month.month, line.item));
+            for (const Line& line : month.items)
+                QCOMPARE(line.spent, plainSum(f.db, month.month, line.item));
             QCOMPARE(month.total->spent, plainSum(f.db, month.month, ""));
             QVERIFY(month.total->spent > 100000);
         }
@@ -209,10 +233,13 @@ private slots:
         f.db.addPayout("2026-03-02", "张三", "餐饮", 2123.45);
         f.db.addPayout("2026-03-02", "张三", "交通", 100);
         f.db.addPayout("2026-02-02", "张三", "交通", 300.07);
-        const QList<QPair<QDate, QString>> written{
-            {d("2026-03-02"), "餐饮"}, {d("2026-03-02"), "餐饮"}, {d("2026-03-02"), "交通"}, {d("2026-02-02"), "交通"}};
+        const QList<QPair<QDate, QString>> written{{d("2026-03-02"), "餐饮"},
+                                                   {d("2026-03-02"), "餐饮"},
+                                                   {d("2026-03-02"), "交通"},
+                                                   {d("2026-02-02"), "交通"}};
         QCOMPARE(f.book.overruns(written, d("2026-03-20")),
-                 (QStringList{"交通 2026年02月已超出预算 0.07（预算 300）", "餐饮 本月已超出预算 123.45（预算 2000）"}));
+                 (QStringList{"交通 2026年02月已超出预算 0.07（预算 300）",
+                              "餐饮 本月已超出预算 123.45（预算 2000）"}));
         f.book.set(MonthTotal, m("2026-03"), 2000);
         QCOMPARE(f.book.overruns({{d("2026-03-02"), "交通"}}, d("2026-03-20")),
                  (QStringList{"本月支出合计已超出预算 223.45（预算 2000）"}));
@@ -227,7 +254,8 @@ private slots:
         f.db.addPayout("2025-04-02", "张三", "交通", 10);
         f.book.set("交通", m("2026-01"), 300);
         f.book.fromYearBefore(m("2026-03"), {"餐饮", "交通"});
-        QCOMPARE(f.book.budgetsIn(m("2026-03")), (QMap<QString, double>{{"交通", 300}, {"餐饮", 1234.57}}));
+        QCOMPARE(f.book.budgetsIn(m("2026-03")),
+                 (QMap<QString, double>{{"交通", 300}, {"餐饮", 1234.57}}));
     }
 
     // A file of version 8 opens with no budgets; backup and restore carry them.
@@ -247,7 +275,9 @@ private slots:
         DatabaseFiles::BackupDatabase(db.path(), backup);
         db.exec("DELETE FROM budget");
         DatabaseFiles::RestoreDatabase(backup, db.path());
-        QCOMPARE(db.scalar("SELECT jine FROM budget WHERE xiangmu = '餐饮' AND month = '2026-01'").toDouble(), 2000.0);
+        QCOMPARE(db.scalar("SELECT jine FROM budget WHERE xiangmu = '餐饮' AND month = '2026-01'")
+                     .toDouble(),
+                 2000.0);
         DatabaseFiles::CompactDatabase(db.path());
         QCOMPARE(db.scalar("SELECT count(*) FROM budget").toInt(), 1);
     }

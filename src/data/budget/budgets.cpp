@@ -15,7 +15,9 @@ namespace Budgets {
 
 namespace {
 
-QDate firstOfMonth(QDate date) { return QDate(date.year(), date.month(), 1); }
+QDate firstOfMonth(QDate date) {
+    return QDate(date.year(), date.month(), 1);
+}
 
 // The kept totals of payouts (ledger 2) hold, per group, the sum of its amounts of at most
 // four decimals in units of 10^-4; a group that also holds other amounts, or whose sum left
@@ -31,36 +33,45 @@ QList<KeptGroup> keptGroups(TConnection* connection, QDate firstMonth, QDate las
     QList<KeptGroup> groups;
     QSqlQuery query = ExecuteStatement(
         connection,
-        QStringLiteral("SELECT month, item, others = 0 AND typeof(units) = 'integer', units FROM find_totals "
-                       "WHERE ledger = 2 AND month BETWEEN ? AND ?"),
+        QStringLiteral(
+            "SELECT month, item, others = 0 AND typeof(units) = 'integer', units FROM find_totals "
+            "WHERE ledger = 2 AND month BETWEEN ? AND ?"),
         {monthText(firstMonth), monthText(lastMonth)});
     while (query.next())
-        groups.append({monthFromText(query.value(0).toString()), query.value(1).toString(), query.value(2).toBool(),
-                       query.value(3).toLongLong()});
+        groups.append({monthFromText(query.value(0).toString()), query.value(1).toString(),
+                       query.value(2).toBool(), query.value(3).toLongLong()});
     return groups;
 }
 
 // Every amount of the item's payouts in the month, from the date index that holds them.
 TExactSum readSum(TConnection* connection, QDate month, const QString& item) {
     TExactSum sum;
-    QSqlQuery query = ExecuteStatement(
-        connection,
-        QStringLiteral("SELECT jine FROM payout WHERE riqi >= ? AND riqi < ? AND ifnull(xiangmu, '') = ? AND jine IS NOT NULL"),
-        {month.toString(QStringLiteral("yyyy-MM-01")), month.addMonths(1).toString(QStringLiteral("yyyy-MM-01")), item});
+    QSqlQuery query =
+        ExecuteStatement(connection,
+                         QStringLiteral("SELECT jine FROM payout WHERE riqi >= ? AND riqi < ? AND "
+                                        "ifnull(xiangmu, '') = ? AND jine IS NOT NULL"),
+                         {month.toString(QStringLiteral("yyyy-MM-01")),
+                          month.addMonths(1).toString(QStringLiteral("yyyy-MM-01")), item});
     while (query.next()) sum.add(query.value(0).toDouble());
     return sum;
 }
 
 // The item as the table keeps it: a null text is the empty one, the month's total.
-QString stored(const QString& item) { return item.isNull() ? MonthTotal : item; }
+QString stored(const QString& item) {
+    return item.isNull() ? MonthTotal : item;
+}
 
 QString monthName(QDate month, QDate today) {
-    return firstOfMonth(today) == month ? QCoreApplication::translate("Budgets", "本月") : month.toString(QCoreApplication::translate("Budgets", "yyyy年MM月"));
+    return firstOfMonth(today) == month
+               ? QCoreApplication::translate("Budgets", "本月")
+               : month.toString(QCoreApplication::translate("Budgets", "yyyy年MM月"));
 }
 
 }  // namespace
 
-QString monthText(QDate month) { return month.isValid() ? month.toString(QStringLiteral("yyyy-MM")) : QString(); }
+QString monthText(QDate month) {
+    return month.isValid() ? month.toString(QStringLiteral("yyyy-MM")) : QString();
+}
 
 QDate monthFromText(const QString& text) {
     if (text.size() != 7) return {};
@@ -70,7 +81,9 @@ QDate monthFromText(const QString& text) {
 std::optional<double> budgetIn(const QList<Change>& changes, const QString& item, QDate month) {
     const Change* latest = nullptr;
     for (const Change& change : changes)
-        if (change.item == item && change.month <= month && (!latest || change.month > latest->month)) latest = &change;
+        if (change.item == item && change.month <= month &&
+            (!latest || change.month > latest->month))
+            latest = &change;
     return latest ? latest->amount : std::nullopt;
 }
 
@@ -88,7 +101,9 @@ State stateOf(double budget, double spent, double forecast) {
 }
 
 Line lineOf(const QString& item, double budget, double spent, QDate month, QDate today) {
-    Line line{item, budget, spent, ExactDifference(budget, spent), forecast(spent, month, today), State::Under};
+    Line line{
+        item,        budget, spent, ExactDifference(budget, spent), forecast(spent, month, today),
+        State::Under};
     line.state = stateOf(line.budget, line.spent, line.forecast);
     return line;
 }
@@ -102,7 +117,8 @@ QMap<QDate, MonthSums> payoutSums(TConnection* connection, QDate firstMonth, QDa
         if (!group.exact) unkept.insert({group.month, group.item});
     QMap<QDate, QMap<QString, TExactSum>> sums;
     for (const KeptGroup& group : groups)
-        if (!unkept.contains({group.month, group.item})) sums[group.month][group.item].addScaled(group.units);
+        if (!unkept.contains({group.month, group.item}))
+            sums[group.month][group.item].addScaled(group.units);
     for (const auto& [month, item] : unkept) sums[month][item] = readSum(connection, month, item);
 
     QMap<QDate, MonthSums> result;
@@ -122,9 +138,12 @@ TBudgetBook::TBudgetBook(TConnection* connection) : connection_(connection) {}
 
 QList<Change> TBudgetBook::changes() const {
     QList<Change> changes;
-    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT xiangmu, month, jine FROM budget ORDER BY xiangmu, month"));
+    QSqlQuery query = ExecuteStatement(
+        connection_,
+        QStringLiteral("SELECT xiangmu, month, jine FROM budget ORDER BY xiangmu, month"));
     while (query.next()) {
-        Change change{query.value(0).toString(), monthFromText(query.value(1).toString()), std::nullopt};
+        Change change{query.value(0).toString(), monthFromText(query.value(1).toString()),
+                      std::nullopt};
         if (!query.value(2).isNull()) change.amount = query.value(2).toDouble();
         changes.append(change);
     }
@@ -137,25 +156,33 @@ QMap<QString, double> TBudgetBook::budgetsIn(QDate month) const {
     QSet<QString> items;
     for (const Change& change : all) items.insert(change.item);
     for (const QString& item : items)
-        if (const auto amount = budgetIn(all, item, firstOfMonth(month))) budgets.insert(item, *amount);
+        if (const auto amount = budgetIn(all, item, firstOfMonth(month)))
+            budgets.insert(item, *amount);
     return budgets;
 }
 
 void TBudgetBook::set(const QString& item, QDate from, double amount) const {
-    if (item.size() > 50) throw EConvertError(QCoreApplication::translate("Budgets", "项目“%1”超过 50 个字").arg(item));
+    if (item.size() > 50)
+        throw EConvertError(
+            QCoreApplication::translate("Budgets", "项目“%1”超过 50 个字").arg(item));
     if (!IsStorableAmount(amount)) throw EConvertError(AmountOutOfRangeText(FloatToStr(amount)));
     if (amount < 0) throw EConvertError(QCoreApplication::translate("Budgets", "预算不能小于 0"));
-    ExecuteStatement(connection_, QStringLiteral("INSERT OR REPLACE INTO budget (xiangmu, month, jine) VALUES (?, ?, ?)"),
-                     {stored(item), monthText(firstOfMonth(from)), amount});
+    ExecuteStatement(
+        connection_,
+        QStringLiteral("INSERT OR REPLACE INTO budget (xiangmu, month, jine) VALUES (?, ?, ?)"),
+        {stored(item), monthText(firstOfMonth(from)), amount});
 }
 
 void TBudgetBook::end(const QString& item, QDate from) const {
-    ExecuteStatement(connection_, QStringLiteral("INSERT OR REPLACE INTO budget (xiangmu, month, jine) VALUES (?, ?, NULL)"),
-                     {stored(item), monthText(firstOfMonth(from))});
+    ExecuteStatement(
+        connection_,
+        QStringLiteral("INSERT OR REPLACE INTO budget (xiangmu, month, jine) VALUES (?, ?, NULL)"),
+        {stored(item), monthText(firstOfMonth(from))});
 }
 
 void TBudgetBook::sameAsMonthBefore(QDate month) const {
-    ExecuteStatement(connection_, QStringLiteral("DELETE FROM budget WHERE month = ?"), {monthText(firstOfMonth(month))});
+    ExecuteStatement(connection_, QStringLiteral("DELETE FROM budget WHERE month = ?"),
+                     {monthText(firstOfMonth(month))});
 }
 
 void TBudgetBook::fromYearBefore(QDate month, const QStringList& items) const {
@@ -170,7 +197,8 @@ void TBudgetBook::fromYearBefore(QDate month, const QStringList& items) const {
     transaction.commit();
 }
 
-MonthStatus TBudgetBook::statusOf(QDate month, const QList<Change>& changes, const MonthSums& sums, QDate today) const {
+MonthStatus TBudgetBook::statusOf(QDate month, const QList<Change>& changes, const MonthSums& sums,
+                                  QDate today) const {
     MonthStatus status{month, {}, std::nullopt};
     QStringList items;
     for (const Change& change : changes)
@@ -199,7 +227,8 @@ MonthStatus TBudgetBook::status(QDate month, QDate today) const {
 
 QList<MonthStatus> TBudgetBook::year(int year, QDate today) const {
     const QList<Change> all = changes();
-    const QMap<QDate, MonthSums> sums = payoutSums(connection_, QDate(year, 1, 1), QDate(year, 12, 1));
+    const QMap<QDate, MonthSums> sums =
+        payoutSums(connection_, QDate(year, 1, 1), QDate(year, 12, 1));
     QList<MonthStatus> months;
     for (int month = 1; month <= 12; ++month) {
         const QDate first(year, month, 1);
@@ -220,20 +249,25 @@ QStringList TBudgetBook::overruns(const QList<QPair<QDate, QString>>& written, Q
         QSet<QString> items;
         for (const auto& [date, item] : written)
             if (date.isValid() && firstOfMonth(date) == month) items.insert(item);
-        const MonthStatus status = statusOf(month, all, payoutSums(connection_, month, month).value(month), today);
+        const MonthStatus status =
+            statusOf(month, all, payoutSums(connection_, month, month).value(month), today);
         const QString when = monthName(month, today);
         for (const Line& line : status.items)
             if (line.state == State::Over && items.contains(line.item))
                 messages << QCoreApplication::translate("Budgets", "%1 %2已超出预算 %3（预算 %4）")
-                                .arg(line.item, when, FloatToStr(-line.remaining), FloatToStr(line.budget));
+                                .arg(line.item, when, FloatToStr(-line.remaining),
+                                     FloatToStr(line.budget));
         // Without a budget of its own the month's line is over only where an item is.
         if (status.total && budgetIn(all, MonthTotal, month) && status.total->state == State::Over)
             messages << QCoreApplication::translate("Budgets", "%1支出合计已超出预算 %2（预算 %3）")
-                            .arg(when, FloatToStr(-status.total->remaining), FloatToStr(status.total->budget));
+                            .arg(when, FloatToStr(-status.total->remaining),
+                                 FloatToStr(status.total->budget));
     }
     return messages;
 }
 
-void TBudgetBook::emptyAll(TConnection* connection) { ExecuteStatement(connection, QStringLiteral("DELETE FROM budget")); }
+void TBudgetBook::emptyAll(TConnection* connection) {
+    ExecuteStatement(connection, QStringLiteral("DELETE FROM budget"));
+}
 
 }  // namespace Budgets

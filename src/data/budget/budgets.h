@@ -103,7 +103,8 @@ public:
     static void emptyAll(TConnection* connection);
 
 private:
-    MonthStatus statusOf(QDate month, const QList<Change>& changes, const MonthSums& sums, QDate today) const;
+    MonthStatus statusOf(QDate month, const QList<Change>& changes, const MonthSums& sums,
+                         QDate today) const;
 
     TConnection* connection_;
 };

@@ -1,0 +1,147 @@
+#include "budget/frmbudgetreport.h"
+
+#include <QMenu>
+#include <QPushButton>
+
+#include "common/common.h"
+#include "common/gridexport.h"
+#include "common/reportoutput.h"
+#include "data/engine/numbers.h"
+#include "data/ledger/exactsum.h"
+#include "kit/busycursor.h"
+#include "kit/charts.h"
+#include "kit/guard.h"
+#include "kit/printreport.h"
+#include "ui_frmbudgetreport.h"
+
+using namespace Budgets;
+
+namespace {
+
+// The item's line in a month; none where the item has no budget that month.
+std::optional<Line> lineIn(const MonthStatus& month, const QString& item) {
+    if (item == MonthTotal) return month.total;
+    for (const Line& line : month.items)
+        if (line.item == item) return line;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TBudgetReportFm::TBudgetReportFm(TConnection* connection, int year, QDate today, QWidget* parent)
+    : QDialog(parent),
+      ui(std::make_unique<Ui::TBudgetReportFm>()),
+      connection_(connection),
+      today_(today) {
+    ui->setupUi(this);
+    ui->Grd_BudgetReport->setDefaultColWidth(60);
+    ui->Grd_BudgetReport->setDefaultRowHeight(18);
+    ui->Grd_BudgetReport->setEditing(false);
+    ui->Grd_BudgetReport->setColSizing(true);
+    AttachCsvExport(ui->Grd_BudgetReport);
+    createPrintMenu();
+    {
+        const QSignalBlocker quiet(ui->Spn_ReportYear);
+        ui->Spn_ReportYear->setValue(year);
+    }
+    connect(ui->Spn_ReportYear, &QSpinBox::valueChanged, this,
+            guarded([this] { Spn_ReportYearChange(); }));
+    connect(ui->Btn_ExportCsv, &QPushButton::clicked, this,
+            guarded([this] { Btn_ExportCsvClick(); }));
+    connect(ui->Btn_ReportClose, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    fill();
+}
+
+TBudgetReportFm::~TBudgetReportFm() = default;
+
+void TBudgetReportFm::createPrintMenu() {
+    auto* menu = new QMenu(ui->Btn_ReportPrint);
+    QAction* preview = menu->addAction(tr("打印预览…"));
+    preview->setObjectName(QStringLiteral("Act_ReportPreview"));
+    QAction* pdf = menu->addAction(tr("保存为 PDF…"));
+    pdf->setObjectName(QStringLiteral("Act_ReportPdf"));
+    connect(preview, &QAction::triggered, this,
+            guarded([this] { PreviewReport(printedReport()); }));
+    connect(pdf, &QAction::triggered, this, guarded([this] { SaveReportAsPdf(printedReport()); }));
+    ui->Btn_ReportPrint->setMenu(menu);
+}
+
+QList<QStringList> TBudgetReportFm::reportRows(const QList<MonthStatus>& months, int year) {
+    QStringList heading{tr("项目"), tr("类别")};
+    for (int month = 1; month <= 12; ++month)
+        heading << tr("%1年%2月").arg(year).arg(TwoDigits(month));
+    heading << tr("共计");
+    QStringList items;
+    for (const MonthStatus& month : months)
+        for (const Line& line : month.items)
+            if (!items.contains(line.item)) items << line.item;
+    items.sort();
+    items << MonthTotal;
+    QList<QStringList> rows{heading};
+    for (const QString& item : items) {
+        const QString name = item == MonthTotal ? tr("合计") : item;
+        QStringList budget{name, tr("预算")}, actual{name, tr("实际")},
+            difference{name, tr("差额")};
+        TExactSum budgets, spent;
+        for (const MonthStatus& month : months) {
+            const auto line = lineIn(month, item);
+            budget << (line ? FloatToStr(line->budget) : QString());
+            actual << (line ? FloatToStr(line->spent) : QString());
+            difference << (line ? FloatToStr(line->remaining) : QString());
+            if (!line) continue;
+            budgets.add(line->budget);
+            spent.add(line->spent);
+        }
+        budget << FloatToStr(budgets.value());
+        actual << FloatToStr(spent.value());
+        difference << FloatToStr(ExactDifference(budgets.value(), spent.value()));
+        rows << budget << actual << difference;
+    }
+    return rows;
+}
+
+void TBudgetReportFm::fill() {
+    BusyCursor busy;
+    const int year = ui->Spn_ReportYear->value();
+    const QList<MonthStatus> months = TBudgetBook(connection_).year(year, today_);
+    rows_ = reportRows(months, year);
+    TStringGrid* grid = ui->Grd_BudgetReport;
+    grid->setColCount(int(rows_.first().size()));
+    grid->setRowCount(int(rows_.size()));
+    for (int row = 0; row < rows_.size(); ++row)
+        for (int col = 0; col < rows_.at(row).size(); ++col)
+            grid->setCells(col, row, rows_.at(row).at(col));
+
+    Charts::Bars bars{
+        tr("%1年预算与实际").arg(year),
+        {},
+        {{tr("预算"), {}, QColor(90, 140, 210)}, {tr("实际"), {}, QColor(225, 120, 60)}}};
+    for (int month = 1; month <= 12; ++month) {
+        const MonthStatus& status = months.at(month - 1);
+        bars.categories << tr("%1月").arg(month);
+        bars.series[0].values << (status.total ? status.total->budget : 0);
+        bars.series[1].values << (status.total ? status.total->spent : 0);
+    }
+    ui->Chart_Budget->showBars(bars);
+}
+
+void TBudgetReportFm::Spn_ReportYearChange() {
+    fill();
+}
+
+TPrintReport TBudgetReportFm::printedReport() const {
+    const QString yearText = QString::number(ui->Spn_ReportYear->value());
+    TPrintReport report(tr("预算报告"), tr("%1年").arg(yearText), today_);
+    report.addTable(tr("预算执行表"), rows_, 1, 2);
+    TChartView* chart = ui->Chart_Budget;
+    const QSizeF size(720, 340);
+    report.addDrawing(chart->chartTitle(), size,
+                      [chart, size](QPainter* painter, const QRectF& target) {
+                          chart->paintChart(painter, target, size.toSize());
+                      });
+    return report;
+}
+
+void TBudgetReportFm::Btn_ExportCsvClick() {
+    ExportRowsAsCsv(tr("预算报告-%1").arg(ui->Spn_ReportYear->value()), rows_);
+}
