@@ -70,6 +70,7 @@ TBudgetPanel::TBudgetPanel(QWidget* parent)
     : QGroupBox(parent), ui(std::make_unique<Ui::TBudgetPanel>()) {
     ui->setupUi(this);
     ui->Grd_Budget->verticalHeader()->setVisible(false);
+    ui->Grd_Budget->verticalHeader()->setDefaultSectionSize(ui->Grd_Budget->fontMetrics().height() + 6);
     ui->Grd_Budget->setItemDelegateForColumn(BarColumn, new BarDelegate(ui->Grd_Budget));
     ui->Grd_Budget->setFocusPolicy(Qt::NoFocus);
     setVisible(false);
@@ -203,6 +204,10 @@ void TBudgetPanel::fitHeight() {
         rows * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() +
         (grid->horizontalScrollBar()->isVisible() ? grid->horizontalScrollBar()->height() : 0);
     grid->setFixedHeight(std::max(height, ui->lay_BudgetButtons->sizeHint().height()));
+    // As wide as its columns, the month choice beside it.
+    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < grid->columnCount(); ++col) width += grid->columnWidth(col);
+    grid->setFixedWidth(width);
 }
 
 void TBudgetPanel::Btn_BudgetReportClick() {
