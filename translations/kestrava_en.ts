@@ -268,15 +268,15 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <name>BudgetCommand</name>
     <message>
         <source>参数“%1”无效或重复</source>
-        <translation>The option "%1" is not valid or given twice</translation>
+        <translation>The option &quot;%1&quot; is not valid or given twice</translation>
     </message>
     <message>
         <source>月份“%1”无效，应为 yyyy-MM</source>
-        <translation>The month "%1" is not valid; write yyyy-MM</translation>
+        <translation>The month &quot;%1&quot; is not valid; write yyyy-MM</translation>
     </message>
     <message>
         <source>预算金额“%1”无效：应为 0 或更大、小于 1E15 的数</source>
-        <translation>The budget "%1" is not valid: write a number of 0 or more, below 1E15</translation>
+        <translation>The budget &quot;%1&quot; is not valid: write a number of 0 or more, below 1E15</translation>
     </message>
     <message>
         <source>缺少参数</source>
@@ -288,7 +288,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>支出项目中没有“%1”。支出项目：%2</source>
-        <translation>There is no expense item "%1". Expense items: %2</translation>
+        <translation>There is no expense item &quot;%1&quot;. Expense items: %2</translation>
     </message>
     <message>
         <source>、</source>
@@ -304,11 +304,11 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>Kestrava 正在使用这个账本，请在程序中用“工具 → 选项 → 收支 → 预算”设定，或关闭程序后再试。</source>
-        <translation>Kestrava is using this ledger; set budgets in the program under "Tools → Options → Income and expenses → Budgets", or close the program and try again.</translation>
+        <translation>Kestrava is using this ledger; set budgets in the program under &quot;Tools → Options → Income and expenses → Budgets&quot;, or close the program and try again.</translation>
     </message>
     <message>
         <source>账本“%1”出错：%2</source>
-        <translation>The ledger "%1" failed: %2</translation>
+        <translation>The ledger &quot;%1&quot; failed: %2</translation>
     </message>
 </context>
 <context>
@@ -790,7 +790,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <name>TBudgetPage</name>
     <message>
         <source>预算是每个支出项目每月的金额：从所选月份起一直有效，直到改动或结束。“合计”是整个月的预算，可以不设。首页显示本月的预算执行情况。</source>
-        <translation>A budget is an amount per expense item and month: it holds from the chosen month on until it is changed or ended. "Total" is the budget for the whole month and may be left unset. The home page shows how this month stands against its budgets.</translation>
+        <translation>A budget is an amount per expense item and month: it holds from the chosen month on until it is changed or ended. &quot;Total&quot; is the budget for the whole month and may be left unset. The home page shows how this month stands against its budgets.</translation>
     </message>
     <message>
         <source>月份：</source>
@@ -850,7 +850,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>把 %1 每个项目的预算设为去年同月的实际支出吗？去年同月没有支出的项目不变。</source>
-        <translation>Set each item's budget for %1 to what it spent in the same month a year ago? Items that spent nothing then stay as they are.</translation>
+        <translation>Set each item&apos;s budget for %1 to what it spent in the same month a year ago? Items that spent nothing then stay as they are.</translation>
     </message>
     <message>
         <source>从该月起设定</source>

@@ -30,6 +30,7 @@
 
 #include "app/userguide.h"
 #include "common/common.h"
+#include "common/drilldown.h"
 #include "common/hostedview.h"
 #include "data/files/datalocation.h"
 #include "data/ledger/frmdata.h"
@@ -87,6 +88,10 @@ TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     createStatusBar();
     setAcceptDrops(true);
     TFindFm::OpenRecord = [this](TLedgerKind ledger, qint64 id) { return openRecord(ledger, id); };
+    DrillDown::ShowRecords = [this](const TFindCriteria& criteria) {
+        Tl_Btn_FindClick();
+        FindFm->showCriteria(criteria);
+    };
     // The design's 750 x 701 is the client area, below the menu bar.
     resize(750, 701 + MainMenu->sizeHint().height());
     // Once a placement has been saved, the window system no longer chooses the position.
@@ -95,7 +100,10 @@ TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     if (savedAtCreation_) move(pos());
 }
 
-TMainFm::~TMainFm() { TFindFm::OpenRecord = nullptr; }
+TMainFm::~TMainFm() {
+    TFindFm::OpenRecord = nullptr;
+    DrillDown::ShowRecords = nullptr;
+}
 
 void TMainFm::loadImageLists() {
     // On a scaled screen the pictures are read at twice their pixels (name@2x.png, which

@@ -7,6 +7,7 @@
 
 #include "budget/frmbudgetreport.h"
 #include "common/common.h"
+#include "common/drilldown.h"
 #include "data/engine/numbers.h"
 #include "data/ledger/exactsum.h"
 #include "kit/guard.h"
@@ -70,14 +71,16 @@ TBudgetPanel::TBudgetPanel(QWidget* parent)
     : QGroupBox(parent), ui(std::make_unique<Ui::TBudgetPanel>()) {
     ui->setupUi(this);
     ui->Grd_Budget->verticalHeader()->setVisible(false);
-    ui->Grd_Budget->verticalHeader()->setDefaultSectionSize(ui->Grd_Budget->fontMetrics().height() + 6);
+    ui->Grd_Budget->verticalHeader()->setDefaultSectionSize(ui->Grd_Budget->fontMetrics().height() +
+                                                            6);
     ui->Grd_Budget->setItemDelegateForColumn(BarColumn, new BarDelegate(ui->Grd_Budget));
-    ui->Grd_Budget->setFocusPolicy(Qt::NoFocus);
     setVisible(false);
     connect(ui->Cmb_BudgetMonth, &QComboBox::activated, this,
             guarded([this] { Cmb_BudgetMonthChange(); }));
     connect(ui->Btn_BudgetReport, &QPushButton::clicked, this,
             guarded([this] { Btn_BudgetReportClick(); }));
+    connect(ui->Grd_Budget, &QAbstractItemView::activated, this,
+            guarded([this](const QModelIndex& index) { Grd_BudgetActivated(index.row()); }));
 }
 
 TBudgetPanel::~TBudgetPanel() = default;
@@ -208,6 +211,18 @@ void TBudgetPanel::fitHeight() {
     int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
     for (int col = 0; col < grid->columnCount(); ++col) width += grid->columnWidth(col);
     grid->setFixedWidth(width);
+}
+
+void TBudgetPanel::Grd_BudgetActivated(int row) {
+    const int month = shownMonth();
+    if (month < 0 || months_.isEmpty()) return;
+    // The whole year's rows are months; its 共计 adds months that no one filter names.
+    if (month == 0 && row >= 12) return;
+    const MonthStatus& status = months_.at(month == 0 ? row : month - 1);
+    const bool total = month == 0 || row >= status.items.size();
+    if (total && !status.totalIsOwn) return;  // the items' budgets together: no one filter either
+    DrillDown::showRecords(DrillDown::ledgerInMonth(TLedgerKind::Payout, status.month,
+                                                    total ? QString() : status.items.at(row).item));
 }
 
 void TBudgetPanel::Btn_BudgetReportClick() {

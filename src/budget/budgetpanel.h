@@ -29,6 +29,9 @@ public:
     int shownMonth() const;
     void Cmb_BudgetMonthChange();
     void Btn_BudgetReportClick();
+    // A line opens the payouts it adds up, where a filter names them: an item's in the month,
+    // the month's with a budget of its own; the whole year's line, a month of it.
+    void Grd_BudgetActivated(int row);
 
     // What a state is shown in: its text colour and its bar's.
     static QColor stateColour(Budgets::State state);

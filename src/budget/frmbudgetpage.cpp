@@ -36,7 +36,8 @@ TBudgetPage::TBudgetPage(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TBudgetPage>()) {
     ui->setupUi(this);
     ui->Grd_Budgets->verticalHeader()->setVisible(false);
-    ui->Grd_Budgets->verticalHeader()->setDefaultSectionSize(ui->Grd_Budgets->fontMetrics().height() + 6);
+    ui->Grd_Budgets->verticalHeader()->setDefaultSectionSize(
+        ui->Grd_Budgets->fontMetrics().height() + 6);
     ui->Dte_BudgetMonth->setDate(firstOfMonth(QDate::currentDate()));
     connect(ui->Dte_BudgetMonth, &QDateEdit::dateChanged, this, guarded([this] { fillList(); }));
     connect(ui->Grd_Budgets, &QTableWidget::currentCellChanged, this, guarded([this] {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "common/common.h"
+#include "common/drilldown.h"
 #include "common/gridexport.h"
 #include "common/reportoutput.h"
 #include "data/engine/numbers.h"
@@ -46,6 +47,12 @@ TBudgetReportFm::TBudgetReportFm(TConnection* connection, int year, QDate today,
     }
     connect(ui->Spn_ReportYear, &QSpinBox::valueChanged, this,
             guarded([this] { Spn_ReportYearChange(); }));
+    connect(ui->Grd_BudgetReport, &QAbstractItemView::activated, this,
+            guarded([this](const QModelIndex& index) {
+                TStringGrid* grid = ui->Grd_BudgetReport;
+                Grd_BudgetReportActivated(index.column() + grid->FixedCols(),
+                                          index.row() + grid->FixedRows());
+            }));
     connect(ui->Btn_ExportCsv, &QPushButton::clicked, this,
             guarded([this] { Btn_ExportCsvClick(); }));
     connect(ui->Btn_ReportClose, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -103,7 +110,8 @@ QList<QStringList> TBudgetReportFm::reportRows(const QList<MonthStatus>& months,
 void TBudgetReportFm::fill() {
     BusyCursor busy;
     const int year = ui->Spn_ReportYear->value();
-    const QList<MonthStatus> months = TBudgetBook(connection_).year(year, today_);
+    months_ = TBudgetBook(connection_).year(year, today_);
+    const QList<MonthStatus>& months = months_;
     rows_ = reportRows(months, year);
     TStringGrid* grid = ui->Grd_BudgetReport;
     grid->setColCount(int(rows_.first().size()));
@@ -127,6 +135,17 @@ void TBudgetReportFm::fill() {
 
 void TBudgetReportFm::Spn_ReportYearChange() {
     fill();
+}
+
+void TBudgetReportFm::Grd_BudgetReportActivated(int col, int row) {
+    // Two label columns, then the twelve months, then 共计; three rows per item, 合计's last.
+    if (col < 2 || col > 13 || row < 1 || row >= rows_.size()) return;
+    const MonthStatus& month = months_.at(col - 2);
+    const bool total = row >= rows_.size() - 3;
+    if (total && !month.totalIsOwn) return;
+    const QString item = total ? MonthTotal : rows_.at(row).first();
+    if (!lineIn(month, item)) return;  // an empty cell: no budget that month
+    DrillDown::showRecords(DrillDown::ledgerInMonth(TLedgerKind::Payout, month.month, item));
 }
 
 TPrintReport TBudgetReportFm::printedReport() const {

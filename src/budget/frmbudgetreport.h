@@ -30,6 +30,9 @@ public:
     void Spn_ReportYearChange();
     TPrintReport printedReport() const;
     void Btn_ExportCsvClick();
+    // A month's cell of an item opens the item's payouts of that month; of 合计, the month's
+    // payouts where the month has a budget of its own.
+    void Grd_BudgetReportActivated(int col, int row);
 
 private:
     void fill();
@@ -39,4 +42,5 @@ private:
     TConnection* connection_;
     QDate today_;
     QList<QStringList> rows_;
+    QList<Budgets::MonthStatus> months_;
 };

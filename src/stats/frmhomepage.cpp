@@ -25,6 +25,7 @@
 #include "data/ledger/ledgerstats.h"
 #include "schedules/frmduelist.h"
 #include "budget/budgetpanel.h"
+#include "stats/homedrilldown.h"
 #include "ui_frmhomepage.h"
 
 THomepageFm* HomepageFm = nullptr;
@@ -185,6 +186,7 @@ THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_un
     connect(dueList_, &TDueListPanel::posted, this, guarded([this] { computeAll(); }));
     budgets_ = new TBudgetPanel(ui->panChild);
     ui->panChildLayout->insertWidget(1, budgets_);
+    attachDrillDown();
 
     connect(ui->SpEdit_Year, &TSpinEdit::changed, this, guarded([this] { SpEdit_YearChange(); }));
     connect(ui->Btn_ShowCharts, &QToolButton::toggled, this, guarded([this](bool on) { showCharts(on); }));
@@ -203,6 +205,17 @@ void THomepageFm::createPrintMenu() {
 }
 
 THomepageFm::~THomepageFm() = default;
+
+void THomepageFm::attachDrillDown() {
+    const auto year = [this] { return ui->SpEdit_Year->text(); };
+    HomeDrillDown::attach(ui->Strgrd_Income, [this, year](int col, int row) {
+        return HomeDrillDown::matrixCell(TLedgerKind::Income, ui->Strgrd_Income, year(), col, row);
+    });
+    HomeDrillDown::attach(ui->Strgrd_Payout, [this, year](int col, int row) {
+        return HomeDrillDown::matrixCell(TLedgerKind::Payout, ui->Strgrd_Payout, year(), col, row);
+    });
+    HomeDrillDown::attach(ui->StrGrd_stat, [year](int col, int row) { return HomeDrillDown::summaryCell(year(), col, row); });
+}
 
 void THomepageFm::FirstRun() {
     setProgress(10);

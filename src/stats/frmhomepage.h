@@ -51,6 +51,8 @@ public:
 
 private:
     void createPrintMenu();
+    // A double click or Enter on a figure opens its records in the find view.
+    void attachDrillDown();
     void computeAll();
     // Widens the left panel, at the month tables' cost, to what its two tables need to show
     // every number whole.

@@ -213,8 +213,10 @@ MonthStatus TBudgetBook::statusOf(QDate month, const QList<Change>& changes, con
         budgets.add(*budget);
         spent.add(status.items.last().spent);
     }
-    if (const auto whole = budgetIn(changes, MonthTotal, month))
+    if (const auto whole = budgetIn(changes, MonthTotal, month)) {
         status.total = lineOf(MonthTotal, *whole, sums.all, month, today);
+        status.totalIsOwn = true;
+    }
     else if (!status.items.isEmpty())
         status.total = lineOf(MonthTotal, budgets.value(), spent.value(), month, today);
     return status;
@@ -258,7 +260,7 @@ QStringList TBudgetBook::overruns(const QList<QPair<QDate, QString>>& written, Q
                                 .arg(line.item, when, FloatToStr(-line.remaining),
                                      FloatToStr(line.budget));
         // Without a budget of its own the month's line is over only where an item is.
-        if (status.total && budgetIn(all, MonthTotal, month) && status.total->state == State::Over)
+        if (status.totalIsOwn && status.total->state == State::Over)
             messages << QCoreApplication::translate("Budgets", "%1支出合计已超出预算 %2（预算 %3）")
                             .arg(when, FloatToStr(-status.total->remaining),
                                  FloatToStr(status.total->budget));

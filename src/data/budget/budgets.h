@@ -59,6 +59,8 @@ struct MonthStatus {
     // or, with none set, the items' budgets together against what those items spent. None when
     // the month has no budget at all.
     std::optional<Line> total;
+    // The total's budget is one set for the whole month (and its spent every payout of it).
+    bool totalIsOwn = false;
 };
 
 // The exact sums of a range of months' payouts, per month and item, read from the totals that
