@@ -7,6 +7,7 @@
 
 #include "common/budgetnotice.h"
 #include "common/common.h"
+#include "common/drilldown.h"
 #include "common/reportoutput.h"
 #include "data/engine/errors.h"
 #include "data/ledger/frmdata.h"
@@ -93,6 +94,7 @@ TPayoutFm::TPayoutFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
     daily->setEditing(false);
     daily->setColSizing(true);
     connect(ui->Btn_Display, &QPushButton::clicked, this, guarded([this] { Btn_DisplayClick(); }));
+    DrillDown::attach(ui->StrGrd_PayoutDispaly, [this](int col, int row) { return dailyCellRecords(col, row); });
     connect(ui->Btn_PrintDays, &QPushButton::clicked, this, guarded([this] { Btn_PrintDaysClick(); }));
 
     setUpPictures();
@@ -278,6 +280,17 @@ void TPayoutFm::Payout_stat() {
     Timer1->setEnabled(true);
     grid->setCells(int(items.size()) + 1, 0, totalHeading());
     FillGridTotals(grid);
+}
+
+std::optional<TFindCriteria> TPayoutFm::dailyCellRecords(int col, int row) const {
+    const TStringGrid* grid = ui->StrGrd_PayoutDispaly;
+    const QDate month = QDate::fromString(dailyMonth_ + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    // An item's day, or its 共计 for the month; the 共计 column adds the listed items only.
+    if (!month.isValid() || col < 1 || col >= grid->ColCount() - 1 || row < 1 || row >= grid->RowCount()) return std::nullopt;
+    const QString item = grid->Cells(col, 0);
+    if (row == grid->RowCount() - 1) return DrillDown::ledgerInMonth(TLedgerKind::Payout, month, item);
+    const QDate day = month.addDays(row - 1);
+    return DrillDown::ledgerBetween(TLedgerKind::Payout, day, day, item);
 }
 
 void TPayoutFm::writeDailyTable(const QStringList& items, int days) {

@@ -25,6 +25,7 @@
 #include "data/ledger/ledgerstats.h"
 #include "schedules/frmduelist.h"
 #include "budget/budgetpanel.h"
+#include "common/drilldown.h"
 #include "stats/homedrilldown.h"
 #include "ui_frmhomepage.h"
 
@@ -208,13 +209,13 @@ THomepageFm::~THomepageFm() = default;
 
 void THomepageFm::attachDrillDown() {
     const auto year = [this] { return ui->SpEdit_Year->text(); };
-    HomeDrillDown::attach(ui->Strgrd_Income, [this, year](int col, int row) {
+    DrillDown::attach(ui->Strgrd_Income, [this, year](int col, int row) {
         return HomeDrillDown::matrixCell(TLedgerKind::Income, ui->Strgrd_Income, year(), col, row);
     });
-    HomeDrillDown::attach(ui->Strgrd_Payout, [this, year](int col, int row) {
+    DrillDown::attach(ui->Strgrd_Payout, [this, year](int col, int row) {
         return HomeDrillDown::matrixCell(TLedgerKind::Payout, ui->Strgrd_Payout, year(), col, row);
     });
-    HomeDrillDown::attach(ui->StrGrd_stat, [year](int col, int row) { return HomeDrillDown::summaryCell(year(), col, row); });
+    DrillDown::attach(ui->StrGrd_stat, [year](int col, int row) { return HomeDrillDown::summaryCell(year(), col, row); });
 }
 
 void THomepageFm::FirstRun() {

@@ -1,7 +1,6 @@
 #include "stats/homedrilldown.h"
 
 #include "common/drilldown.h"
-#include "kit/guard.h"
 #include "kit/stringgrid.h"
 
 namespace HomeDrillDown {
@@ -43,16 +42,6 @@ std::optional<TFindCriteria> summaryCell(const QString& yearText, int col, int r
         default:
             return std::nullopt;
     }
-}
-
-void attach(TStringGrid* grid,
-            std::function<std::optional<TFindCriteria>(int col, int row)> criteriaOf) {
-    QObject::connect(grid, &QAbstractItemView::activated, grid,
-                     guarded([grid, criteriaOf = std::move(criteriaOf)](const QModelIndex& index) {
-                         const auto criteria = criteriaOf(index.column() + grid->FixedCols(),
-                                                          index.row() + grid->FixedRows());
-                         if (criteria) DrillDown::showRecords(*criteria);
-                     }));
 }
 
 }  // namespace HomeDrillDown

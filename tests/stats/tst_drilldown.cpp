@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <random>
@@ -11,6 +12,7 @@
 #include "data/engine/numbers.h"
 #include "data/ledger/frmdata.h"
 #include "find/frmfind.h"
+#include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
 #include "support/ledgersession.h"
@@ -103,6 +105,32 @@ private slots:
         }
         // 3 items × 13 and 2 members × 13, then the year's two; no 共计 column, no all-time figure.
         QCOMPARE(opened, 3 * 13 + 2 * 13 + 2);
+    }
+
+    // The payout editor's per-day table: an item's day and its month's 共计.
+    void perDayFiguresOpenTheirRecords() {
+        TestDatabase db;
+        generatedLedger(db);
+        LedgerSession session(db, LedgerSession::Editor::Payout);
+        session.control("SpEdit_Year_lst");
+        qobject_cast<TSpinEdit*>(session.control("SpEdit_Year_lst"))->setText("2025");
+        qobject_cast<QComboBox*>(session.control("CmbBx_Month_lst"))->setCurrentText("03");
+        session.button("Btn_Display")->click();
+        auto* grid = qobject_cast<TStringGrid*>(session.control("StrGrd_PayoutDispaly"));
+        QCOMPARE(grid->RowCount(), 31 + 2);
+        int opened = 0;
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            for (int col = 1; col < grid->ColCount(); ++col) {
+                FindFm = nullptr;
+                emit grid->activated(
+                    grid->model()->index(row - grid->FixedRows(), col - grid->FixedCols()));
+                if (!FindFm) continue;
+                ++opened;
+                QCOMPARE(listedSum(),
+                         grid->Cells(col, row));  // the editor keeps its table meanwhile
+            }
+        }
+        QCOMPARE(opened, 3 * 32);
     }
 
     // The filters are shown and can be changed: a payout item's month.
