@@ -1,15 +1,17 @@
 // Budgets on a ledger of 1,000,000 payouts (30 items over seven years, each with a budget, and
 // a budget for the whole month): the home page's budget lines of a year (read and shown), a
 // year's budget report (its rows alone, and the window filled with its table and chart), and
-// the overrun check after a save.
+// the overrun check after a save; and the first page of a figure's records.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <memory>
 
 #include "budget/budgetpanel.h"
 #include "budget/frmbudgetreport.h"
+#include "common/drilldown.h"
 #include "data/budget/budgets.h"
 #include "data/ledger/frmdata.h"
+#include "find/frmfind.h"
 #include "kit/printreport.h"
 #include "ledgergenerator.h"
 
@@ -86,6 +88,22 @@ void BM_OverrunsAfterASave(benchmark::State& state) {
         benchmark::DoNotOptimize(Budgets::TBudgetBook(connection).overruns(written, kToday));
 }
 BENCHMARK(BM_OverrunsAfterASave)->Unit(benchmark::kMillisecond);
+
+// A figure's records: the first page the find view lists (its 200 newest) for an item's month,
+// an item's year and a day of an item.
+void BM_FigureRecordsFirstPage(benchmark::State& state) {
+    TConnection* connection = ledger().dataModule->Connect_Data;
+    const QString item = payoutItemName(3);
+    const TFindCriteria figures[] = {
+        DrillDown::ledgerInMonth(TLedgerKind::Payout, QDate(2023, 5, 1), item),
+        DrillDown::ledgerBetween(TLedgerKind::Payout, QDate(2023, 1, 1), QDate(2023, 12, 31), item),
+        DrillDown::ledgerBetween(TLedgerKind::Payout, QDate(2023, 5, 17), QDate(2023, 5, 17), item),
+    };
+    const TFindCriteria& figure = figures[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TFinder(TScanSource(connection)).first(figure, TFindFm::kListed));
+}
+BENCHMARK(BM_FigureRecordsFirstPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
