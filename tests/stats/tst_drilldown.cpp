@@ -68,6 +68,13 @@ QString listedSum() {
     return FloatToStr(totals.sum(shown.ledger.value()));
 }
 
+// A double click on the cell (col, row) of a grid; whether it opened the find view.
+bool opensRecords(TStringGrid* grid, int col, int row) {
+    FindFm = nullptr;
+    emit grid->activated(grid->model()->index(row - grid->FixedRows(), col - grid->FixedCols()));
+    return FindFm != nullptr;
+}
+
 }  // namespace
 
 class TstDrillDown : public QObject {
@@ -93,10 +100,7 @@ private slots:
             auto* grid = HomepageFm->panChild()->findChild<TStringGrid*>(name);
             for (int row = 1; row < grid->RowCount(); ++row) {
                 for (int col = 1; col < grid->ColCount(); ++col) {
-                    FindFm = nullptr;
-                    emit grid->activated(
-                        grid->model()->index(row - grid->FixedRows(), col - grid->FixedCols()));
-                    if (!FindFm) continue;
+                    if (!opensRecords(grid, col, row)) continue;
                     ++opened;
                     QCOMPARE(listedSum(), grid->Cells(col, row));
                     MainFm->Tl_Btn_homepageClick();
@@ -121,13 +125,10 @@ private slots:
         int opened = 0;
         for (int row = 1; row < grid->RowCount(); ++row) {
             for (int col = 1; col < grid->ColCount(); ++col) {
-                FindFm = nullptr;
-                emit grid->activated(
-                    grid->model()->index(row - grid->FixedRows(), col - grid->FixedCols()));
-                if (!FindFm) continue;
+                if (!opensRecords(grid, col, row)) continue;
                 ++opened;
-                QCOMPARE(listedSum(),
-                         grid->Cells(col, row));  // the editor keeps its table meanwhile
+                // The editor keeps its table meanwhile.
+                QCOMPARE(listedSum(), grid->Cells(col, row));
             }
         }
         QCOMPARE(opened, 3 * 32);
@@ -175,15 +176,10 @@ private slots:
         auto* grid = report.findChild<TStringGrid*>("Grd_BudgetReport");
         for (int row = 2; row < grid->RowCount(); row += 3) {
             for (int col = 2; col <= 13; ++col) {
-                FindFm = nullptr;
-                emit grid->activated(
-                    grid->model()->index(row - grid->FixedRows(), col - grid->FixedCols()));
-                if (grid->Cells(col, row).isEmpty() || grid->Cells(0, row) == "合计") {
-                    QVERIFY(!FindFm);  // no budget that month, or the items' budgets together
-                    continue;
-                }
-                QVERIFY(FindFm);
-                QCOMPARE(listedSum(), grid->Cells(col, row));
+                const bool opened = opensRecords(grid, col, row);
+                // Not where the month has no budget, nor for the items' budgets together.
+                QCOMPARE(opened, !grid->Cells(col, row).isEmpty() && grid->Cells(0, row) != "合计");
+                if (opened) QCOMPARE(listedSum(), grid->Cells(col, row));
             }
         }
     }
