@@ -286,7 +286,8 @@ std::optional<TFindCriteria> TPayoutFm::dailyCellRecords(int col, int row) const
     const TStringGrid* grid = ui->StrGrd_PayoutDispaly;
     const QDate month = QDate::fromString(dailyMonth_ + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     // An item's day, or its 共计 for the month; the 共计 column adds the listed items only.
-    if (!month.isValid() || col < 1 || col >= grid->ColCount() - 1 || row < 1 || row >= grid->RowCount()) return std::nullopt;
+    if (!month.isValid() || col < 1 || col >= grid->ColCount() - 1 || row < 1 || row >= grid->RowCount())
+        return std::nullopt;
     const QString item = grid->Cells(col, 0);
     if (row == grid->RowCount() - 1) return DrillDown::ledgerInMonth(TLedgerKind::Payout, month, item);
     const QDate day = month.addDays(row - 1);
@@ -390,8 +391,8 @@ void TPayoutFm::Btn_SaveMuchClick() {
 
 void TPayoutFm::recordSaved() {
     const TTable* payouts = dataFm->Tbl_Payout;
-    BudgetNotice::report(dataFm->Connect_Data, {{QDate::fromString(payouts->FieldByName(QStringLiteral("riqi"))->AsString(), Qt::ISODate),
-                           payouts->FieldByName(QStringLiteral("xiangmu"))->AsString()}});
+    const QDate date = QDate::fromString(payouts->FieldByName(QStringLiteral("riqi"))->AsString(), Qt::ISODate);
+    BudgetNotice::report(dataFm->Connect_Data, {{date, payouts->FieldByName(QStringLiteral("xiangmu"))->AsString()}});
 }
 
 void TPayoutFm::Btn_CancelMuchClick() {

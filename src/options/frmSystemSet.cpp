@@ -18,10 +18,10 @@
 #include "kit/dialogs.h"
 #include "kit/dbgrid.h"
 #include "kit/dbnavigator.h"
+#include "budget/frmbudgetpage.h"
 #include "kit/guard.h"
 #include "kit/pictures.h"
 #include "schedules/frmschedules.h"
-#include "budget/frmbudgetpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
