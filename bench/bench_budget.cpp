@@ -1,14 +1,16 @@
 // Budgets on a ledger of 1,000,000 payouts (30 items over seven years, each with a budget, and
 // a budget for the whole month): the home page's budget lines of a year (read and shown), a
 // year's budget report (its rows alone, and the window filled with its table and chart), and
-// the overrun check after a save; and the first page of a figure's records.
+// the overrun check after a save; the first page of a figure's records; and 收支分析's periods.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <memory>
 
+#include "analysis/frmanalysis.h"
 #include "budget/budgetpanel.h"
 #include "budget/frmbudgetreport.h"
 #include "common/drilldown.h"
+#include "data/analysis/periodsums.h"
 #include "data/budget/budgets.h"
 #include "data/ledger/frmdata.h"
 #include "find/frmfind.h"
@@ -104,6 +106,28 @@ void BM_FigureRecordsFirstPage(benchmark::State& state) {
         benchmark::DoNotOptimize(TFinder(TScanSource(connection)).first(figure, TFindFm::kListed));
 }
 BENCHMARK(BM_FigureRecordsFirstPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// 收支分析: a period's figures beside the period before and a year earlier (a month, a quarter,
+// a year), and the window filled with its table, chart and trend for a year.
+void BM_AnalysisPeriod(benchmark::State& state) {
+    TConnection* connection = ledger().dataModule->Connect_Data;
+    const Analysis::Period periods[] = {
+        {QDate(2023, 5, 1), 1}, {QDate(2023, 4, 1), 3}, {QDate(2023, 1, 1), 12}};
+    const Analysis::Period& period = periods[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            Analysis::compare(connection, Analysis::Breakdown::PayoutItems, period));
+}
+BENCHMARK(BM_AnalysisPeriod)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_AnalysisWindow(benchmark::State& state) {
+    TConnection* connection = ledger().dataModule->Connect_Data;
+    for (auto _ : state) {
+        TAnalysisFm analysis(connection, kToday);
+        benchmark::DoNotOptimize(analysis.rows().size());
+    }
+}
+BENCHMARK(BM_AnalysisWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

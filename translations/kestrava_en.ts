@@ -701,6 +701,161 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>TAnalysisFm</name>
+    <message>
+        <source>收支分析</source>
+        <translation>Periods side by side</translation>
+    </message>
+    <message>
+        <source>yyyy-MM</source>
+        <translation>yyyy-MM</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>导出为 CSV…</source>
+        <translation>Export as CSV…</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>趋势</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>支出（按项目）</source>
+        <translation>Expenses by item</translation>
+    </message>
+    <message>
+        <source>收入（按人员）</source>
+        <translation>Income by person</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>季度</source>
+        <translation>Quarter</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Months from–to</translation>
+    </message>
+    <message>
+        <source>柱状图</source>
+        <translation>Bars</translation>
+    </message>
+    <message>
+        <source>饼图</source>
+        <translation>Pie</translation>
+    </message>
+    <message>
+        <source>打印预览…</source>
+        <translation>Print preview…</translation>
+    </message>
+    <message>
+        <source>保存为 PDF…</source>
+        <translation>Save as PDF…</translation>
+    </message>
+    <message>
+        <source>%1月</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>第%1季度</source>
+        <translation>Q%1</translation>
+    </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>%1至%2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>本期</source>
+        <translation>This period</translation>
+    </message>
+    <message>
+        <source>占比</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>上期</source>
+        <translation>Period before</translation>
+    </message>
+    <message>
+        <source>比上期</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>变化</source>
+        <translation>Change %</translation>
+    </message>
+    <message>
+        <source>去年同期</source>
+        <translation>A year earlier</translation>
+    </message>
+    <message>
+        <source>比去年同期</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>（未填）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>收支分析 - %1（上期 %2，去年同期 %3）</source>
+        <translation>Periods side by side - %1 (before: %2, a year earlier: %3)</translation>
+    </message>
+    <message>
+        <source>%1 本期</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1 每月</source>
+        <translation>%1 by month</translation>
+    </message>
+    <message>
+        <source>%1年</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>收支分析-%1</source>
+        <translation>analysis-%1</translation>
+    </message>
+</context>
+<context>
     <name>TAutoBackups</name>
     <message>
         <source>正在自动备份数据库，请稍候...</source>
@@ -2165,6 +2320,10 @@ Deleted records go to the trash and can be restored from there.
     <message>
         <source>回收站是空的，没有可撤销的删除</source>
         <translation>The trash is empty; there is no deletion to undo</translation>
+    </message>
+    <message>
+        <source>收支分析</source>
+        <translation>Periods side by side</translation>
     </message>
 </context>
 <context>

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "analysis/frmanalysis.h"
 #include "app/userguide.h"
 #include "common/common.h"
 #include "common/drilldown.h"
@@ -221,6 +222,9 @@ void TMainFm::createMenu() {
     N_Find->setIcon(findIcon(16));
     A1->addAction(N_Find);
     connect(N_Find, &QAction::triggered, this, guarded([this] { Tl_Btn_FindClick(); }));
+    N_Analysis = A1->addAction(tr("收支分析"));
+    N_Analysis->setObjectName(QStringLiteral("N_Analysis"));
+    connect(N_Analysis, &QAction::triggered, this, guarded([this] { N_AnalysisClick(); }));
     createTrashMenu();
     readTrashSettings();
 
@@ -537,6 +541,11 @@ void TMainFm::Tl_Btn_IncomeClick() { openView(IncomeFm, tr("正打开收入编�
 void TMainFm::Tl_Btn_PayoutClick() { openView(PayoutFm, tr("正打开支出编辑表单...")); }
 void TMainFm::Tl_Btn_bankClick() { openView(BankFm, tr("正打开银行卡编辑表单...")); }
 void TMainFm::Tl_Btn_FindClick() { openView(FindFm, tr("正打开查找表单...")); }
+
+void TMainFm::N_AnalysisClick() {
+    TAnalysisFm analysis(dataFm->Connect_Data, QDate::currentDate(), this);
+    analysis.exec();
+}
 
 bool TMainFm::openRecord(TLedgerKind ledger, qint64 id) {
     switch (ledger) {

@@ -77,6 +77,7 @@ public:
     // 编辑 > 撤销删除 (Ctrl+Z where no text input takes the key) and 编辑 > 回收站.
     QAction* N_UndoDelete = nullptr;
     QAction* N_Trash = nullptr;
+    QAction* N_Analysis = nullptr;
 
     // 16 x 16 pictures for the menu, 32 x 32 for the toolbar; an index beyond the list
     // gives no picture.
@@ -110,6 +111,8 @@ public:
     void N_UndoDeleteClick();
     // The trash window, modal; the tables are read again when it restored records.
     void N_TrashClick();
+    // 应用(A) → 收支分析: periods side by side, in a window of its own.
+    void N_AnalysisClick();
     void Label1Click();
     void Label2Click();
     void Label3Click();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/analysis/periodsums.h"
 #include "data/engine/connection.h"
 #include "data/engine/errors.h"
 #include "data/engine/numbers.h"
@@ -17,43 +18,6 @@ namespace {
 
 QDate firstOfMonth(QDate date) {
     return QDate(date.year(), date.month(), 1);
-}
-
-// The kept totals of payouts (ledger 2) hold, per group, the sum of its amounts of at most
-// four decimals in units of 10^-4; a group that also holds other amounts, or whose sum left
-// the engine's integers, cannot give its sum and is read record by record.
-struct KeptGroup {
-    QDate month;
-    QString item;
-    bool exact;
-    qint64 units;
-};
-
-QList<KeptGroup> keptGroups(TConnection* connection, QDate firstMonth, QDate lastMonth) {
-    QList<KeptGroup> groups;
-    QSqlQuery query = ExecuteStatement(
-        connection,
-        QStringLiteral(
-            "SELECT month, item, others = 0 AND typeof(units) = 'integer', units FROM find_totals "
-            "WHERE ledger = 2 AND month BETWEEN ? AND ?"),
-        {monthText(firstMonth), monthText(lastMonth)});
-    while (query.next())
-        groups.append({monthFromText(query.value(0).toString()), query.value(1).toString(),
-                       query.value(2).toBool(), query.value(3).toLongLong()});
-    return groups;
-}
-
-// Every amount of the item's payouts in the month, from the date index that holds them.
-TExactSum readSum(TConnection* connection, QDate month, const QString& item) {
-    TExactSum sum;
-    QSqlQuery query =
-        ExecuteStatement(connection,
-                         QStringLiteral("SELECT jine FROM payout WHERE riqi >= ? AND riqi < ? AND "
-                                        "ifnull(xiangmu, '') = ? AND jine IS NOT NULL"),
-                         {month.toString(QStringLiteral("yyyy-MM-01")),
-                          month.addMonths(1).toString(QStringLiteral("yyyy-MM-01")), item});
-    while (query.next()) sum.add(query.value(0).toDouble());
-    return sum;
 }
 
 // The item as the table keeps it: a null text is the empty one, the month's total.
@@ -109,26 +73,14 @@ Line lineOf(const QString& item, double budget, double spent, QDate month, QDate
 }
 
 QMap<QDate, MonthSums> payoutSums(TConnection* connection, QDate firstMonth, QDate lastMonth) {
-    firstMonth = firstOfMonth(firstMonth);
-    lastMonth = firstOfMonth(lastMonth);
-    const QList<KeptGroup> groups = keptGroups(connection, firstMonth, lastMonth);
-    QSet<QPair<QDate, QString>> unkept;
-    for (const KeptGroup& group : groups)
-        if (!group.exact) unkept.insert({group.month, group.item});
-    QMap<QDate, QMap<QString, TExactSum>> sums;
-    for (const KeptGroup& group : groups)
-        if (!unkept.contains({group.month, group.item}))
-            sums[group.month][group.item].addScaled(group.units);
-    for (const auto& [month, item] : unkept) sums[month][item] = readSum(connection, month, item);
-
+    const auto sums = Analysis::monthSums(connection, Analysis::Breakdown::PayoutItems, firstOfMonth(firstMonth),
+                                          firstOfMonth(lastMonth));
     QMap<QDate, MonthSums> result;
     for (auto month = sums.cbegin(); month != sums.cend(); ++month) {
         MonthSums& out = result[month.key()];
         TExactSum all;
-        for (auto item = month->cbegin(); item != month->cend(); ++item) {
-            all.add(item.value());
-            out.byItem.insert(item.key(), item->value());
-        }
+        for (auto item = month->cbegin(); item != month->cend(); ++item) all.add(item.value());
+        out.byItem = month.value();
         out.all = all.value();
     }
     return result;
