@@ -569,6 +569,14 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>已保存到 %1</source>
         <translation>Saved to %1</translation>
     </message>
+    <message>
+        <source>打印预览…</source>
+        <translation>Print preview…</translation>
+    </message>
+    <message>
+        <source>保存为 PDF…</source>
+        <translation>Save as PDF…</translation>
+    </message>
 </context>
 <context>
     <name>SavedFile</name>
@@ -765,14 +773,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>饼图</source>
         <translation>Pie</translation>
-    </message>
-    <message>
-        <source>打印预览…</source>
-        <translation>Print preview…</translation>
-    </message>
-    <message>
-        <source>保存为 PDF…</source>
-        <translation>Save as PDF…</translation>
     </message>
     <message>
         <source>%1月</source>
@@ -1112,14 +1112,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>图表</source>
         <translation>Chart</translation>
-    </message>
-    <message>
-        <source>打印预览…</source>
-        <translation>Print preview…</translation>
-    </message>
-    <message>
-        <source>保存为 PDF…</source>
-        <translation>Save as PDF…</translation>
     </message>
     <message>
         <source>项目</source>

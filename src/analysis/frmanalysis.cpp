@@ -1,6 +1,5 @@
 #include "analysis/frmanalysis.h"
 
-#include <QMenu>
 #include <QPushButton>
 #include <cmath>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "data/ledger/exactsum.h"
 #include "kit/busycursor.h"
 #include "kit/charts.h"
+#include "kit/gridtexts.h"
 #include "kit/guard.h"
 #include "kit/printreport.h"
 #include "ui_frmanalysis.h"
@@ -87,15 +87,8 @@ void TAnalysisFm::createChoices() {
     const QDate thisMonth(today_.year(), today_.month(), 1);
     ui->Dte_AnalysisFrom->setDate(thisMonth.addMonths(-2));
     ui->Dte_AnalysisTo->setDate(thisMonth);
-    auto* menu = new QMenu(ui->Btn_AnalysisPrint);
-    QAction* preview = menu->addAction(tr("打印预览…"));
-    preview->setObjectName(QStringLiteral("Act_AnalysisPreview"));
-    QAction* pdf = menu->addAction(tr("保存为 PDF…"));
-    pdf->setObjectName(QStringLiteral("Act_AnalysisPdf"));
-    connect(preview, &QAction::triggered, this,
-            guarded([this] { PreviewReport(printedReport()); }));
-    connect(pdf, &QAction::triggered, this, guarded([this] { SaveReportAsPdf(printedReport()); }));
-    ui->Btn_AnalysisPrint->setMenu(menu);
+    AttachPrintMenu(ui->Btn_AnalysisPrint, QStringLiteral("Analysis"),
+                    [this] { return printedReport(); });
 }
 
 void TAnalysisFm::connectHandlers() {
@@ -186,12 +179,7 @@ void TAnalysisFm::fill() {
         rows_ << rowTexts(row.name.isEmpty() ? tr("（未填）") : row.name, row,
                           comparison_.total.now);
     rows_ << rowTexts(tr("合计"), comparison_.total, comparison_.total.now);
-    TStringGrid* grid = ui->Grd_Analysis;
-    grid->setColCount(int(rows_.first().size()));
-    grid->setRowCount(int(rows_.size()));
-    for (int row = 0; row < rows_.size(); ++row)
-        for (int col = 0; col < rows_.at(row).size(); ++col)
-            grid->setCells(col, row, rows_.at(row).at(col));
+    SetGridTexts(ui->Grd_Analysis, rows_);
     setWindowTitle(
         tr("收支分析 - %1（上期 %2，去年同期 %3）")
             .arg(periodText(shown), periodText(shown.before()), periodText(shown.yearEarlier())));
@@ -266,13 +254,7 @@ void TAnalysisFm::Grd_AnalysisActivated(int col, int row) {
 TPrintReport TAnalysisFm::printedReport() const {
     TPrintReport report(tr("收支分析"), periodText(period()), today_);
     report.addTable(windowTitle(), rows_);
-    for (TChartView* chart : {ui->Chart_Analysis, ui->Chart_Trend}) {
-        const QSizeF size(720, 340);
-        report.addDrawing(chart->chartTitle(), size,
-                          [chart, size](QPainter* painter, const QRectF& target) {
-                              chart->paintChart(painter, target, size.toSize());
-                          });
-    }
+    for (const TChartView* chart : {ui->Chart_Analysis, ui->Chart_Trend}) AddChart(report, chart);
     return report;
 }
 

@@ -1,6 +1,5 @@
 #include "budget/frmbudgetreport.h"
 
-#include <QMenu>
 #include <QPushButton>
 
 #include "common/common.h"
@@ -11,6 +10,7 @@
 #include "data/ledger/exactsum.h"
 #include "kit/busycursor.h"
 #include "kit/charts.h"
+#include "kit/gridtexts.h"
 #include "kit/guard.h"
 #include "kit/printreport.h"
 #include "ui_frmbudgetreport.h"
@@ -40,7 +40,8 @@ TBudgetReportFm::TBudgetReportFm(TConnection* connection, int year, QDate today,
     ui->Grd_BudgetReport->setEditing(false);
     ui->Grd_BudgetReport->setColSizing(true);
     AttachCsvExport(ui->Grd_BudgetReport);
-    createPrintMenu();
+    AttachPrintMenu(ui->Btn_ReportPrint, QStringLiteral("Report"),
+                    [this] { return printedReport(); });
     {
         const QSignalBlocker quiet(ui->Spn_ReportYear);
         ui->Spn_ReportYear->setValue(year);
@@ -60,18 +61,6 @@ TBudgetReportFm::TBudgetReportFm(TConnection* connection, int year, QDate today,
 }
 
 TBudgetReportFm::~TBudgetReportFm() = default;
-
-void TBudgetReportFm::createPrintMenu() {
-    auto* menu = new QMenu(ui->Btn_ReportPrint);
-    QAction* preview = menu->addAction(tr("打印预览…"));
-    preview->setObjectName(QStringLiteral("Act_ReportPreview"));
-    QAction* pdf = menu->addAction(tr("保存为 PDF…"));
-    pdf->setObjectName(QStringLiteral("Act_ReportPdf"));
-    connect(preview, &QAction::triggered, this,
-            guarded([this] { PreviewReport(printedReport()); }));
-    connect(pdf, &QAction::triggered, this, guarded([this] { SaveReportAsPdf(printedReport()); }));
-    ui->Btn_ReportPrint->setMenu(menu);
-}
 
 QList<QStringList> TBudgetReportFm::reportRows(const QList<MonthStatus>& months, int year) {
     QStringList heading{tr("项目"), tr("类别")};
@@ -113,12 +102,7 @@ void TBudgetReportFm::fill() {
     months_ = TBudgetBook(connection_).year(year, today_);
     const QList<MonthStatus>& months = months_;
     rows_ = reportRows(months, year);
-    TStringGrid* grid = ui->Grd_BudgetReport;
-    grid->setColCount(int(rows_.first().size()));
-    grid->setRowCount(int(rows_.size()));
-    for (int row = 0; row < rows_.size(); ++row)
-        for (int col = 0; col < rows_.at(row).size(); ++col)
-            grid->setCells(col, row, rows_.at(row).at(col));
+    SetGridTexts(ui->Grd_BudgetReport, rows_);
 
     Charts::Bars bars{
         tr("%1年预算与实际").arg(year),
@@ -152,12 +136,7 @@ TPrintReport TBudgetReportFm::printedReport() const {
     const QString yearText = QString::number(ui->Spn_ReportYear->value());
     TPrintReport report(tr("预算报告"), tr("%1年").arg(yearText), today_);
     report.addTable(tr("预算执行表"), rows_, 1, 2);
-    TChartView* chart = ui->Chart_Budget;
-    const QSizeF size(720, 340);
-    report.addDrawing(chart->chartTitle(), size,
-                      [chart, size](QPainter* painter, const QRectF& target) {
-                          chart->paintChart(painter, target, size.toSize());
-                      });
+    AddChart(report, ui->Chart_Budget);
     return report;
 }
 

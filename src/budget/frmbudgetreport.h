@@ -36,7 +36,6 @@ public:
 
 private:
     void fill();
-    void createPrintMenu();
 
     std::unique_ptr<Ui::TBudgetReportFm> ui;
     TConnection* connection_;
