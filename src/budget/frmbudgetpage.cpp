@@ -77,6 +77,7 @@ QStringList TBudgetPage::listedItems() const {
     for (const Change& change : TBudgetBook(connection()).changes())
         if (change.item != MonthTotal && !items.contains(change.item)) items << change.item;
     items.removeAll(QString());
+    items.removeDuplicates();
     return items;
 }
 
