@@ -11,7 +11,8 @@ set(parts
   ledger/dayindex.sql
   find/findtotals.sql
   ledger/replaceguard.sql
-  phone/phone.sql)
+  phone/phone.sql
+  budget/budget.sql)
 set(text "-- The whole Kestrava schema: every table, index and trigger of a new database, in one file\n")
 string(APPEND text "-- that any SQLite tool can build a sound database from. Written from its parts in\n")
 string(APPEND text "-- src/data by `cmake --build build --target update_schema`; edit the parts, not this file.\n")

@@ -5,6 +5,7 @@
 #include "app/autobackups.h"
 #include "app/frmmain.h"
 #include "app/singleinstance.h"
+#include "budget/budgetcommand.h"
 #include "find/findcommand.h"
 #include "import/importcommand.h"
 #include "options/frmSystemSet.h"
@@ -28,6 +29,15 @@ int runImportCommand(int argc, char** argv) {
                               ImportCommand::askOnTerminal);
 }
 
+int runBudgetCommand(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    InstallLanguage(StartLanguage());
+    UseDataLocationQuietly();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return BudgetCommand::run(QCoreApplication::arguments(), DefaultDatabasePath(), out, err);
+}
+
 int runFindCommand(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     InstallLanguage(StartLanguage());
@@ -43,6 +53,7 @@ int main(int argc, char** argv) {
     const QStringList arguments = argumentsOf(argc, argv);
     if (ImportCommand::isRequested(arguments)) return runImportCommand(argc, argv);
     if (IsFindCommand(arguments)) return runFindCommand(argc, argv);
+    if (BudgetCommand::isRequested(arguments)) return runBudgetCommand(argc, argv);
     QApplication app(argc, argv);
     // Only the program itself translates: the tests read the texts as they are written.
     InstallLanguage(StartLanguage());

@@ -353,6 +353,87 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
 </context>
 <context>
+    <name>BudgetCommand</name>
+    <message>
+        <source>参数“%1”无效或重复</source>
+        <translation>The option "%1" is not valid or given twice</translation>
+    </message>
+    <message>
+        <source>月份“%1”无效，应为 yyyy-MM</source>
+        <translation>The month "%1" is not valid; write yyyy-MM</translation>
+    </message>
+    <message>
+        <source>预算金额“%1”无效：应为 0 或更大、小于 1E15 的数</source>
+        <translation>The budget "%1" is not valid: write a number of 0 or more, below 1E15</translation>
+    </message>
+    <message>
+        <source>缺少参数</source>
+        <translation>Arguments are missing</translation>
+    </message>
+    <message>
+        <source>用法：kestrava --budget 项目 金额 --from yyyy-MM | kestrava --budget 项目 --end yyyy-MM | kestrava --budget yyyy-MM（项目 total 是整月的预算）</source>
+        <translation>Usage: kestrava --budget ITEM AMOUNT --from yyyy-MM | kestrava --budget ITEM --end yyyy-MM | kestrava --budget yyyy-MM (the item total is the budget for the whole month)</translation>
+    </message>
+    <message>
+        <source>支出项目中没有“%1”。支出项目：%2</source>
+        <translation>There is no expense item "%1". Expense items: %2</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>已设定 %1 从 %2 起的预算：%3</source>
+        <translation>Budget of %1 from %2 on set to %3</translation>
+    </message>
+    <message>
+        <source>%1 的预算从 %2 起结束</source>
+        <translation>Budget of %1 ended from %2 on</translation>
+    </message>
+    <message>
+        <source>Kestrava 正在使用这个账本，请在程序中用“工具 → 选项 → 收支 → 预算”设定，或关闭程序后再试。</source>
+        <translation>Kestrava is using this ledger; set budgets in the program under "Tools → Options → Income and expenses → Budgets", or close the program and try again.</translation>
+    </message>
+    <message>
+        <source>账本“%1”出错：%2</source>
+        <translation>The ledger "%1" failed: %2</translation>
+    </message>
+</context>
+<context>
+    <name>BudgetNotice</name>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+</context>
+<context>
+    <name>Budgets</name>
+    <message>
+        <source>本月</source>
+        <translation>this month</translation>
+    </message>
+    <message>
+        <source>yyyy年MM月</source>
+        <translation>yyyy-MM</translation>
+    </message>
+    <message>
+        <source>项目“%1”超过 50 个字</source>
+        <translation>The item "%1" is longer than 50 characters</translation>
+    </message>
+    <message>
+        <source>预算不能小于 0</source>
+        <translation>A budget cannot be below 0</translation>
+    </message>
+    <message>
+        <source>%1 %2已超出预算 %3（预算 %4）</source>
+        <translation>%1: %2 over budget by %3 (budget %4)</translation>
+    </message>
+    <message>
+        <source>%1支出合计已超出预算 %2（预算 %3）</source>
+        <translation>Total expenses %1 over budget by %2 (budget %3)</translation>
+    </message>
+</context>
+<context>
     <name>Charts</name>
     <message>
         <source>（无统计数据）</source>
@@ -779,7 +860,7 @@ The database file keeps its present content. If you need the changes in the log,
     </message>
     <message>
         <source>这笔记录的编号不对，请重新记一笔。</source>
-        <translation>This entry's id is not valid; please record it again.</translation>
+        <translation>This entry&apos;s id is not valid; please record it again.</translation>
     </message>
     <message>
         <source>日期不对，请选一个日期。</source>
@@ -791,7 +872,7 @@ The database file keeps its present content. If you need the changes in the log,
     </message>
     <message>
         <source>“%1”不在家庭成员里，请先在电脑上添加。</source>
-        <translation>"%1" is not a family member; add it on the computer first.</translation>
+        <translation>&quot;%1&quot; is not a family member; add it on the computer first.</translation>
     </message>
     <message>
         <source>请选择项目。</source>
@@ -799,11 +880,11 @@ The database file keeps its present content. If you need the changes in the log,
     </message>
     <message>
         <source>“%1”不在收入项目里，请先在电脑上添加。</source>
-        <translation>"%1" is not an income item; add it on the computer first.</translation>
+        <translation>&quot;%1&quot; is not an income item; add it on the computer first.</translation>
     </message>
     <message>
         <source>“%1”不在支出项目里，请先在电脑上添加。</source>
-        <translation>"%1" is not an expense item; add it on the computer first.</translation>
+        <translation>&quot;%1&quot; is not an expense item; add it on the computer first.</translation>
     </message>
     <message>
         <source>金额须是大于 0 的数，最多两位小数。</source>
@@ -901,6 +982,14 @@ The database file keeps its present content. If you need the changes in the log,
     <message>
         <source>已保存到 %1</source>
         <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <source>打印预览…</source>
+        <translation>Print preview…</translation>
+    </message>
+    <message>
+        <source>保存为 PDF…</source>
+        <translation>Save as PDF…</translation>
     </message>
 </context>
 <context>
@@ -1053,6 +1142,153 @@ The database file keeps its present content. If you need the changes in the log,
     </message>
 </context>
 <context>
+    <name>TAnalysisFm</name>
+    <message>
+        <source>收支分析</source>
+        <translation>Periods side by side</translation>
+    </message>
+    <message>
+        <source>yyyy-MM</source>
+        <translation>yyyy-MM</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>导出为 CSV…</source>
+        <translation>Export as CSV…</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>趋势</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>支出（按项目）</source>
+        <translation>Expenses by item</translation>
+    </message>
+    <message>
+        <source>收入（按人员）</source>
+        <translation>Income by person</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>季度</source>
+        <translation>Quarter</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Months from–to</translation>
+    </message>
+    <message>
+        <source>柱状图</source>
+        <translation>Bars</translation>
+    </message>
+    <message>
+        <source>饼图</source>
+        <translation>Pie</translation>
+    </message>
+    <message>
+        <source>第%1季度</source>
+        <translation>Q%1</translation>
+    </message>
+    <message>
+        <source>%1月</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>%1至%2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>本期</source>
+        <translation>This period</translation>
+    </message>
+    <message>
+        <source>占比</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>上期</source>
+        <translation>Period before</translation>
+    </message>
+    <message>
+        <source>比上期</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>变化</source>
+        <translation>Change %</translation>
+    </message>
+    <message>
+        <source>去年同期</source>
+        <translation>A year earlier</translation>
+    </message>
+    <message>
+        <source>比去年同期</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>（未填）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>收支分析 - %1（上期 %2，去年同期 %3）</source>
+        <translation>Periods side by side - %1 (before: %2, a year earlier: %3)</translation>
+    </message>
+    <message>
+        <source>%1 本期</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1 每月</source>
+        <translation>%1 by month</translation>
+    </message>
+    <message>
+        <source>%1年</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>收支分析-%1</source>
+        <translation>analysis-%1</translation>
+    </message>
+</context>
+<context>
     <name>TAutoBackups</name>
     <message>
         <source>正在自动备份数据库，请稍候...</source>
@@ -1136,6 +1372,231 @@ The database file keeps its present content. If you need the changes in the log,
     <message>
         <source>银行记录</source>
         <translation>Bank records</translation>
+    </message>
+</context>
+<context>
+    <name>TBudgetPage</name>
+    <message>
+        <source>预算是每个支出项目每月的金额：从所选月份起一直有效，直到改动或结束。“合计”是整个月的预算，可以不设。首页显示本月的预算执行情况。</source>
+        <translation>A budget is an amount per expense item and month: it holds from the chosen month on until it is changed or ended. "Total" is the budget for the whole month and may be left unset. The home page shows how this month stands against its budgets.</translation>
+    </message>
+    <message>
+        <source>月份：</source>
+        <translation>Month:</translation>
+    </message>
+    <message>
+        <source>yyyy-MM</source>
+        <translation>yyyy-MM</translation>
+    </message>
+    <message>
+        <source>与上月相同</source>
+        <translation>Same as last month</translation>
+    </message>
+    <message>
+        <source>按去年同月实际</source>
+        <translation>Actual of a year ago</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>本月预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>自</source>
+        <translation>Since</translation>
+    </message>
+    <message>
+        <source>上月实际</source>
+        <translation>Last month</translation>
+    </message>
+    <message>
+        <source>去年同月实际</source>
+        <translation>A year ago</translation>
+    </message>
+    <message>
+        <source>预算金额：</source>
+        <translation>Budget:</translation>
+    </message>
+    <message>
+        <source>从该月起设定</source>
+        <translation>Set from this month on</translation>
+    </message>
+    <message>
+        <source>从该月起结束</source>
+        <translation>End from this month on</translation>
+    </message>
+    <message>
+        <source>合计（整月）</source>
+        <translation>Total (whole month)</translation>
+    </message>
+    <message>
+        <source>请填写预算金额</source>
+        <translation>Please fill in the budget</translation>
+    </message>
+    <message>
+        <source>%1 的预算改为与上个月相同吗？这个月做过的改动会取消。</source>
+        <translation>Make the budgets of %1 the same as the month before? The changes made in this month are taken back.</translation>
+    </message>
+    <message>
+        <source>预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>把 %1 每个项目的预算设为去年同月的实际支出吗？去年同月没有支出的项目不变。</source>
+        <translation>Set each item's budget for %1 to what it spent in the same month a year ago? Items that spent nothing then stay as they are.</translation>
+    </message>
+</context>
+<context>
+    <name>TBudgetPanel</name>
+    <message>
+        <source>预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>预算报告…</source>
+        <translation>Budget report…</translation>
+    </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>全年</source>
+        <translation>Whole year</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>已用</source>
+        <translation>Spent</translation>
+    </message>
+    <message>
+        <source>剩余</source>
+        <translation>Remaining</translation>
+    </message>
+    <message>
+        <source>按进度预计</source>
+        <translation>Forecast</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>已超出预算</source>
+        <translation>Over budget</translation>
+    </message>
+    <message>
+        <source>按目前的进度，本月将超出预算</source>
+        <translation>At this pace the month will go over budget</translation>
+    </message>
+    <message>
+        <source>在预算之内</source>
+        <translation>Within budget</translation>
+    </message>
+    <message>
+        <source>月份</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>实际</source>
+        <translation>Actual</translation>
+    </message>
+    <message>
+        <source>差额</source>
+        <translation>Difference</translation>
+    </message>
+    <message>
+        <source>共计</source>
+        <translation>Total</translation>
+    </message>
+</context>
+<context>
+    <name>TBudgetReportFm</name>
+    <message>
+        <source>预算报告</source>
+        <translation>Budget report</translation>
+    </message>
+    <message>
+        <source>年份：</source>
+        <translation>Year:</translation>
+    </message>
+    <message>
+        <source>导出为 CSV…</source>
+        <translation>Export as CSV…</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>共计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>实际</source>
+        <translation>Actual</translation>
+    </message>
+    <message>
+        <source>差额</source>
+        <translation>Difference</translation>
+    </message>
+    <message>
+        <source>%1年预算与实际</source>
+        <translation>Budget and actual %1</translation>
+    </message>
+    <message>
+        <source>%1月</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1年</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>预算执行表</source>
+        <translation>Budget against actual</translation>
+    </message>
+    <message>
+        <source>预算报告-%1</source>
+        <translation>budget-report-%1</translation>
     </message>
 </context>
 <context>
@@ -2398,6 +2859,10 @@ Deleted records go to the trash and can be restored from there.
         <source>手机记账没有开启：%1</source>
         <translation>Phone entry is not on: %1</translation>
     </message>
+    <message>
+        <source>收支分析</source>
+        <translation>Periods side by side</translation>
+    </message>
 </context>
 <context>
     <name>TPayoutFm</name>
@@ -2841,11 +3306,11 @@ Deleted records go to the trash and can be restored from there.
     </message>
     <message>
         <source>移除“%1”吗？它将不能再记账，已记的账保留。</source>
-        <translation>Remove "%1"? It can no longer record; what it recorded stays.</translation>
+        <translation>Remove &quot;%1&quot;? It can no longer record; what it recorded stays.</translation>
     </message>
     <message>
         <source>撤销“%1”记的这笔 %2 %3 吗？它会移到回收站。</source>
-        <translation>Undo the entry %2 %3 that "%1" recorded? It goes to the trash.</translation>
+        <translation>Undo the entry %2 %3 that &quot;%1&quot; recorded? It goes to the trash.</translation>
     </message>
     <message>
         <source>这笔记录在电脑上改过，没有撤销：需要时请在%1列表里删除它。</source>
@@ -2872,7 +3337,7 @@ Deleted records go to the trash and can be restored from there.
     </message>
     <message>
         <source>允许“%1”记账吗？</source>
-        <translation>Allow "%1" to record?</translation>
+        <translation>Allow &quot;%1&quot; to record?</translation>
     </message>
 </context>
 <context>
@@ -3406,14 +3871,6 @@ This notice is shown only once.</translation>
         <translation>Notice</translation>
     </message>
     <message>
-        <source>确认要清空全部数据么?
-
-这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备份。</source>
-        <translation>Really clear all data?
-
-This deletes all income, expense and bank records, empties the trash (its records can no longer be restored), and clears the five lists in Options (income items, expense items, family members, bank accounts and loans) and all recurring entries. Back up first.</translation>
-    </message>
-    <message>
         <source>收入</source>
         <translation>Income</translation>
     </message>
@@ -3524,6 +3981,18 @@ This deletes all income, expense and bank records, empties the trash (its record
     <message>
         <source>更改语言后，下次启动 Kestrava 时生效。</source>
         <translation>A new language takes effect when Kestrava starts next time.</translation>
+    </message>
+    <message>
+        <source>预算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>确认要清空全部数据么?
+
+这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支和预算。操作前请先备份。</source>
+        <translation>Really clear all data?
+
+This deletes all income, expense and bank records, empties the trash (its records can no longer be restored), and clears the five lists in Options (income items, expense items, family members, bank accounts and loans), all recurring entries and all budgets. Back up first.</translation>
     </message>
 </context>
 <context>

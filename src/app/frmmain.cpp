@@ -28,8 +28,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "analysis/frmanalysis.h"
 #include "app/userguide.h"
 #include "common/common.h"
+#include "common/drilldown.h"
 #include "common/hostedview.h"
 #include "data/files/datalocation.h"
 #include "data/ledger/frmdata.h"
@@ -91,6 +93,10 @@ TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     createStatusBar();
     setAcceptDrops(true);
     TFindFm::OpenRecord = [this](TLedgerKind ledger, qint64 id) { return openRecord(ledger, id); };
+    DrillDown::ShowRecords = [this](const TFindCriteria& criteria) {
+        Tl_Btn_FindClick();
+        FindFm->showCriteria(criteria);
+    };
     // The design's 750 x 701 is the client area, below the menu bar.
     resize(750, 701 + MainMenu->sizeHint().height());
     // Once a placement has been saved, the window system no longer chooses the position.
@@ -99,7 +105,10 @@ TMainFm::TMainFm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     if (savedAtCreation_) move(pos());
 }
 
-TMainFm::~TMainFm() { TFindFm::OpenRecord = nullptr; }
+TMainFm::~TMainFm() {
+    TFindFm::OpenRecord = nullptr;
+    DrillDown::ShowRecords = nullptr;
+}
 
 void TMainFm::loadImageLists() {
     // On a scaled screen the pictures are read at twice their pixels (name@2x.png, which
@@ -218,6 +227,9 @@ void TMainFm::createMenu() {
     N_Find->setIcon(findIcon(16));
     A1->addAction(N_Find);
     connect(N_Find, &QAction::triggered, this, guarded([this] { Tl_Btn_FindClick(); }));
+    N_Analysis = A1->addAction(tr("收支分析"));
+    N_Analysis->setObjectName(QStringLiteral("N_Analysis"));
+    connect(N_Analysis, &QAction::triggered, this, guarded([this] { N_AnalysisClick(); }));
     createTrashMenu();
     readTrashSettings();
     N_Phone = T1->addAction(tr("手机记账…"));
@@ -588,6 +600,11 @@ void TMainFm::Tl_Btn_IncomeClick() { openView(IncomeFm, tr("正打开收入编�
 void TMainFm::Tl_Btn_PayoutClick() { openView(PayoutFm, tr("正打开支出编辑表单...")); }
 void TMainFm::Tl_Btn_bankClick() { openView(BankFm, tr("正打开银行卡编辑表单...")); }
 void TMainFm::Tl_Btn_FindClick() { openView(FindFm, tr("正打开查找表单...")); }
+
+void TMainFm::N_AnalysisClick() {
+    TAnalysisFm analysis(dataFm->Connect_Data, QDate::currentDate(), this);
+    analysis.exec();
+}
 
 bool TMainFm::openRecord(TLedgerKind ledger, qint64 id) {
     switch (ledger) {

@@ -85,6 +85,7 @@ public:
     QAction* N_Trash = nullptr;
     // 工具 → 手机记账…
     QAction* N_Phone = nullptr;
+    QAction* N_Analysis = nullptr;
 
     // 16 x 16 pictures for the menu, 32 x 32 for the toolbar; an index beyond the list
     // gives no picture.
@@ -129,6 +130,8 @@ public:
     void N_PhoneClick();
     // The page on the home network and its pairing; made at the first need.
     TPhoneService* phoneService();
+    // 应用(A) → 收支分析: periods side by side, in a window of its own.
+    void N_AnalysisClick();
     void Label1Click();
     void Label2Click();
     void Label3Click();

@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QMenu>
 #include <QPrinter>
+#include <QToolButton>
 
 #include "common/hostedview.h"
+#include "kit/charts.h"
 #include "kit/dialogs.h"
+#include "kit/guard.h"
 #include "kit/printreport.h"
 #include "kit/savedfile.h"
 
@@ -57,4 +61,21 @@ void PreviewGrid(const TStringGrid* grid, const QString& heading, const QString&
     TPrintReport report(heading, period);
     report.addGrid(heading, grid);
     PreviewReport(report);
+}
+
+void AttachPrintMenu(QToolButton* button, const QString& name, std::function<TPrintReport()> makeReport) {
+    auto* menu = new QMenu(button);
+    QAction* preview = menu->addAction(QCoreApplication::translate("ReportOutput", "打印预览…"));
+    preview->setObjectName(QStringLiteral("Act_%1Preview").arg(name));
+    QAction* pdf = menu->addAction(QCoreApplication::translate("ReportOutput", "保存为 PDF…"));
+    pdf->setObjectName(QStringLiteral("Act_%1Pdf").arg(name));
+    QObject::connect(preview, &QAction::triggered, button, guarded([makeReport] { PreviewReport(makeReport()); }));
+    QObject::connect(pdf, &QAction::triggered, button, guarded([makeReport] { SaveReportAsPdf(makeReport()); }));
+    button->setMenu(menu);
+}
+
+void AddChart(TPrintReport& report, const TChartView* chart, QSizeF size) {
+    report.addDrawing(chart->chartTitle(), size, [chart, size](QPainter* painter, const QRectF& target) {
+        chart->paintChart(painter, target, size.toSize());
+    });
 }

@@ -360,6 +360,7 @@ bool TLedgerEditor::dataComplete() const {
 void TLedgerEditor::save() {
     if (!dataComplete()) return;
     c_.table->Post();
+    recordSaved();
     SetDataStatus({ndsNormal});
     rereadList();
 }

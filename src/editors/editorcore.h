@@ -148,6 +148,8 @@ protected:
 
     // The editor's own FirstRun steps, reporting from 40 up to 90.
     virtual void FirstRunSteps() {}
+    // A record of the editor's table has just been stored by 保存 and is the current one.
+    virtual void recordSaved() {}
 
     void SetDataStatus(TNowDataStatus status);
     // True when every required input shows some text; otherwise tells the user once.

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include "common/budgetnotice.h"
 #include "common/common.h"
+#include "common/drilldown.h"
 #include "common/reportoutput.h"
 #include "data/engine/errors.h"
 #include "data/ledger/frmdata.h"
@@ -92,6 +94,7 @@ TPayoutFm::TPayoutFm(QWidget* parent) : TLedgerEditor(parent), ui(std::make_uniq
     daily->setEditing(false);
     daily->setColSizing(true);
     connect(ui->Btn_Display, &QPushButton::clicked, this, guarded([this] { Btn_DisplayClick(); }));
+    DrillDown::attach(ui->StrGrd_PayoutDispaly, [this](int col, int row) { return dailyCellRecords(col, row); });
     connect(ui->Btn_PrintDays, &QPushButton::clicked, this, guarded([this] { Btn_PrintDaysClick(); }));
 
     setUpPictures();
@@ -279,6 +282,18 @@ void TPayoutFm::Payout_stat() {
     FillGridTotals(grid);
 }
 
+std::optional<TFindCriteria> TPayoutFm::dailyCellRecords(int col, int row) const {
+    const TStringGrid* grid = ui->StrGrd_PayoutDispaly;
+    const QDate month = QDate::fromString(dailyMonth_ + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    // An item's day, or its 共计 for the month; the 共计 column adds the listed items only.
+    if (!month.isValid() || col < 1 || col >= grid->ColCount() - 1 || row < 1 || row >= grid->RowCount())
+        return std::nullopt;
+    const QString item = grid->Cells(col, 0);
+    if (row == grid->RowCount() - 1) return DrillDown::ledgerInMonth(TLedgerKind::Payout, month, item);
+    const QDate day = month.addDays(row - 1);
+    return DrillDown::ledgerBetween(TLedgerKind::Payout, day, day, item);
+}
+
 void TPayoutFm::writeDailyTable(const QStringList& items, int days) {
     TStringGrid* grid = ui->StrGrd_PayoutDispaly;
     const QString yearText = ui->SpEdit_Year_lst->text();
@@ -362,7 +377,8 @@ void TPayoutFm::Btn_SaveMuchClick() {
         Dialogs::showMessage(incompleteText());
         return;
     }
-    dataFm->Tbl_Payout->AppendRecords(batchRecords(amounts));
+    const QList<QVariantHash> records = batchRecords(amounts);
+    dataFm->Tbl_Payout->AppendRecords(records);
     // Stored: the batch is gone before anything else may fail, so no second press can store
     // it twice.
     clearBatch();
@@ -370,6 +386,13 @@ void TPayoutFm::Btn_SaveMuchClick() {
     keepBatch();
     ui->Btn_AddMuch->setFocus();
     rereadList();
+    BudgetNotice::report(dataFm->Connect_Data, BudgetNotice::ofRecords(records));
+}
+
+void TPayoutFm::recordSaved() {
+    const TTable* payouts = dataFm->Tbl_Payout;
+    const QDate date = QDate::fromString(payouts->FieldByName(QStringLiteral("riqi"))->AsString(), Qt::ISODate);
+    BudgetNotice::report(dataFm->Connect_Data, {{date, payouts->FieldByName(QStringLiteral("xiangmu"))->AsString()}});
 }
 
 void TPayoutFm::Btn_CancelMuchClick() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "data/find/search.h"
 #include "editors/editorcore.h"
 
 namespace Ui {
@@ -39,6 +41,7 @@ public:
 protected:
     void bindData() override;
     void FirstRunSteps() override;
+    void recordSaved() override;
 
 private:
     void setUpPictures();
@@ -48,6 +51,8 @@ private:
     // Writes the per-day table's cells from the month's sums, advancing the progress pane
     // once per item.
     void writeDailyTable(const QStringList& items, int days);
+    // The payouts a cell of the per-day table adds up: an item's day, or its month (共计).
+    std::optional<TFindCriteria> dailyCellRecords(int col, int row) const;
 
     // The year and month the per-day table was last computed for, as its report names them.
     QString dailyPeriod_;

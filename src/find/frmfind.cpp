@@ -143,6 +143,20 @@ TFindCriteria TFindFm::criteria() const {
     return criteria;
 }
 
+void TFindFm::showCriteria(const TFindCriteria& wanted) {
+    const auto dateText = [](QDate date) { return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString(); };
+    const auto amountText = [](std::optional<double> amount) { return amount ? FloatToStr(*amount) : QString(); };
+    ui->Edt_Find->setText(wanted.text);
+    ui->CmbBx_Ledger->setCurrentIndex(wanted.ledger ? int(*wanted.ledger) : 0);
+    ui->Edt_From->setText(dateText(wanted.from));
+    ui->Edt_To->setText(dateText(wanted.to));
+    ui->Edt_MinAmount->setText(amountText(wanted.minAmount));
+    ui->Edt_MaxAmount->setText(amountText(wanted.maxAmount));
+    ui->CmbBx_Person->setEditText(wanted.person);
+    ui->CmbBx_Item->setEditText(wanted.item);
+    Search();
+}
+
 TFinder TFindFm::finder() const { return TFinder(TScanSource(dataFm->Connect_Data)); }
 
 void TFindFm::Search() {

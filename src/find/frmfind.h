@@ -39,6 +39,8 @@ public:
     // The criteria as the controls give them; an amount or date the user has not finished
     // typing counts as no limit until it reads.
     TFindCriteria criteria() const;
+    // Sets the controls to the criteria, so they show what is looked for, and searches.
+    void showCriteria(const TFindCriteria& criteria);
     const QList<TFindHit>& results() const { return results_; }
 
     // How many records the list shows at most; the totals count them all.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
+#include "common/budgetnotice.h"
 #include "data/bills/otherledgers.h"
 #include "data/engine/numbers.h"
 #include "import/frmimportprofile.h"
@@ -180,9 +181,11 @@ void TImportFm::Btn_ImportClick() {
         BusyCursor busy;
         importer_.store(plan_, person);
     }
+    const BudgetNotice::Written written = BudgetNotice::ofImport(plan_);
     ledgersChanged_ = true;
     showImports();
     planRows(KeepEdits::No);  // the rows just stored now show as imported, the rest as decided
+    BudgetNotice::report(importer_.connection(), written);
     Dialogs::information(caption(), tr("已导入 %1 条记录。").arg(count));
 }
 

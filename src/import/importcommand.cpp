@@ -8,8 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/budgetnotice.h"
 #include "data/bills/billimport.h"
 #include "data/bills/otherledgers.h"
+#include "data/budget/budgets.h"
 #include "data/engine/connection.h"
 #include "data/engine/errors.h"
 #include "data/files/instancelock.h"
@@ -136,6 +138,10 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
                .arg(plan.willImportCount())
                .arg(FloatToStr(plan.total(ImportLedger::Payout)), FloatToStr(plan.total(ImportLedger::Income)))
         << '\n';
+    // As in the window: the budgets the stored payouts went over, told once per item.
+    for (const QString& overrun :
+         Budgets::TBudgetBook(&connection).overruns(BudgetNotice::ofImport(plan), QDate::currentDate()))
+        err << overrun << '\n';
     return Success;
 }
 

@@ -11,3 +11,10 @@ QList<QStringList> GridTexts(const TStringGrid* grid) {
     }
     return rows;
 }
+
+void SetGridTexts(TStringGrid* grid, const QList<QStringList>& rows) {
+    grid->setColCount(rows.isEmpty() ? 1 : int(rows.first().size()));
+    grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c) grid->setCells(c, r, rows.at(r).at(c));
+}

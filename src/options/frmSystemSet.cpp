@@ -18,6 +18,7 @@
 #include "kit/dialogs.h"
 #include "kit/dbgrid.h"
 #include "kit/dbnavigator.h"
+#include "budget/frmbudgetpage.h"
 #include "kit/guard.h"
 #include "kit/pictures.h"
 #include "schedules/frmschedules.h"
@@ -251,6 +252,7 @@ TSystemSetFm::TSystemSetFm(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     createListEditors();
     createMaintenancePage();
     createSchedulesPage();
+    createBudgetPage();
     connectHandlers();
     ui->PgContrl->setCurrentWidget(ui->Tbsheet_Other);
     bindDataSources();
@@ -351,9 +353,14 @@ void TSystemSetFm::createListEditors() {
 constexpr int kPageRole = Qt::UserRole + 1;
 
 void TSystemSetFm::createSchedulesPage() {
-    auto* page = new TSchedulesPage(ui->PgContrl);
+    addIncomeAndPayoutPage(new TSchedulesPage(ui->PgContrl), tr("定期收支"));
+}
+
+void TSystemSetFm::createBudgetPage() { addIncomeAndPayoutPage(new TBudgetPage(ui->PgContrl), tr("预算")); }
+
+void TSystemSetFm::addIncomeAndPayoutPage(QWidget* page, const QString& title) {
     ui->PgContrl->addWidget(page);
-    QTreeWidgetItem* node = treeNode(tr("定期收支"), Imglst.at(6));
+    QTreeWidgetItem* node = treeNode(title, Imglst.at(6));
     node->setData(0, kPageRole, QVariant::fromValue<QObject*>(page));
     ui->Tree_Info->topLevelItem(0)->addChild(node);
 }
@@ -482,8 +489,8 @@ QString clearQuestion() {
         "TSystemSetFm",
         "确认要清空全部数据么?"
         "\n\n这将删除全部收入、支出和银行记录，清空回收站（其中的记录不能再还原），并清空选项中的"
-        "五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支。操作前请先备"
-        "份。");
+        "五个列表（收入项目、支出项目、家庭成员、银行账户和借贷记录）以及全部定期收支和预算。操作前"
+        "请先备份。");
 }
 
 QString backupPath() { return DatabaseFiles::ManualBackup(dataFm->DatabasePath()); }

@@ -88,6 +88,9 @@ private:
     void createMaintenancePage();
     // The page of recurring entries, under 收支 in the tree.
     void createSchedulesPage();
+    void createBudgetPage();
+    // A page of our own under 收支 in the tree.
+    void addIncomeAndPayoutPage(QWidget* page, const QString& title);
     void connectHandlers();
     // The data module is created after this window; its sources are bound once it exists.
     void bindDataSources();

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include "common/budgetnotice.h"
 #include "data/engine/errors.h"
 #include "data/ledger/frmdata.h"
 #include "data/engine/numbers.h"
@@ -109,9 +110,11 @@ std::optional<double> TDueListPanel::typedAmount(int row) const {
     return StrToFloat(text);
 }
 
-Outcome TDueListPanel::confirmRow(int row) {
+Outcome TDueListPanel::confirmRow(int row, BudgetNotice::Written& written) {
     const Due& due = due_.at(row);
-    return TScheduleBook(dataFm).confirm(due, due.schedule.amount ? std::nullopt : typedAmount(row));
+    const Outcome outcome = TScheduleBook(dataFm).confirm(due, due.schedule.amount ? std::nullopt : typedAmount(row));
+    if (outcome == Outcome::Done && due.schedule.ledger == Ledger::Payout) written.append({due.date, due.schedule.item});
+    return outcome;
 }
 
 void TDueListPanel::actedOn(Outcome outcome, bool posts) {
@@ -126,7 +129,9 @@ void TDueListPanel::Btn_ConfirmClick() {
     const int row = currentRow();
     if (row < 0) return;
     ui->Grd_Due->setCurrentCell(row, DateColumn);  // ends the editing of the amount cell
-    actedOn(confirmRow(row), true);
+    BudgetNotice::Written written;
+    actedOn(confirmRow(row, written), true);
+    BudgetNotice::report(dataFm->Connect_Data, written);
 }
 
 void TDueListPanel::Btn_ConfirmAllClick() {
@@ -141,14 +146,16 @@ void TDueListPanel::Btn_ConfirmAllClick() {
     }
     int posted = 0;
     Outcome refused = Outcome::Done;
+    BudgetNotice::Written written;
     // Each row is its own transaction: a row that fails stops the rest, the ones before stay.
     const auto finish = [&] {
         fill(today_);
+        BudgetNotice::report(dataFm->Connect_Data, written);
         if (posted > 0) emit this->posted();
     };
     try {
         for (int row = 0; row < due_.size(); ++row) {
-            const Outcome outcome = confirmRow(row);
+            const Outcome outcome = confirmRow(row, written);
             if (outcome == Outcome::Done)
                 ++posted;
             else if (refused == Outcome::Done)

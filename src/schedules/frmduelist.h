@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <memory>
 
+#include "common/budgetnotice.h"
 #include "data/schedules/schedules.h"
 
 namespace Ui {
@@ -44,8 +45,8 @@ private:
     // The amount typed into a row that asks for it; none where the cell holds no number.
     std::optional<double> typedAmount(int row) const;
     // Confirms one row; other than Done when it was settled elsewhere or its schedule is
-    // no longer stored as listed.
-    Schedules::Outcome confirmRow(int row);
+    // no longer stored as listed. A payout posted is added to written, for the budgets' notice.
+    Schedules::Outcome confirmRow(int row, BudgetNotice::Written& written);
     void fitHeight();
 
     std::unique_ptr<Ui::TDueListPanel> ui;

@@ -24,6 +24,9 @@
 #include "kit/stringgrid.h"
 #include "data/ledger/ledgerstats.h"
 #include "schedules/frmduelist.h"
+#include "budget/budgetpanel.h"
+#include "common/drilldown.h"
+#include "stats/homedrilldown.h"
 #include "ui_frmhomepage.h"
 
 THomepageFm* HomepageFm = nullptr;
@@ -182,6 +185,9 @@ THomepageFm::THomepageFm(QWidget* parent) : THostedView(parent), ui(std::make_un
     ui->panChildLayout->insertWidget(0, dueList_);
     // A confirmed entry is an ordinary record: the figures count it at once.
     connect(dueList_, &TDueListPanel::posted, this, guarded([this] { computeAll(); }));
+    budgets_ = new TBudgetPanel(ui->panChild);
+    ui->panChildLayout->insertWidget(1, budgets_);
+    attachDrillDown();
 
     connect(ui->SpEdit_Year, &TSpinEdit::changed, this, guarded([this] { SpEdit_YearChange(); }));
     connect(ui->Btn_ShowCharts, &QToolButton::toggled, this, guarded([this](bool on) { showCharts(on); }));
@@ -200,6 +206,17 @@ void THomepageFm::createPrintMenu() {
 }
 
 THomepageFm::~THomepageFm() = default;
+
+void THomepageFm::attachDrillDown() {
+    const auto year = [this] { return ui->SpEdit_Year->text(); };
+    DrillDown::attach(ui->Strgrd_Income, [this, year](int col, int row) {
+        return HomeDrillDown::matrixCell(TLedgerKind::Income, ui->Strgrd_Income, year(), col, row);
+    });
+    DrillDown::attach(ui->Strgrd_Payout, [this, year](int col, int row) {
+        return HomeDrillDown::matrixCell(TLedgerKind::Payout, ui->Strgrd_Payout, year(), col, row);
+    });
+    DrillDown::attach(ui->StrGrd_stat, [year](int col, int row) { return HomeDrillDown::summaryCell(year(), col, row); });
+}
 
 void THomepageFm::FirstRun() {
     setProgress(10);
@@ -276,6 +293,7 @@ void THomepageFm::computeAll() {
     bank_stat();
     setProgress(80);
     sum_stat();
+    budgets_->showYear(dataFm->Connect_Data, ui->SpEdit_Year->text().toInt(), Today());
     fitLeftPanel();
     if (ui->Stk_Payout->currentWidget() == ui->Pnl_Charts) updateCharts();
     setProgress(100);

@@ -8,6 +8,7 @@
 #include "stats/dashboardpasses.h"
 #include "data/ledger/ledgerstats.h"
 
+class TBudgetPanel;
 class TDueListPanel;
 class TPrintReport;
 
@@ -47,9 +48,13 @@ public:
 
     // The recurring entries waiting to be confirmed, above the figures.
     TDueListPanel* dueList() const { return dueList_; }
+    // The budget lines of a month of the year shown, above the figures.
+    TBudgetPanel* budgets() const { return budgets_; }
 
 private:
     void createPrintMenu();
+    // A double click or Enter on a figure opens its records in the find view.
+    void attachDrillDown();
     void computeAll();
     // Widens the left panel, at the month tables' cost, to what its two tables need to show
     // every number whole.
@@ -78,6 +83,7 @@ private:
 
     std::unique_ptr<Ui::THomepageFm> ui;
     TDueListPanel* dueList_;
+    TBudgetPanel* budgets_;
 };
 
 extern THomepageFm* HomepageFm;

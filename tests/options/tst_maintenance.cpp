@@ -411,6 +411,7 @@ private slots:
             f.db.exec("INSERT INTO schedule_mark (schedule_id, due, state) VALUES (1, '2020-01-01', 'skipped')");
             f.db.exec("INSERT INTO trash (deletion, ledger, record_id, riqi, jine, deleted_at) "
                       "VALUES (1, 'payout', 9, '2020-03-02', 7, datetime('now', 'localtime'))");
+            f.db.exec("INSERT INTO budget (xiangmu, month, jine) VALUES ('餐饮', '2020-01', 2000)");
         } else {
             f.db.exec("DELETE FROM income");
             f.db.exec("DELETE FROM family_Option");
@@ -421,13 +422,13 @@ private slots:
         QCOMPARE(f.dialogs.count(), 1);
         QCOMPARE(f.dialogs.last().text, QString("确认要清空全部数据么?\n\n这将删除全部收入、支出和银行记录，清空回收站（其中的记录"
                                                 "不能再还原），并清空选项中的五个列表（收入项目、支出项目、家庭成员、银行账户和"
-                                                "借贷记录）以及全部定期收支。操作前请先备份。"));
+                                                "借贷记录）以及全部定期收支和预算。操作前请先备份。"));
         QCOMPARE(f.dialogs.last().caption, QString("提示"));
         QCOMPARE(f.dialogs.last().buttons, Dialogs::Buttons::YesNo);
         QCOMPARE(f.dialogs.last().defaultAnswer, Answer::No);
         const bool kept = answer == Answer::No;
         for (const char* table : {"income", "payout", "bank", "Income_Option", "Payout_Option", "family_Option",
-                                  "Bank_Option", "Debt_Option", "schedule", "schedule_mark", "trash"})
+                                  "Bank_Option", "Debt_Option", "schedule", "schedule_mark", "trash", "budget"})
             QCOMPARE(f.db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt() > 0, kept && filled);
         QCOMPARE(f.dm->Tbl_Debt_Option->RecordCount(), kept && filled ? 1 : 0);
         QVERIFY(!QApplication::overrideCursor());

@@ -189,8 +189,8 @@ void TstOptions::windowAtFirstShowing() {
     QVERIFY(w.fm.maximumSize().width() > 677);  // resizable
 
     QCOMPARE(w.pageName(), QString("Tbsheet_Other"));
-    // The seven pages, and the recurring entries' page.
-    QCOMPARE(w.pages()->count(), 8);
+    // The seven pages, and the recurring entries' and the budgets' pages.
+    QCOMPARE(w.pages()->count(), 9);
     auto* notice = w.pages()->currentWidget()->findChild<QLabel*>();
     QVERIFY(notice);
     QVERIFY(!notice->text().isEmpty());
@@ -227,6 +227,7 @@ void TstOptions::treeNodes_data() {
     QTest::newRow("收入项目") << 0 << "收入项目" << "收支" << 5;
     QTest::newRow("支出项目") << 1 << "支出项目" << "收支" << 7;
     QTest::newRow("定期收支") << 2 << "定期收支" << "收支" << 6;
+    QTest::newRow("预算") << 3 << "预算" << "收支" << 6;
     QTest::newRow("家庭成员") << 1 << "家庭成员" << "" << 4;
     QTest::newRow("银行存折") << 2 << "银行存折" << "" << 1;
     QTest::newRow("债权债务") << 3 << "债权债务" << "" << 3;
@@ -353,6 +354,7 @@ void TstOptions::treeClickShowsPage_data() {
     QTest::newRow("债权债务") << "债权债务" << "Tbsheet_debt";
     QTest::newRow("数据库") << "数据库" << "Tbsheet_Data";
     QTest::newRow("定期收支") << "定期收支" << "Tbsheet_Schedules";
+    QTest::newRow("预算") << "预算" << "Tbsheet_Budgets";
     QTest::newRow("收支") << "收支" << "Tbsheet_Other";
 }
 

@@ -123,6 +123,7 @@ private:
 class BillImporter {
 public:
     explicit BillImporter(TConnection* connection);
+    TConnection* connection() const { return connection_; }
 
     // The family members of the list, in its order.
     QStringList familyMembers() const;

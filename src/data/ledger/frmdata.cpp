@@ -1,5 +1,6 @@
 #include "data/ledger/frmdata.h"
 
+#include "data/budget/budgets.h"
 #include "data/engine/errors.h"
 #include "data/schedules/schedules.h"
 #include "data/trash/trash.h"
@@ -176,6 +177,8 @@ void TdataFm::DeleteTableTable() {
     // The recurring entries are made of the lists' names and go with them.
     Schedules::TScheduleBook::emptyAll(Connect_Data);
     Trash::empty(Connect_Data);
+    // The budgets are set on the payout items and go with them.
+    Budgets::TBudgetBook::emptyAll(Connect_Data);
     transaction.commit();
     for (TTable* table : tables) table->Refresh();
 }

@@ -28,7 +28,7 @@ public:
     // record pending in its editor is left to that editor. A refused record raises after
     // every other table has been re-read.
     void RefreshTable();
-    // Empties the eight tables and the trash, in one transaction.
+    // Empties the eight tables, the trash, the schedules and the budgets, in one transaction.
     void DeleteTableTable();
 
     const QString& DatabasePath() const { return databasePath_; }

@@ -76,6 +76,11 @@ QStringList ReplaceGuardStatements() {
     return statementsOf(QStringLiteral(":/data/replaceguard.sql"));
 }
 
+QStringList BudgetStatements() {
+    Q_INIT_RESOURCE(data);
+    return statementsOf(QStringLiteral(":/data/budget.sql"));
+}
+
 QStringList PhoneStatements() {
     Q_INIT_RESOURCE(data);
     return statementsOf(QStringLiteral(":/data/phone.sql"));
@@ -109,7 +114,7 @@ QStringList SchemaPartStatements() {
     Q_INIT_RESOURCE(data);
     return statementsOf(QStringLiteral(":/data/tables.sql")) + SearchIndexStatements() + ScheduleStatements() +
            TrashStatements() + SuggestionStatements() + DayIndexStatements() + FindTotalsStatements() +
-           ReplaceGuardStatements() + PhoneStatements();
+           ReplaceGuardStatements() + PhoneStatements() + BudgetStatements();
 }
 
 void CreateDatabaseFile(const QString& path) {
@@ -371,6 +376,13 @@ void addFileMark(const QSqlDatabase& db) {
     run(db, createStatementAs(table, table).replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TABLE IF NOT EXISTS ")));
 }
 
+// Version 13 adds the budgets' table, empty. A file that a tool took back to an earlier version
+// may hold it already, with the budgets set then: they stay.
+void addBudgets(const QSqlDatabase& db) {
+    for (QString statement : BudgetStatements())
+        run(db, statement.replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TABLE IF NOT EXISTS ")));
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -382,6 +394,7 @@ int versionThatAdded(const QString& table) {
     if (table.compare(QLatin1String("find_totals"), Qt::CaseInsensitive) == 0) return 8;
     if (table.startsWith(QLatin1String("phone_"), Qt::CaseInsensitive)) return 11;
     if (table.compare(QLatin1String("file_mark"), Qt::CaseInsensitive) == 0) return 12;
+    if (table.compare(QLatin1String("budget"), Qt::CaseInsensitive) == 0) return 13;
     return 1;
 }
 
@@ -479,6 +492,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 10) addImportRowTimes(db);
     if (version < 11) addPhoneEntries(db);
     if (version < 12) addFileMark(db);
+    if (version < 13) addBudgets(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

@@ -7,7 +7,7 @@
 // The mark of a Kestrava database ("KSTV") and the version of its schema. A file of an
 // earlier version opens after UpgradeDatabase has brought it up to this one.
 inline constexpr qint32 KestravaApplicationId = 0x4B535456;
-inline constexpr int KestravaSchemaVersion = 12;
+inline constexpr int KestravaSchemaVersion = 13;
 inline constexpr int OldestUpgradableSchemaVersion = 1;
 
 // Writes a new, empty Kestrava database at path from the bundled schema. Used by the
@@ -36,6 +36,8 @@ QStringList SuggestionStatements();
 QStringList DayIndexStatements();
 // The statements that create the find view's totals and the triggers that keep them.
 QStringList FindTotalsStatements();
+// The statement that creates the budgets' table.
+QStringList BudgetStatements();
 
 // The statements that create the triggers refusing a replace of a ledger's record, which would
 // leave the kept tables (find totals, search index, note suggestions) counting what it replaced.

@@ -16,9 +16,10 @@
 -- items and amounts (dayindex.sql) and the find view's totals (findtotals.sql), 8 the guards
 -- against replaces (replaceguard.sql) and the totals' overflow, 9 the time, counterpart and
 -- order-number kind of each imported bill row, 10 the entries from phones (phone.sql), 11 the
--- file's mark (file_mark); opening such a file upgrades it (schema.cpp).
+-- file's mark (file_mark), 12 the budgets (budget.sql); opening such a file upgrades it
+-- (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 12;
+PRAGMA user_version = 13;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -682,3 +683,15 @@ CREATE TABLE phone_entry (
 ) WITHOUT ROWID;
 
 CREATE INDEX phone_entry_created ON phone_entry (device_id, created_at);
+
+-- ==== budget/budget.sql ====
+-- Budgets (schema version 13): an amount per payout item per month. A row says that from its
+-- month on the item's budget is jine, until a later row of the same item changes it; a row
+-- whose jine is NULL ends the budget from its month on. The item '' holds the one optional
+-- budget for the whole month. month is yyyy-MM.
+CREATE TABLE budget (
+    xiangmu TEXT(50) NOT NULL CHECK (length(xiangmu) <= 50),
+    month   TEXT NOT NULL CHECK (length(month) = 7 AND date(month || '-01') IS month || '-01'),
+    jine    DOUBLE CHECK (jine IS NULL OR (typeof(jine) IN ('real', 'integer') AND jine >= 0 AND jine < 1e15)),
+    PRIMARY KEY (xiangmu, month)
+) WITHOUT ROWID;

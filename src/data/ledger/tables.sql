@@ -11,9 +11,10 @@
 -- items and amounts (dayindex.sql) and the find view's totals (findtotals.sql), 8 the guards
 -- against replaces (replaceguard.sql) and the totals' overflow, 9 the time, counterpart and
 -- order-number kind of each imported bill row, 10 the entries from phones (phone.sql), 11 the
--- file's mark (file_mark); opening such a file upgrades it (schema.cpp).
+-- file's mark (file_mark), 12 the budgets (budget.sql); opening such a file upgrades it
+-- (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 12;
+PRAGMA user_version = 13;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
