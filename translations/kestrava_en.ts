@@ -311,32 +311,48 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>FindCommand</name>
     <message>
-        <source>用法: kestrava --find 文字 [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd]</source>
-        <translation>Usage: kestrava --find TEXT [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd]</translation>
+        <source>用法: kestrava --find 文字… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</source>
+        <translation>Usage: kestrava --find WORD… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</translation>
     </message>
     <message>
-        <source>%1 的日期 &apos;%2&apos; 无效，应为 yyyy-MM-dd</source>
-        <translation>The date &apos;%2&apos; of %1 is not valid; write yyyy-MM-dd</translation>
+        <source>%1 的日期“%2”无效，应为 yyyy-MM-dd。</source>
+        <translation>The date &quot;%2&quot; of %1 is not valid; write yyyy-MM-dd.</translation>
     </message>
     <message>
-        <source>%1 后缺少值</source>
-        <translation>%1 needs a value</translation>
+        <source>--limit 的值“%1”无效，应为不小于 0 的整数。</source>
+        <translation>The value &quot;%1&quot; of --limit is not valid; write a whole number from 0 up.</translation>
     </message>
     <message>
-        <source>账本 &apos;%1&apos; 无效，应为 income、payout 或 bank</source>
-        <translation>The ledger &apos;%1&apos; is not valid; write income, payout or bank</translation>
+        <source>选项 %1 只能给一次。</source>
+        <translation>The option %1 may be given only once.</translation>
     </message>
     <message>
-        <source>参数 &apos;%1&apos; 无效或重复</source>
-        <translation>The option &apos;%1&apos; is not valid or given twice</translation>
+        <source>--find 后缺少要查找的文字。</source>
+        <translation>--find needs the text to look for.</translation>
     </message>
     <message>
-        <source>缺少要查找的文字</source>
-        <translation>No text to find</translation>
+        <source>未知的选项 %1。</source>
+        <translation>Unknown option %1.</translation>
     </message>
     <message>
-        <source>--from 晚于 --to</source>
-        <translation>--from is later than --to</translation>
+        <source>多余的词“%1”：要查找的几个词请都写在 --find 之后，或用引号括起来。</source>
+        <translation>Extra word &quot;%1&quot;: put every word to find right after --find, or in quotes.</translation>
+    </message>
+    <message>
+        <source>%1 后缺少值。</source>
+        <translation>%1 needs a value.</translation>
+    </message>
+    <message>
+        <source>账本“%1”无效，应为 income、payout 或 bank。</source>
+        <translation>The ledger &quot;%1&quot; is not valid; write income, payout or bank.</translation>
+    </message>
+    <message>
+        <source>缺少要查找的文字。</source>
+        <translation>No text to look for.</translation>
+    </message>
+    <message>
+        <source>--from 的日期晚于 --to 的日期。</source>
+        <translation>The date of --from is later than that of --to.</translation>
     </message>
 </context>
 <context>
@@ -385,10 +401,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>Imported %1 records: expenses %2, income %3.</translation>
     </message>
     <message>
-        <source>用法：kestrava --import 文件 [--person 家庭成员] [--dry-run]</source>
-        <translation>Usage: kestrava --import FILE [--person MEMBER] [--dry-run]</translation>
-    </message>
-    <message>
         <source>无法导入“%1”：%2</source>
         <translation>Cannot import &quot;%1&quot;: %2</translation>
     </message>
@@ -407,6 +419,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>解压密码：</source>
         <translation>Archive password: </translation>
+    </message>
+    <message>
+        <source>用法：kestrava --import 文件 [--person 家庭成员] [--dry-run] [--limit N] [--total-only]</source>
+        <translation>Usage: kestrava --import FILE [--person MEMBER] [--dry-run] [--limit N] [--total-only]</translation>
     </message>
 </context>
 <context>

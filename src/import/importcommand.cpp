@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +24,10 @@ struct Options {
     QString person;
     bool personGiven = false;
     bool dryRun = false;
+    // The most rows listed; none: every row.
+    std::optional<qint64> limit;
+    // No rows listed, only the line of totals.
+    bool totalOnly = false;
 };
 
 bool parse(const QStringList& arguments, Options& options) {
@@ -36,6 +42,12 @@ bool parse(const QStringList& arguments, Options& options) {
             options.personGiven = true;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
+        } else if (argument == QLatin1String("--limit") && i + 1 < arguments.size() && !options.limit) {
+            bool ok = false;
+            options.limit = arguments.at(++i).toLongLong(&ok);
+            if (!ok || *options.limit < 0) return false;
+        } else if (argument == QLatin1String("--total-only")) {
+            options.totalOnly = true;
         } else {
             return false;
         }
@@ -73,6 +85,29 @@ void printRow(QTextStream& out, const PlannedRow& row) {
         << row.bill.date.toString(Qt::ISODate) << '\t' << FloatToStr(row.amount) << '\t' << row.bill.orderNo << '\n';
 }
 
+// A line `total` with the rows read, the count of each decision and the sums to be stored.
+void printTotals(QTextStream& out, const ImportPlan& plan) {
+    out << "total\t" << plan.rows.size();
+    for (ImportDecision decision :
+         {ImportDecision::Import, ImportDecision::Duplicate, ImportDecision::Suspect, ImportDecision::Skip})
+        out << '\t' << importDecisionCode(decision) << '\t'
+            << std::count_if(plan.rows.begin(), plan.rows.end(),
+                             [&](const PlannedRow& row) { return row.decision == decision; });
+    for (ImportLedger ledger : {ImportLedger::Payout, ImportLedger::Income})
+        out << '\t' << importLedgerCode(ledger) << '\t' << FloatToStr(plan.total(ledger));
+    out << '\n';
+}
+
+// The rows as they are written out (the stream passes them on in blocks, holding no copy), up
+// to the limit; a list cut short or left out ends with the totals of the whole bill.
+void printRows(QTextStream& out, const ImportPlan& plan, const Options& options) {
+    const qsizetype shown = options.totalOnly ? 0
+                            : options.limit   ? qsizetype(std::min<qint64>(*options.limit, plan.rows.size()))
+                                              : plan.rows.size();
+    for (qsizetype i = 0; i < shown; ++i) printRow(out, plan.rows.at(i));
+    if (options.totalOnly || options.limit) printTotals(out, plan);
+}
+
 int importInto(TConnection& connection, const Options& options, const BillReadResult& read, QTextStream& out, QTextStream& err) {
     BillImporter importer(&connection);
     QString person;
@@ -82,7 +117,7 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
         return UsageError;
     }
     const ImportPlan plan = importer.plan(QFileInfo(options.file).absoluteFilePath(), read, importer.chooser());
-    for (const PlannedRow& row : plan.rows) printRow(out, row);
+    printRows(out, plan, options);
     out.flush();
     if (options.dryRun) return Success;
     importer.store(plan, person);
@@ -104,7 +139,7 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
     Options options;
     if (!parse(arguments, options)) {
         err << QCoreApplication::translate(
-                   "ImportCommand", "用法：kestrava --import 文件 [--person 家庭成员] [--dry-run]")
+                   "ImportCommand", "用法：kestrava --import 文件 [--person 家庭成员] [--dry-run] [--limit N] [--total-only]")
             << '\n';
         return UsageError;
     }

@@ -6,9 +6,11 @@
 
 class QTextStream;
 
-// `kestrava --import FILE [--person NAME] [--dry-run]`: reads a bill with the same rules as
-// the import window, prints one tab-separated line per data row (line, decision, ledger,
-// date, amount, order number) and stores what it would import unless --dry-run is given.
+// `kestrava --import FILE [--person NAME] [--dry-run] [--limit N] [--total-only]`: reads a bill
+// with the same rules as the import window, prints one tab-separated line per data row (line,
+// decision, ledger, date, amount, order number) and stores what it would import unless
+// --dry-run is given. --limit N lists the first N rows, --total-only none; either ends the
+// list with a line `total` (rows, the count of each decision, the sums to be stored).
 namespace ImportCommand {
 
 enum ExitCode { Success = 0, UsageError = 1, UnreadableFile = 2, LedgerHeld = 3, DatabaseFailed = 4 };

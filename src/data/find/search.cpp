@@ -569,3 +569,32 @@ QList<TFindHit> TFinder::everyByPass(const TFindCriteria& criteria) const {
     if (criteria.isBlank()) return {};
     return firstByPass(TFindRule(criteria), 0, std::numeric_limits<qint64>::max(), std::numeric_limits<qsizetype>::max());
 }
+
+void TFinder::eachNewestFirst(const TFindCriteria& criteria, const std::function<bool(const TFindHit&)>& take) const {
+    if (criteria.isBlank()) return;
+    const TFindRule rule(criteria);
+    const IndexQuery query = indexQueryFor(rule, criteria);
+    if (query.nothing) return;
+    // The largest batch: each costs one query of the index and holds its hits until handed over.
+    constexpr qint64 kLargestBatch = 16384;
+    qint64 highKey = query.highKey;
+    for (qint64 batch = 128;; batch = std::min(batch * 4, kLargestBatch)) {
+        checkStop();
+        std::vector<qint64> keys;
+        qint64 read = 0;
+        {
+            TRowScan rows(source_,
+                          "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ? "
+                          "ORDER BY rowid DESC LIMIT ?",
+                          {query.match, query.lowKey, highKey, batch});
+            while (rows.next()) {
+                ++read;
+                highKey = rows.integer(0) - 1;
+                if (rule.covers(ledgerOfKey(rows.integer(0)))) keys.push_back(rows.integer(0));
+            }
+        }
+        for (const TFindHit& hit : fetchChecked(rule, keys))
+            if (!take(hit)) return;
+        if (read < batch) return;
+    }
+}
