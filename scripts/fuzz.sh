@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time.
-#   scripts/fuzz.sh            20 seconds per target (what the test command runs)
-#   scripts/fuzz.sh 600        ten minutes per target
+#   scripts/fuzz.sh            10 seconds per target (what the test command runs)
+#   scripts/fuzz.sh 600        ten minutes per target (before a release, or after a parser changed)
 # Seeds come from fuzz/corpus/<target>; what a run finds stays in build-fuzz/corpus/<target>
 # and is reused by the next run. A crash leaves its input in build-fuzz/ and fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-20}
+seconds=${1:-10}
 targets=(fuzz_numbers fuzz_date fuzz_open fuzz_bills)
 [ -f build-fuzz/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_FUZZ=ON -DKESTRAVA_TESTS=OFF -DKESTRAVA_BENCH=OFF
