@@ -205,8 +205,9 @@ int RunFindCommand(const QStringList& arguments, const QString& databasePath, QT
     try {
         if (!QFileInfo(databasePath).isFile())
             throw EDatabaseError(QStringLiteral("Could not find file '%1'").arg(databasePath));
+        // Read through the engine's small page cache, not a map of the file: a listing that
+        // passes over most of a large ledger would otherwise hold every page it touched.
         TReadHandle handle({QFile::encodeName(databasePath), 10000});
-        handle.mapFile();
         // One read transaction: the list and its totals see the same records.
         execute(handle.get(), "BEGIN");
         const TFinder finder(handle);

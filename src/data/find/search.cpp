@@ -23,8 +23,15 @@ qint64 dayNumber(const QDate& date) { return date.toJulianDay() - 1721059; }
 TLedgerKind ledgerOfKey(qint64 key) { return TLedgerKind(key & 3); }
 qint64 idOfKey(qint64 key) { return (key >> 2) & kIdMask; }
 
+// A date as the ledgers keep it (yyyy-MM-dd, checked by the schema), read without the general
+// date parser, which costs more than the rest of a hit.
+QDate storedDate(QStringView text) {
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-')) return {};
+    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+}
+
 qint64 keyOf(const TFindHit& hit) {
-    const QDate date = QDate::fromString(hit.date, QStringLiteral("yyyy-MM-dd"));
+    const QDate date = storedDate(hit.date);
     const qint64 day = date.isValid() ? dayNumber(date) : 0;
     return (day << kDayShift) + (hit.id << 2) + qint64(hit.ledger);
 }
