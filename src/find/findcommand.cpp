@@ -67,56 +67,60 @@ QString searchTextAt(const QStringList& arguments, qsizetype& i) {
     return text;
 }
 
+bool takesValue(const QString& option) {
+    return option == QLatin1String("--ledger") || option == QLatin1String("--from") || option == QLatin1String("--to") ||
+           option == QLatin1String("--limit");
+}
+
+// What an option that takes a value asks for.
+void applyValue(FindRequest& request, const QString& option, const QString& value) {
+    TFindCriteria& criteria = request.criteria;
+    if (option == QLatin1String("--ledger")) {
+        if (criteria.ledger) throw repeated(option);
+        criteria.ledger = LedgerFromName(value);
+        if (!criteria.ledger)
+            throw BadArgument{
+                QCoreApplication::translate("FindCommand", "账本“%1”无效，应为 income、payout 或 bank。").arg(value)};
+    } else if (option == QLatin1String("--from")) {
+        if (criteria.from.isValid()) throw repeated(option);
+        criteria.from = dateArgument(option, value);
+    } else if (option == QLatin1String("--to")) {
+        if (criteria.to.isValid()) throw repeated(option);
+        criteria.to = dateArgument(option, value);
+    } else {
+        if (request.limit) throw repeated(option);
+        request.limit = limitArgument(value);
+    }
+}
+
 FindRequest requestFrom(const QStringList& arguments) {
     FindRequest request;
-    TFindCriteria& criteria = request.criteria;
     std::optional<QString> text;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments.at(i);
         if (option == QLatin1String("--find")) {
             if (text) throw repeated(option);
             text = searchTextAt(arguments, i);
-            continue;
-        }
-        if (option == QLatin1String("--total-only")) {
+        } else if (option == QLatin1String("--total-only")) {
             if (request.totalOnly) throw repeated(option);
             request.totalOnly = true;
-            continue;
-        }
-        const bool takesValue = option == QLatin1String("--ledger") || option == QLatin1String("--from") ||
-                                option == QLatin1String("--to") || option == QLatin1String("--limit");
-        if (!takesValue) {
-            if (isOption(option))
-                throw BadArgument{QCoreApplication::translate("FindCommand", "未知的选项 %1。").arg(option)};
+        } else if (takesValue(option)) {
+            if (i + 1 >= arguments.size() || isOption(arguments.at(i + 1)))
+                throw BadArgument{QCoreApplication::translate("FindCommand", "%1 后缺少值。").arg(option)};
+            applyValue(request, option, arguments.at(++i));
+        } else if (isOption(option)) {
+            throw BadArgument{QCoreApplication::translate("FindCommand", "未知的选项 %1。").arg(option)};
+        } else {
             throw BadArgument{QCoreApplication::translate(
                                   "FindCommand", "多余的词“%1”：要查找的几个词请都写在 --find 之后，或用引号括起来。")
                                   .arg(option)};
         }
-        if (i + 1 >= arguments.size() || isOption(arguments.at(i + 1)))
-            throw BadArgument{QCoreApplication::translate("FindCommand", "%1 后缺少值。").arg(option)};
-        const QString& value = arguments.at(++i);
-        if (option == QLatin1String("--ledger")) {
-            if (criteria.ledger) throw repeated(option);
-            criteria.ledger = LedgerFromName(value);
-            if (!criteria.ledger)
-                throw BadArgument{QCoreApplication::translate(
-                                      "FindCommand", "账本“%1”无效，应为 income、payout 或 bank。")
-                                      .arg(value)};
-        } else if (option == QLatin1String("--from")) {
-            if (criteria.from.isValid()) throw repeated(option);
-            criteria.from = dateArgument(option, value);
-        } else if (option == QLatin1String("--to")) {
-            if (criteria.to.isValid()) throw repeated(option);
-            criteria.to = dateArgument(option, value);
-        } else {
-            if (request.limit) throw repeated(option);
-            request.limit = limitArgument(value);
-        }
     }
+    const TFindCriteria& criteria = request.criteria;
     if (!text) throw BadArgument{QCoreApplication::translate("FindCommand", "缺少要查找的文字。")};
     if (criteria.from.isValid() && criteria.to.isValid() && criteria.from > criteria.to)
         throw BadArgument{QCoreApplication::translate("FindCommand", "--from 的日期晚于 --to 的日期。")};
-    criteria.text = *text;
+    request.criteria.text = *text;
     return request;
 }
 
