@@ -42,8 +42,10 @@ phase() {
   echo "== $name: ${wall} s wall, ${cpu} s processor"
 }
 
+# Twice as many suites as cores at a time: many of them wait on timers and the disk for part of
+# their run.
 suites() {
-  (cd "$1" && QT_QPA_PLATFORM=offscreen "${@:2}" ctest --output-on-failure -j"$jobs")
+  (cd "$1" && QT_QPA_PLATFORM=offscreen "${@:2}" ctest --output-on-failure -j"$((2 * jobs))")
 }
 
 phase install scripts/install-deps.sh
