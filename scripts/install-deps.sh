@@ -12,7 +12,7 @@ packages=(
   libbenchmark-dev
   clang libfuzzer-14-dev libclang-rt-14-dev
   xvfb xauth x11-utils fonts-wqy-microhei
-  poppler-utils python3
+  poppler-utils python3 sqlite3
   dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()

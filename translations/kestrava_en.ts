@@ -356,15 +356,15 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <name>BudgetCommand</name>
     <message>
         <source>参数“%1”无效或重复</source>
-        <translation>The option "%1" is not valid or given twice</translation>
+        <translation>The option &quot;%1&quot; is not valid or given twice</translation>
     </message>
     <message>
         <source>月份“%1”无效，应为 yyyy-MM</source>
-        <translation>The month "%1" is not valid; write yyyy-MM</translation>
+        <translation>The month &quot;%1&quot; is not valid; write yyyy-MM</translation>
     </message>
     <message>
         <source>预算金额“%1”无效：应为 0 或更大、小于 1E15 的数</source>
-        <translation>The budget "%1" is not valid: write a number of 0 or more, below 1E15</translation>
+        <translation>The budget &quot;%1&quot; is not valid: write a number of 0 or more, below 1E15</translation>
     </message>
     <message>
         <source>缺少参数</source>
@@ -376,7 +376,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>支出项目中没有“%1”。支出项目：%2</source>
-        <translation>There is no expense item "%1". Expense items: %2</translation>
+        <translation>There is no expense item &quot;%1&quot;. Expense items: %2</translation>
     </message>
     <message>
         <source>、</source>
@@ -392,11 +392,11 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>Kestrava 正在使用这个账本，请在程序中用“工具 → 选项 → 收支 → 预算”设定，或关闭程序后再试。</source>
-        <translation>Kestrava is using this ledger; set budgets in the program under "Tools → Options → Income and expenses → Budgets", or close the program and try again.</translation>
+        <translation>Kestrava is using this ledger; set budgets in the program under &quot;Tools → Options → Income and expenses → Budgets&quot;, or close the program and try again.</translation>
     </message>
     <message>
         <source>账本“%1”出错：%2</source>
-        <translation>The ledger "%1" failed: %2</translation>
+        <translation>The ledger &quot;%1&quot; failed: %2</translation>
     </message>
 </context>
 <context>
@@ -418,7 +418,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>项目“%1”超过 50 个字</source>
-        <translation>The item "%1" is longer than 50 characters</translation>
+        <translation>The item &quot;%1&quot; is longer than 50 characters</translation>
     </message>
     <message>
         <source>预算不能小于 0</source>
@@ -499,32 +499,48 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>FindCommand</name>
     <message>
-        <source>用法: kestrava --find 文字 [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd]</source>
-        <translation>Usage: kestrava --find TEXT [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd]</translation>
+        <source>用法: kestrava --find 文字… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</source>
+        <translation>Usage: kestrava --find WORD… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</translation>
     </message>
     <message>
-        <source>%1 的日期 &apos;%2&apos; 无效，应为 yyyy-MM-dd</source>
-        <translation>The date &apos;%2&apos; of %1 is not valid; write yyyy-MM-dd</translation>
+        <source>%1 的日期“%2”无效，应为 yyyy-MM-dd。</source>
+        <translation>The date "%2" of %1 is not valid; write yyyy-MM-dd.</translation>
     </message>
     <message>
-        <source>%1 后缺少值</source>
-        <translation>%1 needs a value</translation>
+        <source>--limit 的值“%1”无效，应为不小于 0 的整数。</source>
+        <translation>The value "%1" of --limit is not valid; write a whole number from 0 up.</translation>
     </message>
     <message>
-        <source>账本 &apos;%1&apos; 无效，应为 income、payout 或 bank</source>
-        <translation>The ledger &apos;%1&apos; is not valid; write income, payout or bank</translation>
+        <source>选项 %1 只能给一次。</source>
+        <translation>The option %1 may be given only once.</translation>
     </message>
     <message>
-        <source>参数 &apos;%1&apos; 无效或重复</source>
-        <translation>The option &apos;%1&apos; is not valid or given twice</translation>
+        <source>--find 后缺少要查找的文字。</source>
+        <translation>--find needs the text to look for.</translation>
     </message>
     <message>
-        <source>缺少要查找的文字</source>
-        <translation>No text to find</translation>
+        <source>账本“%1”无效，应为 income、payout 或 bank。</source>
+        <translation>The ledger "%1" is not valid; write income, payout or bank.</translation>
     </message>
     <message>
-        <source>--from 晚于 --to</source>
-        <translation>--from is later than --to</translation>
+        <source>%1 后缺少值。</source>
+        <translation>%1 needs a value.</translation>
+    </message>
+    <message>
+        <source>未知的选项 %1。</source>
+        <translation>Unknown option %1.</translation>
+    </message>
+    <message>
+        <source>多余的词“%1”：要查找的几个词请都写在 --find 之后，或用引号括起来。</source>
+        <translation>Extra word "%1": put every word to find right after --find, or in quotes.</translation>
+    </message>
+    <message>
+        <source>缺少要查找的文字。</source>
+        <translation>No text to look for.</translation>
+    </message>
+    <message>
+        <source>--from 的日期晚于 --to 的日期。</source>
+        <translation>The date of --from is later than that of --to.</translation>
     </message>
 </context>
 <context>
@@ -651,12 +667,12 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>were not imported</translation>
     </message>
     <message>
-        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run]</source>
-        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest ITEM] [--income-rest ITEM] [--date-order mdy|dmy] [--with-suspects] [--dry-run]</translation>
-    </message>
-    <message>
         <source>请用 --date-order mdy（月/日/年）或 --date-order dmy（日/月/年）指定。</source>
         <translation>Say which with --date-order mdy (month/day/year) or --date-order dmy (day/month/year).</translation>
+    </message>
+    <message>
+        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] [--total-only]</source>
+        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest ITEM] [--income-rest ITEM] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] [--total-only]</translation>
     </message>
 </context>
 <context>
@@ -1378,7 +1394,7 @@ The database file keeps its present content. If you need the changes in the log,
     <name>TBudgetPage</name>
     <message>
         <source>预算是每个支出项目每月的金额：从所选月份起一直有效，直到改动或结束。“合计”是整个月的预算，可以不设。首页显示本月的预算执行情况。</source>
-        <translation>A budget is an amount per expense item and month: it holds from the chosen month on until it is changed or ended. "Total" is the budget for the whole month and may be left unset. The home page shows how this month stands against its budgets.</translation>
+        <translation>A budget is an amount per expense item and month: it holds from the chosen month on until it is changed or ended. &quot;Total&quot; is the budget for the whole month and may be left unset. The home page shows how this month stands against its budgets.</translation>
     </message>
     <message>
         <source>月份：</source>
@@ -1446,7 +1462,7 @@ The database file keeps its present content. If you need the changes in the log,
     </message>
     <message>
         <source>把 %1 每个项目的预算设为去年同月的实际支出吗？去年同月没有支出的项目不变。</source>
-        <translation>Set each item's budget for %1 to what it spent in the same month a year ago? Items that spent nothing then stay as they are.</translation>
+        <translation>Set each item&apos;s budget for %1 to what it spent in the same month a year ago? Items that spent nothing then stay as they are.</translation>
     </message>
 </context>
 <context>

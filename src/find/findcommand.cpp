@@ -16,54 +16,113 @@ namespace {
 
 QString usageText() {
     return QCoreApplication::translate("FindCommand",
-                                       "用法: kestrava --find 文字 [--ledger income|payout|bank] "
-                                       "[--from yyyy-MM-dd] [--to yyyy-MM-dd]");
+                                       "用法: kestrava --find 文字… [--ledger income|payout|bank] "
+                                       "[--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]");
 }
 
 struct BadArgument {
     QString message;
 };
 
+// What the command line asks for.
+struct FindRequest {
+    TFindCriteria criteria;
+    // The most records listed; none: every match.
+    std::optional<qint64> limit;
+    // Only the line of totals.
+    bool totalOnly = false;
+};
+
+bool isOption(const QString& argument) { return argument.startsWith(QLatin1String("--")); }
+
 QDate dateArgument(const QString& option, const QString& text) {
     const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         throw BadArgument{
-            QCoreApplication::translate("FindCommand", "%1 的日期 '%2' 无效，应为 yyyy-MM-dd")
+            QCoreApplication::translate("FindCommand", "%1 的日期“%2”无效，应为 yyyy-MM-dd。")
                 .arg(option, text)};
     return date;
 }
 
-TFindCriteria criteriaFrom(const QStringList& arguments) {
-    TFindCriteria criteria;
+qint64 limitArgument(const QString& text) {
+    bool ok = false;
+    const qint64 limit = text.toLongLong(&ok);
+    if (!ok || limit < 0)
+        throw BadArgument{QCoreApplication::translate("FindCommand", "--limit 的值“%1”无效，应为不小于 0 的整数。")
+                              .arg(text)};
+    return limit;
+}
+
+BadArgument repeated(const QString& option) {
+    return {QCoreApplication::translate("FindCommand", "选项 %1 只能给一次。").arg(option)};
+}
+
+// Every word after --find up to the next option is part of the text, as typed in the find
+// view: a record matches when it holds each of them.
+QString searchTextAt(const QStringList& arguments, qsizetype& i) {
+    QStringList words;
+    while (i + 1 < arguments.size() && !isOption(arguments.at(i + 1))) words << arguments.at(++i);
+    const QString text = words.join(QLatin1Char(' '));
+    if (text.trimmed().isEmpty())
+        throw BadArgument{QCoreApplication::translate("FindCommand", "--find 后缺少要查找的文字。")};
+    return text;
+}
+
+bool takesValue(const QString& option) {
+    return option == QLatin1String("--ledger") || option == QLatin1String("--from") || option == QLatin1String("--to") ||
+           option == QLatin1String("--limit");
+}
+
+// What an option that takes a value asks for.
+void applyValue(FindRequest& request, const QString& option, const QString& value) {
+    TFindCriteria& criteria = request.criteria;
+    if (option == QLatin1String("--ledger")) {
+        if (criteria.ledger) throw repeated(option);
+        criteria.ledger = LedgerFromName(value);
+        if (!criteria.ledger)
+            throw BadArgument{
+                QCoreApplication::translate("FindCommand", "账本“%1”无效，应为 income、payout 或 bank。").arg(value)};
+    } else if (option == QLatin1String("--from")) {
+        if (criteria.from.isValid()) throw repeated(option);
+        criteria.from = dateArgument(option, value);
+    } else if (option == QLatin1String("--to")) {
+        if (criteria.to.isValid()) throw repeated(option);
+        criteria.to = dateArgument(option, value);
+    } else {
+        if (request.limit) throw repeated(option);
+        request.limit = limitArgument(value);
+    }
+}
+
+FindRequest requestFrom(const QStringList& arguments) {
+    FindRequest request;
     std::optional<QString> text;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments.at(i);
-        if (i + 1 >= arguments.size())
-            throw BadArgument{
-                QCoreApplication::translate("FindCommand", "%1 后缺少值").arg(option)};
-        const QString& value = arguments.at(++i);
-        if (option == QLatin1String("--find") && !text) {
-            text = value;
-        } else if (option == QLatin1String("--ledger") && !criteria.ledger) {
-            criteria.ledger = LedgerFromName(value);
-            if (!criteria.ledger)
-                throw BadArgument{QCoreApplication::translate(
-                                      "FindCommand", "账本 '%1' 无效，应为 income、payout 或 bank")
-                                      .arg(value)};
-        } else if (option == QLatin1String("--from") && !criteria.from.isValid()) {
-            criteria.from = dateArgument(option, value);
-        } else if (option == QLatin1String("--to") && !criteria.to.isValid()) {
-            criteria.to = dateArgument(option, value);
+        if (option == QLatin1String("--find")) {
+            if (text) throw repeated(option);
+            text = searchTextAt(arguments, i);
+        } else if (option == QLatin1String("--total-only")) {
+            if (request.totalOnly) throw repeated(option);
+            request.totalOnly = true;
+        } else if (takesValue(option)) {
+            if (i + 1 >= arguments.size() || isOption(arguments.at(i + 1)))
+                throw BadArgument{QCoreApplication::translate("FindCommand", "%1 后缺少值。").arg(option)};
+            applyValue(request, option, arguments.at(++i));
+        } else if (isOption(option)) {
+            throw BadArgument{QCoreApplication::translate("FindCommand", "未知的选项 %1。").arg(option)};
         } else {
-            throw BadArgument{QCoreApplication::translate("FindCommand", "参数 '%1' 无效或重复").arg(option)};
+            throw BadArgument{QCoreApplication::translate(
+                                  "FindCommand", "多余的词“%1”：要查找的几个词请都写在 --find 之后，或用引号括起来。")
+                                  .arg(option)};
         }
     }
-    if (!text || text->trimmed().isEmpty())
-        throw BadArgument{QCoreApplication::translate("FindCommand", "缺少要查找的文字")};
+    const TFindCriteria& criteria = request.criteria;
+    if (!text) throw BadArgument{QCoreApplication::translate("FindCommand", "缺少要查找的文字。")};
     if (criteria.from.isValid() && criteria.to.isValid() && criteria.from > criteria.to)
-        throw BadArgument{QCoreApplication::translate("FindCommand", "--from 晚于 --to")};
-    criteria.text = *text;
-    return criteria;
+        throw BadArgument{QCoreApplication::translate("FindCommand", "--from 的日期晚于 --to 的日期。")};
+    request.criteria.text = *text;
+    return request;
 }
 
 // One line per record: a tab or line break inside a text would split it.
@@ -98,14 +157,52 @@ void execute(sqlite3* db, const char* sql) {
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+void printHit(QTextStream& out, const TFindHit& hit) {
+    out << LedgerTableName(hit.ledger) << '\t' << hit.id << '\t' << hit.date << '\t' << field(hit.person) << '\t'
+        << field(hit.item) << '\t' << amountText(hit.amount) << '\t' << field(hit.note) << '\n';
+}
+
+void printTotals(QTextStream& out, const TFindTotals& totals) {
+    out << "total\t" << totals.count();
+    for (TLedgerKind ledger : {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank})
+        out << '\t' << LedgerTableName(ledger) << '\t' << totals.count(ledger) << '\t' << FloatToStr(totals.sum(ledger));
+    out << '\n';
+}
+
+// Prints the matches, newest first, as they are read, up to the request's limit; returns the
+// totals of what it printed, or nothing when the limit left matches out.
+std::optional<TFindTotals> listMatches(const TFinder& finder, bool indexed, const FindRequest& request, QTextStream& out) {
+    TFindTotals listed;
+    bool cut = false;
+    const auto print = [&](const TFindHit& hit) {
+        if (request.limit && listed.count() == *request.limit) {
+            cut = true;
+            return false;
+        }
+        const std::size_t slot = std::size_t(hit.ledger) - 1;
+        ++listed.counts[slot];
+        if (hit.amount) listed.sums[slot].add(*hit.amount);
+        printHit(out, hit);
+        return true;
+    };
+    if (indexed) {
+        finder.eachNewestFirst(request.criteria, print);
+    } else {
+        for (const TFindHit& hit : finder.everyByPass(request.criteria))
+            if (!print(hit)) break;
+    }
+    if (cut) return std::nullopt;
+    return listed;
+}
+
 }  // namespace
 
 bool IsFindCommand(const QStringList& arguments) { return arguments.contains(QStringLiteral("--find")); }
 
 int RunFindCommand(const QStringList& arguments, const QString& databasePath, QTextStream& out, QTextStream& err) {
-    TFindCriteria criteria;
+    FindRequest request;
     try {
-        criteria = criteriaFrom(arguments);
+        request = requestFrom(arguments);
     } catch (const BadArgument& bad) {
         err << "kestrava: " << bad.message << '\n' << usageText() << '\n';
         return 2;
@@ -114,34 +211,25 @@ int RunFindCommand(const QStringList& arguments, const QString& databasePath, QT
         if (!QFileInfo(databasePath).isFile())
             throw EDatabaseError(QStringLiteral("Could not find file '%1'").arg(databasePath));
         // Read-only media are read with the engine's support for them; elsewhere a log beside
-        // the file that belongs to another file is moved aside, never read into this one.
+        // the file that belongs to another file is moved aside, never read into this one. The
+        // engine's small page cache, not a map of the file: a listing that passes over most of
+        // a large ledger would otherwise hold every page it touched.
         const QByteArray readOnly = LogOwner::ReadOnlyMediaParameters(databasePath);
         if (readOnly.isEmpty())
             if (const QString setAside = LogOwner::SetAsideForeignLog(databasePath, false); !setAside.isEmpty())
                 err << setAside << '\n';
         TReadHandle handle({QFile::encodeName(databasePath), 10000, readOnly});
-        handle.mapFile();
         // One read transaction: the list and its totals see the same records.
         execute(handle.get(), "BEGIN");
         const TFinder finder(handle);
         // A file the program has not yet brought to the index's version is read whole.
         const bool indexed = schemaVersionOf(handle.get(), databasePath) >= 4;
-        const QList<TFindHit> hits = indexed ? finder.first(criteria, std::numeric_limits<int>::max())
-                                             : finder.everyByPass(criteria);
+        std::optional<TFindTotals> totals;
+        if (!request.totalOnly) totals = listMatches(finder, indexed, request, out);
+        // A list cut short (or not printed) still ends with the totals of every match.
+        if (!totals) totals = indexed ? finder.totals(request.criteria) : finder.totalsByPass(request.criteria);
         execute(handle.get(), "COMMIT");
-        TFindTotals totals;
-        for (const TFindHit& hit : hits) {
-            const std::size_t slot = std::size_t(hit.ledger) - 1;
-            ++totals.counts[slot];
-            if (hit.amount) totals.sums[slot].add(*hit.amount);
-            out << LedgerTableName(hit.ledger) << '\t' << hit.id << '\t' << hit.date << '\t' << field(hit.person) << '\t'
-                << field(hit.item) << '\t' << amountText(hit.amount) << '\t' << field(hit.note) << '\n';
-        }
-        out << "total\t" << totals.count();
-        for (TLedgerKind ledger : {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank})
-            out << '\t' << LedgerTableName(ledger) << '\t' << totals.count(ledger) << '\t'
-                << FloatToStr(totals.sum(ledger));
-        out << '\n';
+        printTotals(out, *totals);
         out.flush();
         return 0;
     } catch (const EDatabaseError& error) {

@@ -5,6 +5,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,10 @@ struct Options {
     QString dateOrder;   // mdy or dmy for a QIF file whose dates read either way, null where not given
     bool withSuspects = false;
     bool dryRun = false;
+    // The most rows listed; none: every row.
+    std::optional<qint64> limit;
+    // No rows listed, only the line of totals.
+    bool totalOnly = false;
 };
 
 bool parse(const QStringList& arguments, Options& options) {
@@ -48,6 +53,12 @@ bool parse(const QStringList& arguments, Options& options) {
             options.withSuspects = true;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
+        } else if (argument == QLatin1String("--limit") && i + 1 < arguments.size() && !options.limit) {
+            bool ok = false;
+            options.limit = arguments.at(++i).toLongLong(&ok);
+            if (!ok || *options.limit < 0) return false;
+        } else if (argument == QLatin1String("--total-only")) {
+            options.totalOnly = true;
         } else {
             return false;
         }
@@ -99,6 +110,29 @@ void printRow(QTextStream& out, const PlannedRow& row) {
         << row.bill.date.toString(Qt::ISODate) << '\t' << FloatToStr(row.amount) << '\t' << row.bill.orderNo << '\n';
 }
 
+// A line `total` with the rows read, the count of each decision and the sums to be stored.
+void printTotals(QTextStream& out, const ImportPlan& plan) {
+    out << "total\t" << plan.rows.size();
+    for (ImportDecision decision :
+         {ImportDecision::Import, ImportDecision::Duplicate, ImportDecision::Suspect, ImportDecision::Skip})
+        out << '\t' << importDecisionCode(decision) << '\t'
+            << std::count_if(plan.rows.begin(), plan.rows.end(),
+                             [&](const PlannedRow& row) { return row.decision == decision; });
+    for (ImportLedger ledger : {ImportLedger::Payout, ImportLedger::Income})
+        out << '\t' << importLedgerCode(ledger) << '\t' << FloatToStr(plan.total(ledger));
+    out << '\n';
+}
+
+// The rows as they are written out (the stream passes them on in blocks, holding no copy), up
+// to the limit; a list cut short or left out ends with the totals of the whole bill.
+void printRows(QTextStream& out, const ImportPlan& plan, const Options& options) {
+    const qsizetype shown = options.totalOnly ? 0
+                            : options.limit   ? qsizetype(std::min<qint64>(*options.limit, plan.rows.size()))
+                                              : plan.rows.size();
+    for (qsizetype i = 0; i < shown; ++i) printRow(out, plan.rows.at(i));
+    if (options.totalOnly || options.limit) printTotals(out, plan);
+}
+
 int importInto(TConnection& connection, const Options& options, const BillReadResult& read, QTextStream& out, QTextStream& err) {
     BillImporter importer(&connection);
     QString person;
@@ -120,7 +154,7 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
             if (options.withSuspects) row.decision = ImportDecision::Import;
             suspects << QString::number(row.bill.line);
         }
-    for (const PlannedRow& row : plan.rows) printRow(out, row);
+    printRows(out, plan, options);
     out.flush();
     // A suspect is left out only where the user can see it was, and how to bring it in.
     if (!suspects.isEmpty() && !options.withSuspects)
@@ -158,7 +192,8 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
         err << QCoreApplication::translate(
                    "ImportCommand",
                    "用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] "
-                   "[--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run]")
+                   "[--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] "
+                   "[--total-only]")
             << '\n';
         return UsageError;
     }

@@ -145,7 +145,10 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         TestDatabase db;
-        for (int i = 0; i < 300; ++i) db.addIncome("2012-01-01", "张三", QString("项目%1").arg(i), i);
+        // 300 records in one statement: the file spans many pages, so a cut one loses records.
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+                "INSERT INTO income (riqi, renyuan, xiangmu, jine) SELECT '2012-01-01', ?, ? || i, i FROM n",
+                {QStringLiteral("张三"), QStringLiteral("项目")});
         auto overwrite = [&](const QByteArray& bytes) {
             QFile file(db.path());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -8,6 +8,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
+#include <csignal>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/application.h"
 #include "app/frmmain.h"
@@ -52,6 +58,63 @@ Command runFind(const QString& database, const QStringList& arguments) {
     out.flush();
     err.flush();
     return result;
+}
+
+// The program's English texts while it lives; Chinese again afterwards.
+struct SpeakingEnglish {
+    QTranslator translator;
+    SpeakingEnglish() {
+        if (!translator.load(QStringLiteral(":/i18n/kestrava_en.qm"))) qFatal("no English translation");
+        QCoreApplication::installTranslator(&translator);
+    }
+    ~SpeakingEnglish() { QCoreApplication::removeTranslator(&translator); }
+};
+
+// This process's writable private memory (heap included, mapped files not), in bytes.
+qint64 dataSegmentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmData:")) return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// Runs the command in a child process, its output into a file, allowed `budget` bytes of memory
+// beyond what a first small search took: a command that holds its matches ends on a failed
+// allocation. Returns the child's exit status (-1: it did not end normally).
+int runFindWithinMemory(const QString& database, const QStringList& arguments, const QString& output, qint64 budget) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A failed allocation ends the child at once, without the test library's crash report.
+        for (int signal : {SIGABRT, SIGSEGV, SIGBUS}) std::signal(signal, SIG_DFL);
+        QFile file(output);
+        QString errText;
+        QTextStream err(&errText);
+        if (!file.open(QIODevice::WriteOnly)) ::_exit(90);
+        QTextStream out(&file);
+        // The first search loads what every search needs (the engine, the translations).
+        RunFindCommand({"kestrava", "--find", arguments.value(1), "--limit", "1"}, database, out, err);
+        file.resize(0);
+        out.seek(0);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_DATA, &limit);
+        limit.rlim_cur = rlim_t(dataSegmentBytes() + budget);
+        if (::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(91);
+        int status = 0;
+        try {
+            status = RunFindCommand(QStringList{"kestrava"} + arguments, database, out, err);
+            out.flush();
+        } catch (const std::bad_alloc&) {
+            ::_exit(92);
+        }
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        qInfo("peak resident memory of the listing: %ld MB", usage.ru_maxrss / 1024);
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The main window on a fixture ledger, as at start-up; the find view opened by Ctrl+F's command.
@@ -104,6 +167,8 @@ private slots:
     void commandRefusesBadArguments_data();
     void commandRefusesBadArguments();
     void commandReadsAFileWithoutTheIndex();
+    void commandTakesEveryWordAndLimits();
+    void commandStreamsWithinItsMemory();
     void viewOpensFromMenuToolbarAndShortcut();
     void viewFindsAsTheUserTypes();
     void viewFilters();
@@ -143,25 +208,65 @@ void TestFind::commandFilters() {
 
 void TestFind::commandRefusesBadArguments_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("no text") << QStringList{"--find"};
-    QTest::newRow("blank text") << QStringList{"--find", "  "};
-    QTest::newRow("unknown option") << QStringList{"--find", "餐", "--year", "2024"};
-    QTest::newRow("bad ledger") << QStringList{"--find", "餐", "--ledger", "debt"};
-    QTest::newRow("bad date") << QStringList{"--find", "餐", "--from", "2024-13-01"};
-    QTest::newRow("date in another form") << QStringList{"--find", "餐", "--to", "2024/03/01"};
-    QTest::newRow("missing value") << QStringList{"--find", "餐", "--from"};
-    QTest::newRow("option twice") << QStringList{"--find", "餐", "--ledger", "bank", "--ledger", "income"};
-    QTest::newRow("from after to") << QStringList{"--find", "餐", "--from", "2024-03-02", "--to", "2024-03-01"};
+    QTest::addColumn<QString>("chinese");
+    QTest::addColumn<QString>("english");
+    const QString noText = "--find 后缺少要查找的文字。", noTextEn = "--find needs the text to look for.";
+    QTest::newRow("no text") << QStringList{"--find"} << noText << noTextEn;
+    QTest::newRow("blank text") << QStringList{"--find", "  "} << noText << noTextEn;
+    QTest::newRow("an option for the text")
+        << QStringList{"--find", "--from", "2024-04-01", "--to", "2024-04-30"} << noText << noTextEn;
+    QTest::newRow("unknown option") << QStringList{"--find", "餐", "--bogus"} << "未知的选项 --bogus。"
+                                    << "Unknown option --bogus.";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"--find", "餐", "--year", "2024"} << "未知的选项 --year。" << "Unknown option --year.";
+    QTest::newRow("word after another option")
+        << QStringList{"--find", "餐", "--ledger", "payout", "饭"}
+        << "多余的词“饭”：要查找的几个词请都写在 --find 之后，或用引号括起来。"
+        << "Extra word \"饭\": put every word to find right after --find, or in quotes.";
+    QTest::newRow("bad ledger") << QStringList{"--find", "餐", "--ledger", "debt"}
+                                << "账本“debt”无效，应为 income、payout 或 bank。"
+                                << "The ledger \"debt\" is not valid; write income, payout or bank.";
+    QTest::newRow("bad date") << QStringList{"--find", "餐", "--from", "2024-13-01"}
+                              << "--from 的日期“2024-13-01”无效，应为 yyyy-MM-dd。"
+                              << "The date \"2024-13-01\" of --from is not valid; write yyyy-MM-dd.";
+    QTest::newRow("date in another form") << QStringList{"--find", "餐", "--to", "2024/03/01"}
+                                          << "--to 的日期“2024/03/01”无效，应为 yyyy-MM-dd。"
+                                          << "The date \"2024/03/01\" of --to is not valid; write yyyy-MM-dd.";
+    QTest::newRow("missing value") << QStringList{"--find", "餐", "--from"} << "--from 后缺少值。"
+                                   << "--from needs a value.";
+    QTest::newRow("an option for the value") << QStringList{"--find", "餐", "--ledger", "--total-only"}
+                                             << "--ledger 后缺少值。" << "--ledger needs a value.";
+    QTest::newRow("option twice") << QStringList{"--find", "餐", "--ledger", "bank", "--ledger", "income"}
+                                  << "选项 --ledger 只能给一次。" << "The option --ledger may be given only once.";
+    QTest::newRow("text twice") << QStringList{"--find", "餐", "--find", "饭"} << "选项 --find 只能给一次。"
+                                << "The option --find may be given only once.";
+    QTest::newRow("from after to") << QStringList{"--find", "餐", "--from", "2024-03-02", "--to", "2024-03-01"}
+                                   << "--from 的日期晚于 --to 的日期。" << "The date of --from is later than that of --to.";
+    QTest::newRow("negative limit") << QStringList{"--find", "餐", "--limit", "-1"}
+                                    << "--limit 的值“-1”无效，应为不小于 0 的整数。"
+                                    << "The value \"-1\" of --limit is not valid; write a whole number from 0 up.";
+    QTest::newRow("limit in words") << QStringList{"--find", "餐", "--limit", "ten"}
+                                    << "--limit 的值“ten”无效，应为不小于 0 的整数。"
+                                    << "The value \"ten\" of --limit is not valid; write a whole number from 0 up.";
 }
 
 void TestFind::commandRefusesBadArguments() {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, chinese);
+    QFETCH(QString, english);
     TestDatabase db;
     const Command result = runFind(db.path(), arguments);
     QCOMPARE(result.status, 2);
     QCOMPARE(result.out, QString());
-    QVERIFY(result.err.startsWith("kestrava: "));
-    QVERIFY(result.err.contains("用法: kestrava --find"));
+    QCOMPARE(result.err.section('\n', 0, 0), "kestrava: " + chinese);
+    QVERIFY(result.err.section('\n', 1, 1).startsWith("用法: kestrava --find 文字…"));
+    {
+        const SpeakingEnglish english_;
+        const Command inEnglish = runFind(db.path(), arguments);
+        QCOMPARE(inEnglish.status, 2);
+        QCOMPARE(inEnglish.err.section('\n', 0, 0), "kestrava: " + english);
+        QVERIFY(inEnglish.err.section('\n', 1, 1).startsWith("Usage: kestrava --find WORD…"));
+    }
 
     const Command missing = runFind(db.folder() + "/none.db", {"--find", "餐"});
     QCOMPARE(missing.status, 1);
@@ -174,6 +279,60 @@ void TestFind::commandReadsAFileWithoutTheIndex() {
     const QString indexed = runFind(db.path(), {"--find", "餐"}).out;
     TestDatabase::makeVersionTwo(db.path());
     QCOMPARE(runFind(db.path(), {"--find", "餐"}).out, indexed);
+}
+
+// The words after --find are the text, as typed in the find view: a record holds each of them.
+// --limit cuts the list, --total-only leaves it out; the totals count every match.
+void TestFind::commandTakesEveryWordAndLimits() {
+    TestDatabase db;
+    fillLedger(db);
+    QCOMPARE(runFind(db.path(), {"--find", "餐", "外卖"}).out,
+             QStringLiteral("payout\t1\t2024-03-01\t张三\t餐饮\t35.2\t午餐 外卖\n"
+                            "total\t1\tincome\t0\t0\tpayout\t1\t35.2\tbank\t0\t0\n"));
+    const QString everyMatch = QStringLiteral("total\t3\tincome\t1\t1200\tpayout\t2\t35.3\tbank\t0\t0\n");
+    QCOMPARE(runFind(db.path(), {"--find", "餐", "--limit", "1"}).out,
+             "payout\t1\t2024-03-01\t张三\t餐饮\t35.2\t午餐 外卖\n" + everyMatch);
+    QCOMPARE(runFind(db.path(), {"--limit", "0", "--find", "餐"}).out, everyMatch);
+    QCOMPARE(runFind(db.path(), {"--find", "餐", "--total-only"}).out, everyMatch);
+    QCOMPARE(runFind(db.path(), {"--find", "餐", "--limit", "3"}).out.count('\n'), 4);
+    TestDatabase::makeVersionTwo(db.path());
+    QCOMPARE(runFind(db.path(), {"--find", "餐", "--total-only"}).out, everyMatch);
+    QCOMPARE(runFind(db.path(), {"--find", "餐", "--limit", "1"}).out.count('\n'), 2);
+}
+
+// A listing of many matches keeps within a memory that holding them all would overrun: each
+// match is printed as it is read.
+void TestFind::commandStreamsWithinItsMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator reserves memory of its own: measured in the plain build");
+#endif
+    TestDatabase db;
+    // 100,000 payouts with a long item: held as found, they take about 60 MB.
+    constexpr int records = 100000;
+    // The search index's triggers free a large block at each insert; the C library would hand
+    // it back to the system every time, which makes writing the ledger several times slower.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    const auto restoreTrim = qScopeGuard([] { mallopt(M_TRIM_THRESHOLD, 128 << 10); });
+    QElapsedTimer written;
+    written.start();
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO payout (riqi, renyuan, xiangmu, jine) "
+            "SELECT date('2020-01-01', '+' || (i % 1500) || ' days'), ?, ?, i FROM n",
+            {records, QStringLiteral("张三"), QStringLiteral("家用电器的维修与保养费用，以及一些零碎开销").repeated(2)});
+    qInfo("ledger written in %lld ms", written.elapsed());
+    QTemporaryDir dir;
+    const QString output = dir.filePath("listing.txt");
+    QCOMPARE(runFindWithinMemory(db.path(), {"--find", "张三"}, output, qint64(16) << 20), 0);
+    QFile listing(output);
+    QVERIFY(listing.open(QIODevice::ReadOnly));
+    qint64 lines = 0;
+    QByteArray last;
+    while (!listing.atEnd()) {
+        last = listing.readLine();
+        ++lines;
+    }
+    QCOMPARE(lines, records + 1);
+    QVERIFY2(last.startsWith("total\t100000\t"), last.constData());
 }
 
 void TestFind::viewOpensFromMenuToolbarAndShortcut() {

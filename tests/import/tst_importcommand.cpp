@@ -23,6 +23,7 @@ private slots:
     void init();
     void printsOneLinePerDataRowAndStores();
     void dryRunStoresNothing();
+    void limitsTheListingAndTotalsTheBill();
     void secondRunFindsDuplicates();
     void namesTheSuspectsItLeavesOut();
     void restGoesUnderTheItemsNamed();
@@ -103,6 +104,28 @@ void TestImportCommand::dryRunStoresNothing() {
     QCOMPARE(result.out.count(QLatin1Char('\n')), 8);
     QCOMPARE(db->scalar("SELECT count(*) FROM payout").toInt(), 0);
     QCOMPARE(db->scalar("SELECT count(*) FROM import_log").toInt(), 0);
+}
+
+// --limit and --total-only shorten what is printed, never what is stored; the line of totals
+// speaks for the whole bill.
+void TestImportCommand::limitsTheListingAndTotalsTheBill() {
+    const QString file = write("alipay.csv", fixture("alipay-2024.csv", TextEncoding::Gb18030));
+    const QString total = QStringLiteral("total\t10\timport\t5\tduplicate\t0\tsuspect\t0\tskip\t5\tpayout\t");
+    const Run limited = run({"--import", file, "--dry-run", "--limit", "2"});
+    QCOMPARE(limited.code, 0);
+    const QStringList lines = limited.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("25\timport\t")));
+    QVERIFY2(lines.at(2).startsWith(total), qPrintable(lines.at(2)));
+    QVERIFY(lines.at(2).endsWith(QStringLiteral("\tincome\t8500")));
+
+    const Run totalOnly = run({"--import", file, "--person", "李小满", "--total-only"});
+    QCOMPARE(totalOnly.code, 0);
+    QCOMPARE(totalOnly.out.count(QLatin1Char('\n')), 1);
+    QVERIFY(totalOnly.out.startsWith(total));
+    QCOMPARE(db->scalar("SELECT count(*) FROM payout WHERE renyuan = '李小满'").toInt(), 4);
+
+    QCOMPARE(run({"--import", file, "--dry-run", "--limit", "-1"}).code, int(ImportCommand::UsageError));
 }
 
 void TestImportCommand::secondRunFindsDuplicates() {

@@ -28,6 +28,10 @@ void withConnection(const QString& path, F&& work) {
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) qFatal("cannot open test database: %s", qPrintable(db.lastError().text()));
+        // A fixture's own writes need no flush to the disk: a killed process loses nothing the
+        // system has been handed, and no test cuts the power. The program's connections keep
+        // their own setting.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
         work(db);
         db.close();
     }

@@ -24,8 +24,15 @@ qint64 dayNumber(const QDate& date) { return date.toJulianDay() - 1721059; }
 TLedgerKind ledgerOfKey(qint64 key) { return TLedgerKind(key & 3); }
 qint64 idOfKey(qint64 key) { return (key >> 2) & kIdMask; }
 
+// A date as the ledgers keep it (yyyy-MM-dd, checked by the schema), read without the general
+// date parser, which costs more than the rest of a hit.
+QDate storedDate(QStringView text) {
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-')) return {};
+    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+}
+
 qint64 keyOf(const TFindHit& hit) {
-    const QDate date = QDate::fromString(hit.date, QStringLiteral("yyyy-MM-dd"));
+    const QDate date = storedDate(hit.date);
     const qint64 day = date.isValid() ? dayNumber(date) : 0;
     return (day << kDayShift) + (hit.id << 2) + qint64(hit.ledger);
 }
@@ -641,4 +648,33 @@ TFindTotals TFinder::totalsByPass(const TFindCriteria& criteria) const {
 QList<TFindHit> TFinder::everyByPass(const TFindCriteria& criteria) const {
     if (criteria.isBlank()) return {};
     return firstByPass(TFindRule(criteria), 0, std::numeric_limits<qint64>::max(), std::numeric_limits<qsizetype>::max());
+}
+
+void TFinder::eachNewestFirst(const TFindCriteria& criteria, const std::function<bool(const TFindHit&)>& take) const {
+    if (criteria.isBlank()) return;
+    const TFindRule rule(criteria);
+    const IndexQuery query = indexQueryFor(rule, criteria);
+    if (query.nothing) return;
+    // The largest batch: each costs one query of the index and holds its hits until handed over.
+    constexpr qint64 kLargestBatch = 16384;
+    qint64 highKey = query.highKey;
+    for (qint64 batch = 128;; batch = std::min(batch * 4, kLargestBatch)) {
+        checkStop();
+        std::vector<qint64> keys;
+        qint64 read = 0;
+        {
+            TRowScan rows(source_,
+                          "SELECT rowid FROM search_index WHERE search_index MATCH ? AND rowid BETWEEN ? AND ? "
+                          "ORDER BY rowid DESC LIMIT ?",
+                          {query.match, query.lowKey, highKey, batch});
+            while (rows.next()) {
+                ++read;
+                highKey = rows.integer(0) - 1;
+                if (rule.covers(ledgerOfKey(rows.integer(0)))) keys.push_back(rows.integer(0));
+            }
+        }
+        for (const TFindHit& hit : fetchChecked(rule, keys))
+            if (!take(hit)) return;
+        if (read < batch) return;
+    }
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -108,6 +109,10 @@ public:
     TFindTotals totalsByPass(const TFindCriteria& criteria) const;
     // Every matching record from a pass over the ledgers, newest first.
     QList<TFindHit> everyByPass(const TFindCriteria& criteria) const;
+    // Every matching record, newest first, each handed to `take` as soon as it is read; `take`
+    // returns false to stop. Only one batch of the index's candidates is held at a time, so the
+    // memory does not grow with the number of matches.
+    void eachNewestFirst(const TFindCriteria& criteria, const std::function<bool(const TFindHit&)>& take) const;
 
 private:
     struct IndexQuery;
