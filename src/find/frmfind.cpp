@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <atomic>
 
@@ -44,6 +45,29 @@ QStringList rowTexts(const TFindHit& hit) {
     return {hit.date,  LedgerCaption(hit.ledger), hit.person,
             hit.item,  hit.amount ? FloatToStr(*hit.amount) : QString(), hit.note};
 }
+
+constexpr int kPersonCol = 2, kItemCol = 3;
+
+QSet<QString> namesIn(TTable* table, const char* field) {
+    const QStringList names = TableColumnToList(table, QLatin1String(field));
+    return QSet<QString>(names.begin(), names.end());
+}
+
+// The names the lists hold now; records keep the names they were entered with, so a name taken
+// off a list since lives on in them. A bank movement's item is its kind, which no list holds.
+struct ListedNames {
+    QSet<QString> persons = namesIn(dataFm->Tbl_family_option, "xm");
+    QSet<QString> incomeItems = namesIn(dataFm->Tbl_Income_Option, "xiangmu");
+    QSet<QString> payoutItems = namesIn(dataFm->Tbl_Payout_option, "xiangmu");
+
+    bool holdsPerson(const TFindHit& hit) const { return hit.person.isEmpty() || persons.contains(hit.person); }
+    bool holdsItem(const TFindHit& hit) const {
+        if (hit.item.isEmpty() || hit.ledger == TLedgerKind::Bank) return true;
+        return (hit.ledger == TLedgerKind::Income ? incomeItems : payoutItems).contains(hit.item);
+    }
+};
+
+QString unlisted(const QString& name) { return QCoreApplication::translate("TFindFm", "%1（已不在列表中）").arg(name); }
 
 }  // namespace
 
@@ -178,8 +202,12 @@ void TFindFm::showResults() {
     TStringGrid* grid = ui->StrGrd_Result;
     grid->setRowCount(int(std::max<qsizetype>(results_.size(), 1)) + 1);
     for (int col = 0; col < columnHeadings().size(); ++col) grid->setCells(col, 1, QString());
+    const ListedNames listed;
     for (int row = 0; row < results_.size(); ++row) {
-        const QStringList texts = rowTexts(results_.at(row));
+        const TFindHit& hit = results_.at(row);
+        QStringList texts = rowTexts(hit);
+        if (!listed.holdsPerson(hit)) texts[kPersonCol] = unlisted(hit.person);
+        if (!listed.holdsItem(hit)) texts[kItemCol] = unlisted(hit.item);
         for (int col = 0; col < texts.size(); ++col) grid->setCells(col, row + 1, texts.at(col));
     }
     if (!results_.isEmpty()) grid->setCurrentCell(0, 1);
