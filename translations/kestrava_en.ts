@@ -1998,6 +1998,14 @@ The database file keeps its present content. If you need the changes in the log,
         <source>%1（已不在列表中）</source>
         <translation>%1 (no longer listed)</translation>
     </message>
+    <message>
+        <source>账户：</source>
+        <translation>Account:</translation>
+    </message>
+    <message>
+        <source>余额 %1</source>
+        <translation>balance %1</translation>
+    </message>
 </context>
 <context>
     <name>THomepageFm</name>

@@ -10,6 +10,7 @@
 #include "common/common.h"
 #include "common/gridexport.h"
 #include "data/ledger/frmdata.h"
+#include "data/ledger/ledgerstats.h"
 #include "data/engine/numbers.h"
 #include "data/engine/table.h"
 #include "kit/busycursor.h"
@@ -85,7 +86,7 @@ TFindFm::TFindFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui:
     setupView(ui->panChild, ui->cmdClose);
     FindFm = this;
     // The filters keep their own widths; the room left over stays at the line's end.
-    for (QLabel* label : {ui->Lbl_Period, ui->Lbl_To, ui->Lbl_Amount, ui->Lbl_AmountTo, ui->Lbl_Person, ui->Lbl_Item})
+    for (QLabel* label : {ui->Lbl_Period, ui->Lbl_To, ui->Lbl_Amount, ui->Lbl_AmountTo, ui->Lbl_Person, ui->Lbl_Item, ui->Lbl_Card})
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     createResultGrid();
 
@@ -98,6 +99,7 @@ TFindFm::TFindFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui:
         connect(edit, &QLineEdit::textEdited, this, searchSoon);
     connect(ui->CmbBx_Person, &QComboBox::currentTextChanged, this, searchSoon);
     connect(ui->CmbBx_Item, &QComboBox::currentTextChanged, this, searchSoon);
+    connect(ui->CmbBx_Card, &QComboBox::currentTextChanged, this, searchSoon);
     connect(ui->CmbBx_Ledger, &QComboBox::activated, this, guarded([this] { Search(); }));
     connect(ui->CmbBx_Period, &QComboBox::activated, this, guarded([this] { CmbBx_PeriodChange(); }));
     connect(ui->Edt_Find, &QLineEdit::returnPressed, this, guarded([this] {
@@ -152,6 +154,8 @@ void TFindFm::fillChoices() {
     fill(ui->CmbBx_Person, TableColumnToList(dataFm->Tbl_family_option, QStringLiteral("xm")));
     fill(ui->CmbBx_Item, TableColumnToList(dataFm->Tbl_Income_Option, QStringLiteral("xiangmu")) +
                              TableColumnToList(dataFm->Tbl_Payout_option, QStringLiteral("xiangmu")));
+    // The accounts as the bank movements name them: "<bank>-<account number>".
+    fill(ui->CmbBx_Card, TablePairToList(dataFm->Tbl_Bank_Option, QStringLiteral("yhmc"), QStringLiteral("zh")));
 }
 
 TFindCriteria TFindFm::criteria() const {
@@ -164,6 +168,7 @@ TFindCriteria TFindFm::criteria() const {
     criteria.maxAmount = amountOf(ui->Edt_MaxAmount->text());
     criteria.person = ui->CmbBx_Person->currentText().trimmed();
     criteria.item = ui->CmbBx_Item->currentText().trimmed();
+    criteria.card = ui->CmbBx_Card->currentText().trimmed();
     return criteria;
 }
 
@@ -178,6 +183,7 @@ void TFindFm::showCriteria(const TFindCriteria& wanted) {
     ui->Edt_MaxAmount->setText(amountText(wanted.maxAmount));
     ui->CmbBx_Person->setEditText(wanted.person);
     ui->CmbBx_Item->setEditText(wanted.item);
+    ui->CmbBx_Card->setEditText(wanted.card);
     Search();
 }
 
@@ -221,6 +227,9 @@ void TFindFm::showTotals(const TFindTotals& totals) {
                          .arg(LedgerCaption(ledger))
                          .arg(totals.count(ledger))
                          .arg(FloatToStr(totals.sum(ledger)));
+    // Bank movements add up to a balance as the home page's bank table takes it: deposits less the rest.
+    if (totals.count(TLedgerKind::Bank) > 0)
+        parts << tr("余额 %1").arg(FloatToStr(LedgerStats::balanceShown({totals.bankDeposits, totals.bankOthers})));
     if (totals.count() > results_.size()) parts << tr("列出最新的 %1 条").arg(results_.size());
     ui->Lbl_Totals->setText(parts.join(tr("；")));
 }
