@@ -504,11 +504,11 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>%1 的日期“%2”无效，应为 yyyy-MM-dd。</source>
-        <translation>The date "%2" of %1 is not valid; write yyyy-MM-dd.</translation>
+        <translation>The date &quot;%2&quot; of %1 is not valid; write yyyy-MM-dd.</translation>
     </message>
     <message>
         <source>--limit 的值“%1”无效，应为不小于 0 的整数。</source>
-        <translation>The value "%1" of --limit is not valid; write a whole number from 0 up.</translation>
+        <translation>The value &quot;%1&quot; of --limit is not valid; write a whole number from 0 up.</translation>
     </message>
     <message>
         <source>选项 %1 只能给一次。</source>
@@ -520,7 +520,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>账本“%1”无效，应为 income、payout 或 bank。</source>
-        <translation>The ledger "%1" is not valid; write income, payout or bank.</translation>
+        <translation>The ledger &quot;%1&quot; is not valid; write income, payout or bank.</translation>
     </message>
     <message>
         <source>%1 后缺少值。</source>
@@ -532,7 +532,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>多余的词“%1”：要查找的几个词请都写在 --find 之后，或用引号括起来。</source>
-        <translation>Extra word "%1": put every word to find right after --find, or in quotes.</translation>
+        <translation>Extra word &quot;%1&quot;: put every word to find right after --find, or in quotes.</translation>
     </message>
     <message>
         <source>缺少要查找的文字。</source>
@@ -1993,6 +1993,18 @@ The database file keeps its present content. If you need the changes in the log,
     <message>
         <source>无法打开这条记录：它已被删除，或编辑窗口中有尚未保存的记录。</source>
         <translation>Cannot open this record: it was deleted, or the editor holds a record not yet saved.</translation>
+    </message>
+    <message>
+        <source>%1（已不在列表中）</source>
+        <translation>%1 (no longer listed)</translation>
+    </message>
+    <message>
+        <source>账户：</source>
+        <translation>Account:</translation>
+    </message>
+    <message>
+        <source>余额 %1</source>
+        <translation>balance %1</translation>
     </message>
 </context>
 <context>

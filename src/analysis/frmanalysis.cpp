@@ -105,6 +105,12 @@ void TAnalysisFm::connectHandlers() {
     connect(ui->Btn_AnalysisCsv, &QPushButton::clicked, this,
             guarded([this] { Btn_AnalysisCsvClick(); }));
     connect(ui->Btn_AnalysisClose, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui->Chart_Analysis, &TChartView::barClicked, this,
+            guarded([this](int series, int category) { Chart_AnalysisBarClicked(series, category); }));
+    connect(ui->Chart_Analysis, &TChartView::sliceClicked, this,
+            guarded([this](int index) { showNameRecords(index, period()); }));
+    connect(ui->Chart_Trend, &TChartView::barClicked, this,
+            guarded([this](int series, int category) { Chart_TrendBarClicked(series, category); }));
     connect(ui->Grd_Analysis, &QAbstractItemView::activated, this,
             guarded([this](const QModelIndex& index) {
                 Grd_AnalysisActivated(index.column() + ui->Grd_Analysis->FixedCols(),
@@ -243,12 +249,38 @@ void TAnalysisFm::Grd_AnalysisActivated(int col, int row) {
     if (col == YearColumn) chosen = shown.yearEarlier();
     if (!chosen) return;
     const bool total = row == rows_.size() - 1;
-    const QString name = total ? QString() : comparison_.rows.at(row - 1).name;
-    if (!total && name.isEmpty()) return;  // records without a name: no filter names them
+    if (total)
+        showRecords(QString(), chosen->firstMonth, chosen->lastDay());
+    else
+        showNameRecords(row - 1, *chosen);
+}
+
+void TAnalysisFm::Chart_AnalysisBarClicked(int series, int category) {
+    // The bars of a name: this period, the one before, the same a year earlier.
+    const Period shown = period();
+    const Period periods[] = {shown, shown.before(), shown.yearEarlier()};
+    if (series >= 0 && series < 3) showNameRecords(category, periods[series]);
+}
+
+void TAnalysisFm::Chart_TrendBarClicked(int series, int category) {
+    // One series per year, the earliest first; one bar per month.
+    const QString name = ui->Cmb_TrendName->currentText();
+    if (name.isEmpty()) return;
+    const QDate month(period().lastMonth().year() - kTrendYears + 1 + series, category + 1, 1);
+    showRecords(name, month, month.addMonths(1).addDays(-1));
+}
+
+void TAnalysisFm::showNameRecords(int index, const Period& chosen) {
+    if (index < 0 || index >= comparison_.rows.size()) return;
+    const QString name = comparison_.rows.at(index).name;
+    if (name.isEmpty()) return;  // records without a name: no filter names them
+    showRecords(name, chosen.firstMonth, chosen.lastDay());
+}
+
+void TAnalysisFm::showRecords(const QString& name, QDate from, QDate to) const {
     const bool payouts = breakdown() == Breakdown::PayoutItems;
-    DrillDown::showRecords(DrillDown::ledgerBetween(
-        payouts ? TLedgerKind::Payout : TLedgerKind::Income, chosen->firstMonth, chosen->lastDay(),
-        payouts ? name : QString(), payouts ? QString() : name));
+    DrillDown::showRecords(DrillDown::ledgerBetween(payouts ? TLedgerKind::Payout : TLedgerKind::Income, from, to,
+                                                    payouts ? name : QString(), payouts ? QString() : name));
 }
 
 TPrintReport TAnalysisFm::printedReport() const {

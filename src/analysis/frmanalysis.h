@@ -16,7 +16,8 @@ class TAnalysisFm;
 // 收支分析: payouts by item (or incomes by person) for a month, a quarter, a year or a run of
 // months, each with its share, beside the period before and the same period a year earlier,
 // with the difference and the change in percent; as a table, bars or a ring, and one name's
-// trend month by month over the years. A double click on a sum opens its records.
+// trend month by month over the years. A double click on a sum, or a click on a bar or slice,
+// opens its records.
 class TAnalysisFm : public QDialog {
     Q_OBJECT
 public:
@@ -37,11 +38,18 @@ public:
     TPrintReport printedReport() const;
     void Btn_AnalysisCsvClick();
     void Grd_AnalysisActivated(int col, int row);
+    // A click on a bar or slice opens its records, as a sum of the table does.
+    void Chart_AnalysisBarClicked(int series, int category);
+    void Chart_TrendBarClicked(int series, int category);
 
 private:
     void createChoices();
     void connectHandlers();
     QString periodText(const Analysis::Period& period) const;
+    // The records of the name of comparison_'s row index in the period; none for no name.
+    void showNameRecords(int index, const Analysis::Period& chosen);
+    // The records of a name (empty: of every name) from one day to another.
+    void showRecords(const QString& name, QDate from, QDate to) const;
 
     std::unique_ptr<Ui::TAnalysisFm> ui;
     TConnection* connection_;

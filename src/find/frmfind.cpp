@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <atomic>
 
 #include "common/common.h"
 #include "common/gridexport.h"
 #include "data/ledger/frmdata.h"
+#include "data/ledger/ledgerstats.h"
 #include "data/engine/numbers.h"
 #include "data/engine/table.h"
 #include "kit/busycursor.h"
@@ -45,6 +47,29 @@ QStringList rowTexts(const TFindHit& hit) {
             hit.item,  hit.amount ? FloatToStr(*hit.amount) : QString(), hit.note};
 }
 
+constexpr int kPersonCol = 2, kItemCol = 3;
+
+QSet<QString> namesIn(TTable* table, const char* field) {
+    const QStringList names = TableColumnToList(table, QLatin1String(field));
+    return QSet<QString>(names.begin(), names.end());
+}
+
+// The names the lists hold now; records keep the names they were entered with, so a name taken
+// off a list since lives on in them. A bank movement's item is its kind, which no list holds.
+struct ListedNames {
+    QSet<QString> persons = namesIn(dataFm->Tbl_family_option, "xm");
+    QSet<QString> incomeItems = namesIn(dataFm->Tbl_Income_Option, "xiangmu");
+    QSet<QString> payoutItems = namesIn(dataFm->Tbl_Payout_option, "xiangmu");
+
+    bool holdsPerson(const TFindHit& hit) const { return hit.person.isEmpty() || persons.contains(hit.person); }
+    bool holdsItem(const TFindHit& hit) const {
+        if (hit.item.isEmpty() || hit.ledger == TLedgerKind::Bank) return true;
+        return (hit.ledger == TLedgerKind::Income ? incomeItems : payoutItems).contains(hit.item);
+    }
+};
+
+QString unlisted(const QString& name) { return QCoreApplication::translate("TFindFm", "%1（已不在列表中）").arg(name); }
+
 }  // namespace
 
 QString LedgerCaption(TLedgerKind ledger) {
@@ -61,7 +86,7 @@ TFindFm::TFindFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui:
     setupView(ui->panChild, ui->cmdClose);
     FindFm = this;
     // The filters keep their own widths; the room left over stays at the line's end.
-    for (QLabel* label : {ui->Lbl_Period, ui->Lbl_To, ui->Lbl_Amount, ui->Lbl_AmountTo, ui->Lbl_Person, ui->Lbl_Item})
+    for (QLabel* label : {ui->Lbl_Period, ui->Lbl_To, ui->Lbl_Amount, ui->Lbl_AmountTo, ui->Lbl_Person, ui->Lbl_Item, ui->Lbl_Card})
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     createResultGrid();
 
@@ -74,6 +99,7 @@ TFindFm::TFindFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui:
         connect(edit, &QLineEdit::textEdited, this, searchSoon);
     connect(ui->CmbBx_Person, &QComboBox::currentTextChanged, this, searchSoon);
     connect(ui->CmbBx_Item, &QComboBox::currentTextChanged, this, searchSoon);
+    connect(ui->CmbBx_Card, &QComboBox::currentTextChanged, this, searchSoon);
     connect(ui->CmbBx_Ledger, &QComboBox::activated, this, guarded([this] { Search(); }));
     connect(ui->CmbBx_Period, &QComboBox::activated, this, guarded([this] { CmbBx_PeriodChange(); }));
     connect(ui->Edt_Find, &QLineEdit::returnPressed, this, guarded([this] {
@@ -128,6 +154,8 @@ void TFindFm::fillChoices() {
     fill(ui->CmbBx_Person, TableColumnToList(dataFm->Tbl_family_option, QStringLiteral("xm")));
     fill(ui->CmbBx_Item, TableColumnToList(dataFm->Tbl_Income_Option, QStringLiteral("xiangmu")) +
                              TableColumnToList(dataFm->Tbl_Payout_option, QStringLiteral("xiangmu")));
+    // The accounts as the bank movements name them: "<bank>-<account number>".
+    fill(ui->CmbBx_Card, TablePairToList(dataFm->Tbl_Bank_Option, QStringLiteral("yhmc"), QStringLiteral("zh")));
 }
 
 TFindCriteria TFindFm::criteria() const {
@@ -140,6 +168,7 @@ TFindCriteria TFindFm::criteria() const {
     criteria.maxAmount = amountOf(ui->Edt_MaxAmount->text());
     criteria.person = ui->CmbBx_Person->currentText().trimmed();
     criteria.item = ui->CmbBx_Item->currentText().trimmed();
+    criteria.card = ui->CmbBx_Card->currentText().trimmed();
     return criteria;
 }
 
@@ -154,6 +183,7 @@ void TFindFm::showCriteria(const TFindCriteria& wanted) {
     ui->Edt_MaxAmount->setText(amountText(wanted.maxAmount));
     ui->CmbBx_Person->setEditText(wanted.person);
     ui->CmbBx_Item->setEditText(wanted.item);
+    ui->CmbBx_Card->setEditText(wanted.card);
     Search();
 }
 
@@ -178,8 +208,12 @@ void TFindFm::showResults() {
     TStringGrid* grid = ui->StrGrd_Result;
     grid->setRowCount(int(std::max<qsizetype>(results_.size(), 1)) + 1);
     for (int col = 0; col < columnHeadings().size(); ++col) grid->setCells(col, 1, QString());
+    const ListedNames listed;
     for (int row = 0; row < results_.size(); ++row) {
-        const QStringList texts = rowTexts(results_.at(row));
+        const TFindHit& hit = results_.at(row);
+        QStringList texts = rowTexts(hit);
+        if (!listed.holdsPerson(hit)) texts[kPersonCol] = unlisted(hit.person);
+        if (!listed.holdsItem(hit)) texts[kItemCol] = unlisted(hit.item);
         for (int col = 0; col < texts.size(); ++col) grid->setCells(col, row + 1, texts.at(col));
     }
     if (!results_.isEmpty()) grid->setCurrentCell(0, 1);
@@ -193,6 +227,9 @@ void TFindFm::showTotals(const TFindTotals& totals) {
                          .arg(LedgerCaption(ledger))
                          .arg(totals.count(ledger))
                          .arg(FloatToStr(totals.sum(ledger)));
+    // Bank movements add up to a balance as the home page's bank table takes it: deposits less the rest.
+    if (totals.count(TLedgerKind::Bank) > 0)
+        parts << tr("余额 %1").arg(FloatToStr(LedgerStats::balanceShown({totals.bankDeposits, totals.bankOthers})));
     if (totals.count() > results_.size()) parts << tr("列出最新的 %1 条").arg(results_.size());
     ui->Lbl_Totals->setText(parts.join(tr("；")));
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QPainter>
+#include <QtMath>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
@@ -28,6 +29,8 @@ QString labelFormat(const QValueAxis& axis) {
 QString noDataText() { return QCoreApplication::translate("Charts", "（无统计数据）"); }
 // A slice's label carries its percentage; its plain label is kept beside it.
 const char* const kPlainLabel = "plainLabel";
+// A slice's index in the shares shown: values of 0 make no slice.
+const char* const kShareIndex = "shareIndex";
 
 bool hasValues(const Charts::Bars& bars) {
     for (const Charts::Series& s : bars.series)
@@ -103,6 +106,7 @@ void fillShares(QChart* chart, const Charts::Shares& shares) {
         if (!(shares.values.at(i) > 0)) continue;
         QPieSlice* slice = series->append(shares.labels.at(i), shares.values.at(i));
         slice->setProperty(kPlainLabel, shares.labels.at(i));
+        slice->setProperty(kShareIndex, i);
     }
     // Names and percentages go in the legend: labels beside narrow slices would be cut short.
     for (QPieSlice* slice : series->slices()) {
@@ -147,11 +151,59 @@ TChartView::~TChartView() = default;
 void TChartView::showBars(const Charts::Bars& bars) {
     fillBars(d->chart, bars);
     d->shown = bars;
+    connectClicks();
 }
 
 void TChartView::showShares(const Charts::Shares& shares) {
     fillShares(d->chart, shares);
     d->shown = shares;
+    connectClicks();
+}
+
+void TChartView::connectClicks() {
+    // The series are made anew for every chart shown, and their connections go with them.
+    for (QAbstractSeries* series : d->chart->series()) {
+        if (auto* bars = qobject_cast<QBarSeries*>(series))
+            connect(bars, &QBarSeries::clicked, this, [this, bars](int category, QBarSet* set) {
+                emit barClicked(int(bars->barSets().indexOf(set)), category);
+            });
+        if (auto* pie = qobject_cast<QPieSeries*>(series))
+            connect(pie, &QPieSeries::clicked, this,
+                    [this](QPieSlice* slice) { emit sliceClicked(slice->property(kShareIndex).toInt()); });
+    }
+}
+
+std::optional<QPoint> TChartView::barPosition(int series, int category) const {
+    for (QAbstractSeries* shown : d->chart->series()) {
+        auto* bars = qobject_cast<QBarSeries*>(shown);
+        if (!bars || series < 0 || series >= bars->count() || category < 0 || category >= bars->barSets().at(series)->count())
+            continue;
+        // The bars of a category stand side by side across its width, centred on it.
+        const qreal groupWidth = bars->barWidth(), barWidth = groupWidth / bars->count();
+        const qreal x = category - groupWidth / 2 + barWidth * (series + 0.5);
+        const QPointF middle = d->chart->mapToPosition(QPointF(x, bars->barSets().at(series)->at(category) / 2), bars);
+        return d->view->mapTo(this, d->view->mapFromScene(d->chart->mapToScene(middle)));
+    }
+    return std::nullopt;
+}
+
+std::optional<QPoint> TChartView::slicePosition(int index) const {
+    for (QAbstractSeries* shown : d->chart->series()) {
+        auto* pie = qobject_cast<QPieSeries*>(shown);
+        if (!pie) continue;
+        for (QPieSlice* slice : pie->slices()) {
+            if (slice->property(kShareIndex).toInt() != index) continue;
+            // Angles run clockwise from twelve o'clock; the ring lies between the hole and the pie's edge.
+            const QRectF area = d->chart->plotArea();
+            const qreal radius = std::min(area.width(), area.height()) / 2 * (pie->holeSize() + pie->pieSize()) / 2;
+            const qreal angle = qDegreesToRadians(slice->startAngle() + slice->angleSpan() / 2);
+            const QPointF centre(area.left() + area.width() * pie->horizontalPosition(),
+                                 area.top() + area.height() * pie->verticalPosition());
+            const QPointF middle = centre + QPointF(radius * std::sin(angle), -radius * std::cos(angle));
+            return d->view->mapTo(this, d->view->mapFromScene(d->chart->mapToScene(middle)));
+        }
+    }
+    return std::nullopt;
 }
 
 Charts::Bars TChartView::shownBars() const {

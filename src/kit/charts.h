@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -51,11 +52,25 @@ public:
     // The value axis's tick labels as the chart writes them.
     QStringList valueLabels() const;
 
+    // Where a bar (series, category) or the middle of a slice (its index in the shares shown) is
+    // drawn, in this widget's coordinates; none when the chart draws no such bar or slice.
+    std::optional<QPoint> barPosition(int series, int category) const;
+    std::optional<QPoint> slicePosition(int index) const;
+
     // Draws the chart as it would look at size, scaled into target, without its title, which
     // a printed page puts above it.
     void paintChart(QPainter* painter, const QRectF& target, const QSize& size = {900, 420}) const;
 
+signals:
+    // A click on the bar of a series (its index in Bars::series) in a category (its index in
+    // Bars::categories).
+    void barClicked(int series, int category);
+    // A click on a slice: its index in Shares::labels and Shares::values.
+    void sliceClicked(int index);
+
 private:
+    void connectClicks();
+
     struct Chart;
     std::unique_ptr<Chart> d;
 };

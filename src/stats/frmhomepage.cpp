@@ -216,6 +216,7 @@ void THomepageFm::attachDrillDown() {
         return HomeDrillDown::matrixCell(TLedgerKind::Payout, ui->Strgrd_Payout, year(), col, row);
     });
     DrillDown::attach(ui->StrGrd_stat, [year](int col, int row) { return HomeDrillDown::summaryCell(year(), col, row); });
+    DrillDown::attach(ui->Strgrd_Bank, [this](int col, int row) { return HomeDrillDown::bankCell(ui->Strgrd_Bank, col, row); });
 }
 
 void THomepageFm::FirstRun() {

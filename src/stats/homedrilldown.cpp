@@ -27,6 +27,15 @@ std::optional<TFindCriteria> matrixCell(TLedgerKind ledger, const TStringGrid* g
     return DrillDown::ledgerInMonth(ledger, QDate(year, row, 1), item, person);
 }
 
+std::optional<TFindCriteria> bankCell(const TStringGrid* grid, int col, int row) {
+    // Its 共计 adds the listed accounts only, which no filter of the find view names.
+    if (grid->FixedRows() != 1 || col != 1 || row < 1 || row >= grid->RowCount() - 1) return std::nullopt;
+    TFindCriteria criteria;
+    criteria.ledger = TLedgerKind::Bank;
+    criteria.card = grid->Cells(0, row);
+    return criteria;
+}
+
 std::optional<TFindCriteria> summaryCell(const QString& yearText, int col, int row) {
     const int year = yearText.toInt();
     if (col != 1) return std::nullopt;

@@ -8,14 +8,16 @@
 class TStringGrid;
 
 // The home page's figures that open their records (a double click or Enter on the cell): a
-// month's income of a member or payout of an item, a member's or item's 共计 for the year, and
-// the year's income and payout in the summary. Each opens exactly the records
+// month's income of a member or payout of an item, a member's or item's 共计 for the year, an
+// account's balance, and the year's income and payout in the summary. Each opens exactly the records
 // its figure adds up.
 namespace HomeDrillDown {
 
 // A month matrix (members or items across, months down, 共计 last) of the year yearText.
 std::optional<TFindCriteria> matrixCell(TLedgerKind ledger, const TStringGrid* grid,
                                         const QString& yearText, int col, int row);
+// The bank table (accounts down, their balances beside): an account's balance, over all dates.
+std::optional<TFindCriteria> bankCell(const TStringGrid* grid, int col, int row);
 // The summary's rows of the year's income and payout.
 std::optional<TFindCriteria> summaryCell(const QString& yearText, int col, int row);
 

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "data/ledger/exactsum.h"
 #include "data/ledger/frmdata.h"
 #include "find/frmfind.h"
+#include "kit/charts.h"
 #include "kit/stringgrid.h"
 #include "support/ledgersession.h"
 #include "support/pdftext.h"
@@ -71,6 +73,30 @@ double plainSum(const TestDatabase& db, Breakdown breakdown, const Period& perio
     }
     QSqlDatabase::removeDatabase("oracle");
     return sum.value();
+}
+
+// A click of the mouse where the chart draws a point; whether it opened the find view.
+bool clickOpensRecords(TChartView* chart, std::optional<QPoint> at) {
+    if (!at) qFatal("nothing drawn there");
+    QWidget* target = chart->childAt(*at);
+    if (!target) qFatal("no widget under the point");
+    FindFm = nullptr;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(chart, *at));
+    return FindFm != nullptr;
+}
+
+// Whether a bar stands a few pixels above the axis, to be aimed at: a hundredth of the tallest.
+bool tallEnough(const Charts::Bars& bars, double value) {
+    double tallest = 0;
+    for (const Charts::Series& series : bars.series)
+        for (double v : series.values) tallest = std::max(tallest, v);
+    return value > tallest / 100;
+}
+
+// What the find view lists: its ledger's exact sum, the item or person, the date range.
+QString listedSum() {
+    const TFindCriteria shown = FindFm->criteria();
+    return FloatToStr(TFinder(TScanSource(dataFm->Connect_Data)).totals(shown).sum(*shown.ledger));
 }
 
 }  // namespace
@@ -182,6 +208,69 @@ private slots:
         dialogs.saveFileAnswer(dir.filePath("analysis.csv"));
         analysis.Btn_AnalysisCsvClick();
         QVERIFY(QFile::exists(dir.filePath("analysis.csv")));
+    }
+
+    // A click on each bar of the three periods, each slice of the ring and each bar of the trend
+    // opens the records of its name and period, whose sum is the bar's (slice's) value.
+    void chartsOpenTheirRecords() {
+        TestDatabase db;
+        generatedLedger(db);
+        LedgerSession session(db, LedgerSession::Editor::Income);
+        TAnalysisFm analysis(dataFm->Connect_Data, QDate(2025, 11, 20));
+        analysis.findChild<QComboBox*>("Cmb_PeriodKind")->setCurrentIndex(1);  // 季度: 2025-10 to 12
+        analysis.periodKindChanged();
+        analysis.resize(1200, 800);
+        analysis.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&analysis));
+        auto* tabs = analysis.findChild<QTabWidget*>("Tab_Analysis");
+        tabs->setCurrentIndex(1);
+        auto* chart = analysis.findChild<TChartView*>("Chart_Analysis");
+        const Charts::Bars bars = chart->shownBars();
+        QCOMPARE(bars.series.size(), 3);
+        const QDate firstDays[] = {QDate(2025, 10, 1), QDate(2025, 7, 1), QDate(2024, 10, 1)};
+        int opened = 0;
+        for (int series = 0; series < 3; ++series) {
+            for (int category = 0; category < bars.categories.size(); ++category) {
+                if (!tallEnough(bars, bars.series[series].values[category])) continue;
+                const bool opens = clickOpensRecords(chart, chart->barPosition(series, category));
+                QCOMPARE(opens, bars.categories[category] != "（未填）");
+                if (!opens) continue;
+                ++opened;
+                QCOMPARE(FindFm->criteria().item, bars.categories[category]);
+                QCOMPARE(FindFm->criteria().from, firstDays[series]);
+                QCOMPARE(FindFm->criteria().to, firstDays[series].addMonths(3).addDays(-1));
+                QCOMPARE(listedSum(), FloatToStr(bars.series[series].values[category]));
+            }
+        }
+        QCOMPARE(opened, 3 * 3);
+        analysis.findChild<QComboBox*>("Cmb_ChartKind")->setCurrentIndex(1);  // 饼图
+        analysis.showChart();
+        const Charts::Shares shares = chart->shownShares();
+        for (int slice = 0; slice < shares.labels.size(); ++slice) {
+            const bool opens = clickOpensRecords(chart, chart->slicePosition(slice));
+            QCOMPARE(opens, shares.labels[slice] != "（未填）");
+            if (!opens) continue;
+            QCOMPARE(FindFm->criteria().item, shares.labels[slice]);
+            QCOMPARE(FindFm->criteria().from, firstDays[0]);
+            QCOMPARE(listedSum(), FloatToStr(shares.values[slice]));
+        }
+        // The trend of an item: a year per series, a month per bar.
+        tabs->setCurrentIndex(2);
+        auto* trend = analysis.findChild<TChartView*>("Chart_Trend");
+        const Charts::Bars months = trend->shownBars();
+        const QString name = analysis.findChild<QComboBox*>("Cmb_TrendName")->currentText();
+        int trendOpened = 0;
+        for (int series = 0; series < months.series.size(); ++series) {
+            for (int month = 0; month < 12; ++month) {
+                if (!tallEnough(months, months.series[series].values[month])) continue;
+                QVERIFY(clickOpensRecords(trend, trend->barPosition(series, month)));
+                ++trendOpened;
+                QCOMPARE(FindFm->criteria().item, name);
+                QCOMPARE(FindFm->criteria().from, QDate(2021 + series, month + 1, 1));
+                QCOMPARE(listedSum(), FloatToStr(months.series[series].values[month]));
+            }
+        }
+        QVERIFY(trendOpened >= 12);  // of 2024 and 2025, the months with a bar to aim at
     }
 };
 

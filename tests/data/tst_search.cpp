@@ -50,6 +50,7 @@ QString totalsText(const TFindTotals& totals) {
     QStringList parts;
     for (TLedgerKind ledger : {TLedgerKind::Income, TLedgerKind::Payout, TLedgerKind::Bank})
         parts << QStringLiteral("%1:%2").arg(totals.count(ledger)).arg(totals.sum(ledger), 0, 'g', 17);
+    parts << QStringLiteral("存入:%1 其他:%2").arg(totals.bankDeposits.value(), 0, 'g', 17).arg(totals.bankOthers.value(), 0, 'g', 17);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -110,6 +111,8 @@ QList<TFindCriteria> filteredCriteria() {
         list << criteria;
         criteria.item.clear(), criteria.minAmount = 0, criteria.maxAmount = 100;
         list << criteria;
+        criteria.minAmount.reset(), criteria.maxAmount.reset(), criteria.card = QStringLiteral("6222-0001");
+        list << criteria;
     }
     return list;
 }
@@ -154,6 +157,8 @@ class TestSearch : public QObject {
 private slots:
     void queries_data();
     void queries();
+    void accountFilter_data();
+    void accountFilter();
     void exactSums();
     void largeAmountsAgainstDecimals();
     void shortWordsInNotesOfManyShapes();
@@ -246,6 +251,53 @@ void TestSearch::queries() {
     QCOMPARE(finder.totals(criteria).count(), count);
     QCOMPARE(totalsText(finder.totals(criteria)), totalsText(finder.totalsByPass(criteria)));
     if (count > 1) QCOMPARE(names(finder.first(criteria, 1)), expected.section(' ', 0, 0));
+}
+
+// An account names bank movements of exactly that card number, in the list and the totals alike,
+// with the deposits and the other movements apart.
+void TestSearch::accountFilter_data() {
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ledger");
+    QTest::addColumn<QString>("amounts");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("bank");
+    QTest::newRow("alone") << "6222-0001" << "" << "" << "" << "b1" << "5000 0";
+    QTest::newRow("the other account") << "6222-0002" << "" << "" << "" << "b3 b2" << "200 300";
+    QTest::newRow("with a word") << "6222-0002" << "取出" << "" << "" << "b2" << "0 300";
+    QTest::newRow("with a word of its own") << "6222-0002" << "6222" << "" << "" << "b3 b2" << "200 300";
+    QTest::newRow("a word it lacks") << "6222-0001" << "李四" << "" << "" << "" << "0 0";
+    QTest::newRow("amounts") << "6222-0002" << "" << "" << "250 -" << "b2" << "0 300";
+    QTest::newRow("bank ledger") << "6222-0001" << "" << "bank" << "" << "b1" << "5000 0";
+    QTest::newRow("another ledger") << "6222-0001" << "" << "payout" << "" << "" << "0 0";
+    QTest::newRow("part of it: none") << "6222" << "" << "" << "" << "" << "0 0";
+    QTest::newRow("unknown") << "9999-0001" << "" << "" << "" << "" << "0 0";
+}
+
+void TestSearch::accountFilter() {
+    QFETCH(QString, card);
+    QFETCH(QString, text);
+    QFETCH(QString, ledger);
+    QFETCH(QString, amounts);
+    QFETCH(QString, expected);
+    QFETCH(QString, bank);
+    TestDatabase db;
+    fillLedger(db);
+    db.addBank("2024-04-01", "李四", "6222-0002", "存入", 200);  // b3
+    TFindCriteria criteria;
+    criteria.card = card;
+    criteria.text = text;
+    if (!ledger.isEmpty()) criteria.ledger = LedgerFromName(ledger);
+    if (!amounts.isEmpty()) criteria.minAmount = amounts.section(' ', 0, 0).toDouble();
+    QVERIFY(!criteria.isBlank());
+    TReadHandle handle({QFile::encodeName(db.path()), 1000});
+    const TFinder finder(handle);
+    QCOMPARE(names(finder.first(criteria, 100)), expected);
+    QCOMPARE(names(finder.everyByPass(criteria)), expected);
+    const TFindTotals totals = finder.totals(criteria);
+    QCOMPARE(totals.count(), expected.isEmpty() ? 0 : expected.split(' ').size());
+    QCOMPARE(totalsText(totals), totalsText(finder.totalsByPass(criteria)));
+    QCOMPARE(QStringLiteral("%1 %2").arg(totals.bankDeposits.value()).arg(totals.bankOthers.value()), bank);
 }
 
 void TestSearch::exactSums() {

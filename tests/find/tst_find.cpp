@@ -17,6 +17,7 @@
 
 #include "app/application.h"
 #include "app/frmmain.h"
+#include "common/drilldown.h"
 #include "data/ledger/frmdata.h"
 #include "data/ledger/schema.h"
 #include "data/engine/table.h"
@@ -176,6 +177,7 @@ private slots:
     void viewOpensTheRecordInItsEditor_data();
     void viewOpensTheRecordInItsEditor();
     void viewExportsEveryMatch();
+    void viewMarksNamesNoLongerListed();
 };
 
 void TestFind::commandPrintsMatchesAndTotals() {
@@ -459,6 +461,29 @@ void TestFind::viewExportsEveryMatch() {
                             "2024-03-02,支出,李四,水电,210.3,水电费\t三月\r\n"
                             "2024-02-05,支出,李四,餐饮,0.1,聚餐\r\n"
                             "2024-02-05,收入,李四,奖金,1200,年终奖 餐补\r\n"));
+}
+
+// A person or item the lists no longer hold is marked in its cell (an income item against the
+// income items, a payout item against the payout items; a bank movement's kind never), in the
+// language of the program; the export keeps the names as they are.
+void TestFind::viewMarksNamesNoLongerListed() {
+    Session session;
+    FindFm->showCriteria(DrillDown::ledgerBetween(TLedgerKind::Payout, QDate(2000, 1, 1), QDate(2099, 12, 31)));
+    QCOMPARE(session.column(2), (QStringList{"李四", "张三", "李四", "王五（已不在列表中）"}));
+    QCOMPARE(session.column(3), (QStringList{"水电（已不在列表中）", "餐饮", "餐饮", "教育（已不在列表中）"}));
+    session.control<QComboBox>("CmbBx_Ledger")->setCurrentIndex(0);
+    session.control<QLineEdit>("Edt_Find")->setText("李四");
+    FindFm->Search();
+    QCOMPARE(session.column(3), (QStringList{"水电（已不在列表中）", "餐饮", "奖金（已不在列表中）"}));
+    session.control<QLineEdit>("Edt_Find")->setText("张三");
+    FindFm->Search();
+    QCOMPARE(session.column(3), (QStringList{"餐饮", "存入", "工资（已不在列表中）"}));
+    {
+        SpeakingEnglish english;
+        session.control<QLineEdit>("Edt_Find")->setText("王五");
+        FindFm->Search();
+        QCOMPARE(session.column(2), QStringList{"王五 (no longer listed)"});
+    }
 }
 
 QTEST_MAIN(TestFind)

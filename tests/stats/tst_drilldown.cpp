@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -11,6 +12,7 @@
 #include "budget/frmbudgetreport.h"
 #include "data/engine/numbers.h"
 #include "data/ledger/frmdata.h"
+#include "data/ledger/ledgerstats.h"
 #include "find/frmfind.h"
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
@@ -55,6 +57,21 @@ void generatedLedger(TestDatabase& db) {
                     rows.join(", "),
                 values);
     }
+    // Two listed accounts, and movements of an account no longer listed.
+    db.addBankAccount("工商银行", "6222");
+    db.addBankAccount("建设银行", "4367");
+    const QStringList accounts{"工商银行-6222", "建设银行-4367", "旧银行-0001"};
+    QStringList movements;
+    QVariantList values;
+    for (int i = 0; i < 300; ++i) {
+        movements << "(?, ?, ?, ?, ?)";
+        values << QDate(2025, 1, 1).addDays(random() % 730).toString(Qt::ISODate)
+               << kMembers[random() % kMembers.size()] << accounts[i % 29 == 0 ? 2 : random() % 2]
+               << (random() % 3 ? "存入" : "支取")
+               << amounts[random() % amounts.size()] + double(random() % 1000) / 100;
+    }
+    db.exec("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine) VALUES " + movements.join(", "),
+            values);
     db.exec(
         "INSERT INTO budget (xiangmu, month, jine) VALUES ('餐饮', '2025-01', 200000), ('交通', "
         "'2025-06', 1000), "
@@ -62,9 +79,12 @@ void generatedLedger(TestDatabase& db) {
 }
 
 // The count and exact sum of what the find view lists, of its ledger.
+// Bank movements add up to the accounts' balance: deposits less the rest.
 QString listedSum() {
     const TFindCriteria shown = FindFm->criteria();
     const TFindTotals totals = TFinder(TScanSource(dataFm->Connect_Data)).totals(shown);
+    if (shown.ledger == TLedgerKind::Bank)
+        return FloatToStr(LedgerStats::balanceShown({totals.bankDeposits, totals.bankOthers}));
     return FloatToStr(totals.sum(shown.ledger.value()));
 }
 
@@ -87,8 +107,8 @@ private slots:
         THomepageFm::Today = &QDate::currentDate;
     }
 
-    // Every figure of the month tables (a name's month and its 共计) and the summary's year's
-    // income and payout open, in the find view with its filters shown, records whose
+    // Every figure of the month tables (a name's month and its 共计), an account's balance and
+    // the summary's year's income and payout open, in the find view with its filters shown, records whose
     // sum is the figure exactly.
     void homePageFiguresOpenTheirRecords() {
         TestDatabase db;
@@ -96,7 +116,7 @@ private slots:
         LedgerSession session(db, LedgerSession::Editor::Income);
         MainFm->Tl_Btn_homepageClick();
         int opened = 0;
-        for (const char* name : {"Strgrd_Payout", "Strgrd_Income", "StrGrd_stat"}) {
+        for (const char* name : {"Strgrd_Payout", "Strgrd_Income", "Strgrd_Bank", "StrGrd_stat"}) {
             auto* grid = HomepageFm->panChild()->findChild<TStringGrid*>(name);
             for (int row = 1; row < grid->RowCount(); ++row) {
                 for (int col = 1; col < grid->ColCount(); ++col) {
@@ -107,8 +127,9 @@ private slots:
                 }
             }
         }
-        // 3 items × 13 and 2 members × 13, then the year's two; no 共计 column, no all-time figure.
-        QCOMPARE(opened, 3 * 13 + 2 * 13 + 2);
+        // 3 items × 13 and 2 members × 13, the two accounts, then the year's two; no 共计 column,
+        // no bank 共计, no all-time figure.
+        QCOMPARE(opened, 3 * 13 + 2 * 13 + 2 + 2);
     }
 
     // The payout editor's per-day table: an item's day and its month's 共计.
@@ -153,6 +174,17 @@ private slots:
                  int(TLedgerKind::Payout));
         QVERIFY(!FindFm->results().isEmpty());
         for (const TFindHit& hit : FindFm->results()) QCOMPARE(hit.item, grid->Cells(2, 0));
+        // An account's balance: its movements over all dates, and the balance under the list.
+        MainFm->Tl_Btn_homepageClick();
+        auto* bank = HomepageFm->panChild()->findChild<TStringGrid*>("Strgrd_Bank");
+        QVERIFY(opensRecords(bank, 1, 2));
+        QCOMPARE(FindFm->panChild()->findChild<QComboBox*>("CmbBx_Card")->currentText(), bank->Cells(0, 2));
+        QCOMPARE(FindFm->panChild()->findChild<QComboBox*>("CmbBx_Ledger")->currentIndex(),
+                 int(TLedgerKind::Bank));
+        QCOMPARE(FindFm->panChild()->findChild<QLineEdit*>("Edt_From")->text(), QString());
+        for (const TFindHit& hit : FindFm->results()) QCOMPARE(hit.card, bank->Cells(0, 2));
+        QTRY_VERIFY(FindFm->panChild()->findChild<QLabel*>("Lbl_Totals")->text().contains(
+            "；余额 " + bank->Cells(1, 2)));
     }
 
     // A budget's spent opens the item's payouts of the month; the month's own total every payout.

@@ -156,9 +156,22 @@ constexpr TLedgerKind kLedgers[] = {TLedgerKind::Income, TLedgerKind::Payout, TL
 
 std::size_t slotOf(TLedgerKind ledger) { return std::size_t(ledger) - 1; }
 
-void countIn(TFindTotals& totals, TLedgerKind ledger, const std::optional<double>& amount) {
+const std::string& depositKind() {
+    static const std::string deposit = QStringLiteral("存入").toStdString();
+    return deposit;
+}
+
+// A record of the ledger with its amount and its item (a bank movement's kind; null: no data).
+void countIn(TFindTotals& totals, TLedgerKind ledger, const std::optional<double>& amount, std::string_view kind) {
     ++totals.counts[slotOf(ledger)];
-    if (amount) totals.sums[slotOf(ledger)].add(*amount);
+    if (!amount) return;
+    totals.sums[slotOf(ledger)].add(*amount);
+    if (ledger != TLedgerKind::Bank || !kind.data()) return;
+    (kind == depositKind() ? totals.bankDeposits : totals.bankOthers).add(*amount);
+}
+
+void countRowIn(TFindTotals& totals, TLedgerKind ledger, const TRowScan& rows, const std::optional<double>& amount) {
+    countIn(totals, ledger, amount, rows.text(3));
 }
 
 // Whether a row of selectOf holds every word in its person, item and card number: such records
@@ -216,7 +229,7 @@ std::optional<TLedgerKind> LedgerFromName(const QString& name) {
 
 bool TFindCriteria::isBlank() const {
     return wordsOf(text).isEmpty() && !from.isValid() && !to.isValid() && !minAmount && !maxAmount &&
-           person.isEmpty() && item.isEmpty();
+           person.isEmpty() && item.isEmpty() && card.isEmpty();
 }
 
 TFindRule::TFindRule(const TFindCriteria& criteria)
@@ -226,14 +239,20 @@ TFindRule::TFindRule(const TFindCriteria& criteria)
       to_(criteria.to.isValid() ? criteria.to.toString(QStringLiteral("yyyy-MM-dd")).toStdString() : std::string()),
       person_(criteria.person.toStdString()),
       item_(criteria.item.toStdString()),
+      card_(criteria.card.toStdString()),
       hasPerson_(!criteria.person.isEmpty()),
       hasItem_(!criteria.item.isEmpty()),
+      hasCard_(!criteria.card.isEmpty()),
       minAmount_(criteria.minAmount),
       maxAmount_(criteria.maxAmount) {
     for (const QString& word : words_) foldedWords_.push_back(foldedLatin(word).toStdString());
 }
 
-bool TFindRule::covers(TLedgerKind ledger) const { return !ledger_ || *ledger_ == ledger; }
+bool TFindRule::covers(TLedgerKind ledger) const {
+    // Only bank movements have an account.
+    if (hasCard_ && ledger != TLedgerKind::Bank) return false;
+    return !ledger_ || *ledger_ == ledger;
+}
 
 QStringList TFindRule::sqlConditions(QVariantList& values) const {
     QStringList conditions;
@@ -245,6 +264,7 @@ QStringList TFindRule::sqlConditions(QVariantList& values) const {
     if (maxAmount_) add("jine <= ?", *maxAmount_);
     if (hasPerson_) add("renyuan = ?", QString::fromStdString(person_));
     if (hasItem_) add("xiangmu = ?", QString::fromStdString(item_));
+    if (hasCard_) add("kahao = ?", QString::fromStdString(card_));
     return conditions;
 }
 
@@ -256,6 +276,7 @@ bool TFindRule::matches(TLedgerKind ledger, std::string_view date, std::string_v
     if (!to_.empty() && date > to_) return false;
     if (hasPerson_ && person != person_) return false;
     if (hasItem_ && item != item_) return false;
+    if (hasCard_ && (!card.data() || card != card_)) return false;
     if ((minAmount_ || maxAmount_) && !amount) return false;
     if (minAmount_ && *amount < *minAmount_) return false;
     if (maxAmount_ && *amount > *maxAmount_) return false;
@@ -390,7 +411,7 @@ TFinder::IndexQuery TFinder::indexQueryFor(const TFindRule& rule, const TFindCri
         groups << anyOf(terms);
     }
     // A record of the chosen person or item holds its code.
-    for (const QString& name : {criteria.person, criteria.item}) {
+    for (const QString& name : {criteria.person, criteria.item, criteria.card}) {
         if (name.isEmpty()) continue;
         const QString code = nameCode(name);
         if (code.isEmpty()) {
@@ -553,8 +574,8 @@ void TFinder::passOverCandidates(const TFindRule& rule, const IndexQuery& query,
 
 TFindTotals TFinder::totalsOfCandidates(const TFindRule& rule, const IndexQuery& query) const {
     TFindTotals totals;
-    passOverCandidates(rule, query, query.match, [&](TLedgerKind ledger, const TRowScan&, const std::optional<double>& amount) {
-        countIn(totals, ledger, amount);
+    passOverCandidates(rule, query, query.match, [&](TLedgerKind ledger, const TRowScan& rows, const std::optional<double>& amount) {
+        countRowIn(totals, ledger, rows, amount);
     });
     return totals;
 }
@@ -575,6 +596,7 @@ TFindTotals TFinder::totalsFromGroups(const TFindRule& rule, const TFindCriteria
         TLedgerKind ledger;
         QString month;
         qint64 records, units;
+        bool deposits;
     };
     std::vector<Group> groups;
     // The months whose records are read and checked one by one, by ledger.
@@ -583,18 +605,21 @@ TFindTotals TFinder::totalsFromGroups(const TFindRule& rule, const TFindCriteria
         TRowScan rows(source_,
                       "SELECT ledger, month, person, item, card, records, units, others > 0 OR typeof(units) <> 'integer' "
                       "FROM find_totals WHERE ledger BETWEEN ? AND ? AND month BETWEEN ? AND ? "
-                      "AND (? = '' OR person = ?) AND (? = '' OR item = ?)",
+                      "AND (? = '' OR person = ?) AND (? = '' OR item = ?) AND (? = '' OR card = ?)",
                       {firstLedger, lastLedger, lowest, highest, criteria.person, criteria.person, criteria.item,
-                       criteria.item});
+                       criteria.item, criteria.card, criteria.card});
         for (qint64 read = 0; rows.next(); ++read) {
             if (read % 4096 == 0) checkStop();
             if (!rule.holdsEveryWord({view(rows, 2), view(rows, 3), view(rows, 4)})) continue;
             const auto ledger = TLedgerKind(rows.integer(0));
             const QString month = stringOf(view(rows, 1));
-            if (rows.integer(7) || edges.contains(month))
+            // A bank group without a kind holds movements of an empty kind and of none, which
+            // an account's balance tells apart.
+            const bool kindUnknown = ledger == TLedgerKind::Bank && view(rows, 3).empty();
+            if (rows.integer(7) || edges.contains(month) || kindUnknown)
                 monthsToRead[slotOf(ledger)].insert(month);
             else
-                groups.push_back({ledger, month, rows.integer(5), rows.integer(6)});
+                groups.push_back({ledger, month, rows.integer(5), rows.integer(6), view(rows, 3) == depositKind()});
         }
     }
     TFindTotals totals;
@@ -602,6 +627,7 @@ TFindTotals TFinder::totalsFromGroups(const TFindRule& rule, const TFindCriteria
         if (monthsToRead[slotOf(group.ledger)].contains(group.month)) continue;
         totals.counts[slotOf(group.ledger)] += group.records;
         totals.sums[slotOf(group.ledger)].addScaled(group.units);
+        if (group.ledger == TLedgerKind::Bank) (group.deposits ? totals.bankDeposits : totals.bankOthers).addScaled(group.units);
     }
     for (TLedgerKind ledger : kLedgers)
         for (const QString& month : monthsToRead[slotOf(ledger)])
@@ -613,7 +639,7 @@ TFindTotals TFinder::totalsFromGroups(const TFindRule& rule, const TFindCriteria
 void TFinder::addMonthByRecords(const TFindRule& rule, const TFindCriteria& criteria, TLedgerKind ledger,
                                 const QString& month, TFindTotals& totals) const {
     const auto count = [&](const TRowScan& rows, const std::optional<double>& amount) {
-        if (namesHoldEveryWord(rule, rows)) countIn(totals, ledger, amount);
+        if (namesHoldEveryWord(rule, rows)) countRowIn(totals, ledger, rows, amount);
     };
     if (month.isEmpty())
         passOver(rule, ledger, {QStringLiteral("riqi IS NULL")}, {}, count);
@@ -630,7 +656,7 @@ void TFinder::addNoteOnlyMatches(const TFindRule& rule, const IndexQuery& query,
                               ? query.noteMatch
                               : QLatin1Char('(') + query.match + QLatin1String(") AND (") + query.noteMatch + QLatin1Char(')');
     passOverCandidates(rule, query, match, [&](TLedgerKind ledger, const TRowScan& rows, const std::optional<double>& amount) {
-        if (!namesHoldEveryWord(rule, rows)) countIn(totals, ledger, amount);
+        if (!namesHoldEveryWord(rule, rows)) countRowIn(totals, ledger, rows, amount);
     });
 }
 
@@ -640,7 +666,9 @@ TFindTotals TFinder::totalsByPass(const TFindCriteria& criteria) const {
     const TFindRule rule(criteria);
     for (TLedgerKind ledger : kLedgers) {
         if (!rule.covers(ledger)) continue;
-        passOver(rule, ledger, {}, [&](const TRowScan&, const std::optional<double>& amount) { countIn(totals, ledger, amount); });
+        passOver(rule, ledger, {}, [&](const TRowScan& rows, const std::optional<double>& amount) {
+            countRowIn(totals, ledger, rows, amount);
+        });
     }
     return totals;
 }

@@ -38,6 +38,8 @@ struct TFindCriteria {
     std::optional<double> minAmount, maxAmount;
     // Empty: any. Otherwise the record's person (item) is exactly this text.
     QString person, item;
+    // Empty: any. Otherwise the record is a bank movement of exactly this account (card number).
+    QString card;
 
     // Nothing to look for: no word and no filter that narrows the records.
     bool isBlank() const;
@@ -58,6 +60,10 @@ struct TFindTotals {
 
     std::array<qint64, 3> counts{};
     std::array<TExactSum, 3> sums{};
+    // The matching bank movements' amounts by kind, as an account's balance takes them: its
+    // deposits ("存入") and its other movements (any other kind; a movement without a kind
+    // counts in neither).
+    TExactSum bankDeposits, bankOthers;
 };
 
 // The rule a record must meet, prepared once per search: what the index finds is always
@@ -69,7 +75,7 @@ public:
     const QStringList& words() const { return words_; }
     bool covers(TLedgerKind ledger) const;
     bool limitsAmount() const { return minAmount_ || maxAmount_; }
-    // The amount bounds and the exact person and item as conditions on a ledger's columns, their
+    // The amount bounds and the exact person, item and account as conditions on a ledger's columns, their
     // values appended: a pass then reads only the records within them (each is still checked
     // by matches).
     QStringList sqlConditions(QVariantList& values) const;
@@ -83,8 +89,8 @@ private:
     QStringList words_;
     std::vector<std::string> foldedWords_;
     std::optional<TLedgerKind> ledger_;
-    std::string from_, to_, person_, item_;
-    bool hasPerson_ = false, hasItem_ = false;
+    std::string from_, to_, person_, item_, card_;
+    bool hasPerson_ = false, hasItem_ = false, hasCard_ = false;
     std::optional<double> minAmount_, maxAmount_;
     mutable std::string folded_;
 };
