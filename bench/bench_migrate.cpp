@@ -92,7 +92,7 @@ void readBenchmark(benchmark::State& state, const QByteArray& file, Read read) {
 }
 
 void BM_ReadQif(benchmark::State& state) {
-    readBenchmark(state, qifFile(int(state.range(0))), [](const QByteArray& f) { return qifBillRows(readQif(f).transactions).size(); });
+    readBenchmark(state, qifFile(int(state.range(0))), [](const QByteArray& f) { return qifBillRows(readQif(f)).size(); });
 }
 void BM_ReadOfx(benchmark::State& state) {
     readBenchmark(state, ofxFile(int(state.range(0))), [](const QByteArray& f) { return readOfx(f).rows.size(); });

@@ -16,6 +16,7 @@ QDate dateOfDay(qint64 day) { return QDate::fromJulianDay(QDate(1, 1, 1).toJulia
 struct Category {
     QString name;
     QString parent;  // its key
+    bool income = false;  // flagged as an income category: where an operation of 0 belongs
 };
 
 struct Operation {
@@ -52,7 +53,8 @@ RowsRead readHomeBankFile(const QByteArray& bytes) {
         } else if (name == QLatin1String("pay")) {
             payees.insert(key, attributes.value(QLatin1String("name")).toString());
         } else if (name == QLatin1String("cat")) {
-            categories.insert(key, {attributes.value(QLatin1String("name")).toString(), attributes.value(QLatin1String("parent")).toString()});
+            categories.insert(key, {attributes.value(QLatin1String("name")).toString(), attributes.value(QLatin1String("parent")).toString(),
+                                    (attributes.value(QLatin1String("flags")).toInt() & 2) != 0});
         } else if (name == QLatin1String("ope")) {
             Operation operation;
             bool dateOk = false, amountOk = false;
@@ -92,7 +94,9 @@ RowsRead readHomeBankFile(const QByteArray& bytes) {
             row.date = operation.date;
             row.amount = std::abs(amount);
             row.nature = operation.transfer ? BillRow::Nature::Neutral
-                                            : (amount > 0 ? BillRow::Nature::Income : BillRow::Nature::Payout);
+                                            : (amount > 0 || (amount == 0 && categories.value(category).income)
+                                                   ? BillRow::Nature::Income
+                                                   : BillRow::Nature::Payout);
             row.counterpart = payees.value(operation.payee);
             row.category = categoryName(category);
             row.note = memo;

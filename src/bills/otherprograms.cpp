@@ -17,7 +17,7 @@ std::optional<BillReadResult> readOtherProgramFile(const QByteArray& bytes, cons
     if (looksLikeQif(bytes)) {
         const QifReadResult qif = readQif(bytes, options.dateOrder);
         BillReadResult result =
-            billResultOf(BillFormat::Qif, qif.ok() ? RowsRead{true, {}, qifBillRows(qif.transactions)} : RowsRead::refused(qif.message));
+            billResultOf(BillFormat::Qif, qif.ok() ? RowsRead{true, {}, qifBillRows(qif)} : RowsRead::refused(qif.message));
         if (qif.status == QifReadResult::Status::NeedsDateOrder) result.status = BillReadResult::Status::NeedsDateOrder;
         result.warnings = qif.warnings;
         return result;

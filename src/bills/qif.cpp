@@ -144,6 +144,8 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
     DateFields currentDate;
     bool hasDate = false;
     int skippedInvestments = 0;
+    QString categoryName;  // of the !Type:Cat entry read now
+    bool incomeCategory = false;
 
     const auto refuse = [&result](const QString& message) {
         result.status = QifReadResult::Status::Refused;
@@ -181,6 +183,17 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
             else if (code == QLatin1Char('^')) {
                 account = blockName;
                 accountType = blockType;
+            }
+            continue;
+        }
+        if (section == QLatin1String("cat")) {
+            if (code == QLatin1Char('N')) categoryName = value.trimmed();
+            else if (code == QLatin1Char('I')) incomeCategory = true;
+            else if (code == QLatin1Char('E')) incomeCategory = false;
+            else if (code == QLatin1Char('^')) {
+                if (incomeCategory && !categoryName.isEmpty()) result.incomeCategories.insert(categoryName);
+                categoryName.clear();
+                incomeCategory = false;
             }
             continue;
         }
@@ -273,7 +286,7 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
 namespace {
 
 BillRow billRowOf(const QifTransaction& t, double amount, const QString& category, const QString& transfer,
-                  const QString& memo) {
+                  const QString& memo, const QSet<QString>& incomeCategories) {
     BillRow row;
     row.line = t.line;
     row.date = t.date;
@@ -285,23 +298,25 @@ BillRow billRowOf(const QifTransaction& t, double amount, const QString& categor
         row.nature = BillRow::Nature::Neutral;
         row.category = QLatin1Char('[') + transfer + QLatin1Char(']');
     } else {
-        row.nature = amount > 0 ? BillRow::Nature::Income : BillRow::Nature::Payout;
+        const bool income = amount > 0 || (amount == 0 && incomeCategories.contains(category));
+        row.nature = income ? BillRow::Nature::Income : BillRow::Nature::Payout;
     }
     return row;
 }
 
 }  // namespace
 
-QList<BillRow> qifBillRows(const QList<QifTransaction>& transactions) {
+QList<BillRow> qifBillRows(const QifReadResult& read) {
     QList<BillRow> rows;
     ContentKeys keys(QStringLiteral("qif"));
-    for (const QifTransaction& t : transactions) {
+    for (const QifTransaction& t : read.transactions) {
         QList<BillRow> parts;
         if (t.splits.isEmpty()) {
-            parts << billRowOf(t, t.amount, t.category, t.transferAccount, t.memo);
+            parts << billRowOf(t, t.amount, t.category, t.transferAccount, t.memo, read.incomeCategories);
         } else {
             for (const QifSplit& split : t.splits)
-                parts << billRowOf(t, split.amount, split.category, split.transferAccount, split.memo.isEmpty() ? t.memo : split.memo);
+                parts << billRowOf(t, split.amount, split.category, split.transferAccount,
+                                   split.memo.isEmpty() ? t.memo : split.memo, read.incomeCategories);
         }
         for (BillRow& row : parts) {
             row.orderNo = keys.next({t.account, row.date.toString(Qt::ISODate), QString::number(row.amount, 'g', 17),

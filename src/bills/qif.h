@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,9 @@ struct QifReadResult {
     QStringList warnings;
     TextEncoding encoding = TextEncoding::Utf8;
     QList<QifTransaction> transactions;
+    // The categories the file's category list (!Type:Cat) marks as income: they tell where a
+    // transaction of amount 0 belongs.
+    QSet<QString> incomeCategories;
 
     bool ok() const { return status == Status::Ok; }
 };
@@ -63,4 +67,5 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order = QifDateOrder
 // accounts moves nothing in or out and is a neutral row. Each row's key is made of the
 // account, date, amount, payee and memo, numbered where the file repeats them, so the
 // same file read again is recognised.
-QList<BillRow> qifBillRows(const QList<QifTransaction>& transactions);
+// A transaction of amount 0 is an income where the category list marks its category so.
+QList<BillRow> qifBillRows(const QifReadResult& read);

@@ -122,7 +122,7 @@ void TstQif::billRowsOnePerSplitLine() {
     const QByteArray file("!Type:Cash\nD2024-01-06\nT-60.5\nP超市\nMm\nS餐饮\nE早饭\n$-10.5\nS日用\n$-50\n^\n"
                           "D2024-01-07\nT-3\nL餐饮\n^\nD2024-01-07\nT-3\nL餐饮\n^\n"
                           "D2024-01-08\nT200\nL[工行]\n^\nD2024-01-09\nT8.8\nL退款\n^\n");
-    const QList<BillRow> rows = qifBillRows(readQif(file).transactions);
+    const QList<BillRow> rows = qifBillRows(readQif(file));
     QCOMPARE(rows.size(), 6);
     QCOMPARE(rows.at(0).amount, 10.5);
     QCOMPARE(rows.at(0).category, QStringLiteral("餐饮"));
@@ -136,7 +136,7 @@ void TstQif::billRowsOnePerSplitLine() {
     QCOMPARE(rows.at(5).amount, 8.8);
     QStringList keys, again;
     for (const BillRow& row : rows) keys << row.orderNo;
-    for (const BillRow& row : qifBillRows(readQif(file).transactions)) again << row.orderNo;
+    for (const BillRow& row : qifBillRows(readQif(file))) again << row.orderNo;
     QCOMPARE(again, keys);
     QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
 }

@@ -129,6 +129,7 @@ void TstExport::fillLedger(TestDatabase& db) {
     db.addPayoutItem("其他");
     db.addIncome("2024-03-31", "欧阳\"小明\"", "工资", 123456.78, "三月,工资");
     db.addIncome("2024-04-01", "李四", "其他", -30);
+    db.addIncome("2024-04-02", "李四", "工资", 0);
     db.addPayout("2024-03-02", "李四", "餐饮", 0.07, "午饭\n加班");
     db.addPayout("2024-03-05", "李四", "旧项目", 991234567890.12);
     db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine) VALUES (NULL, '李四', '餐饮', 5)");
@@ -143,13 +144,14 @@ void TstExport::qifHoldsEveryDatedRecord() {
     db.openDataModule();
     const QString file = dir_->filePath("ledger.qif");
     const ExportResult result = ExportLedger(dataFm->Connect_Data, ExportFormat::Qif, file);
-    QCOMPARE(result.records, 7);
+    QCOMPARE(result.records, 8);
     QCOMPARE(result.undated, 1);
 
     const QJsonObject read = readWithPython(kQifReader, {file}).toObject();
     QCOMPARE(rowsOf(read.value("rows")), (QStringList{
         "现金|2024-03-31|123456.78|欧阳\"小明\"|工资|三月,工资",
         "现金|2024-04-01|-30|李四|其他|",
+        "现金|2024-04-02|0|李四|工资|",
         "现金|2024-03-02|-0.07|李四|餐饮|午饭 加班",
         "现金|2024-03-05|-991234567890.12|李四|旧项目|",
         "工行-6222\"01|2024-03-06|500|李四|[现金]|",
@@ -174,12 +176,13 @@ void TstExport::csvHoldsEveryRecordOfEachLedger() {
     db.openDataModule();
     const ExportResult result = ExportLedger(dataFm->Connect_Data, ExportFormat::Csv, dir_->filePath("家.csv"));
     QCOMPARE(result.files, (QStringList{dir_->filePath("家-收入.csv"), dir_->filePath("家-支出.csv"), dir_->filePath("家-银行.csv")}));
-    QCOMPARE(result.records, 9);
+    QCOMPARE(result.records, 10);
     QCOMPARE(result.undated, 0);
     QCOMPARE(rowsOf(readWithPython(kCsvReader, {result.files.at(0)})), (QStringList{
         "日期|人员|项目|金额|备注",
         "2024-03-31|欧阳\"小明\"|工资|123456.78|三月,工资",
         "2024-04-01|李四|其他|-30|",
+        "2024-04-02|李四|工资|0|",
         "2024-05-01|李四|工资||'=1+2",
     }));
     QCOMPARE(rowsOf(readWithPython(kCsvReader, {result.files.at(1)})), (QStringList{
@@ -204,6 +207,7 @@ void TstExport::homeBankFileHoldsAccountsPayeesAndCategories() {
     QCOMPARE(rowsOf(readWithPython(kXhbReader, {file})), (QStringList{
         "现金|2024-03-31|123456.78|欧阳\"小明\"|工资+|三月,工资|",
         "现金|2024-04-01|-30|李四|其他+||",
+        "现金|2024-04-02|0|李四|工资+||",
         "现金|2024-03-02|-0.07|李四|餐饮-|午饭\n加班|",
         "现金|2024-03-05|-991234567890.12|李四|旧项目-||",
         "工行-6222\"01|2024-03-06|500|李四|||现金",
@@ -235,6 +239,7 @@ void TstExport::readersTakeBackWhatWasWritten() {
     const QStringList expected{
         "2024-03-31|" + income + "|123456.78|欧阳\"小明\"|工资|三月,工资",
         "2024-04-01|" + payout + "|30|李四|其他|",  // a negative income reads as money out
+        "2024-04-02|" + income + "|0|李四|工资|",   // nothing moved: its category tells
         "2024-03-02|" + payout + "|0.07|李四|餐饮|午饭",
         "2024-03-05|" + payout + "|991234567890.12|李四|旧项目|",
     };
@@ -244,10 +249,10 @@ void TstExport::readersTakeBackWhatWasWritten() {
     QVERIFY(qifFile.open(QIODevice::ReadOnly));
     const QifReadResult readQifFile = readQif(qifFile.readAll());
     QVERIFY2(readQifFile.ok(), qPrintable(readQifFile.message));
-    QStringList qifRows = describe(qifBillRows(readQifFile.transactions));
-    qifRows[2].replace("午饭 加班", "午饭");  // a memo keeps one line
-    QCOMPARE(qifRows.mid(0, 4), expected);
-    QCOMPARE(qifRows.mid(4), (QStringList{"2024-03-06|" + neutral + "|500|李四|[现金]|", "2024-03-07|" + neutral + "|120.5|李四|[现金]|",
+    QStringList qifRows = describe(qifBillRows(readQifFile));
+    qifRows[3].replace("午饭 加班", "午饭");  // a memo keeps one line
+    QCOMPARE(qifRows.mid(0, 5), expected);
+    QCOMPARE(qifRows.mid(5), (QStringList{"2024-03-06|" + neutral + "|500|李四|[现金]|", "2024-03-07|" + neutral + "|120.5|李四|[现金]|",
                                           "2024-03-08|" + neutral + "|3|欧阳\"小明\"|[现金]|"}));
 
     const QString xhb = dir_->filePath("back.xhb");
@@ -257,9 +262,9 @@ void TstExport::readersTakeBackWhatWasWritten() {
     const RowsRead readXhb = readHomeBankFile(xhbFile.readAll());
     QVERIFY2(readXhb.ok, qPrintable(readXhb.message));
     QStringList xhbRows = describe(readXhb.rows);
-    xhbRows[2].replace("午饭\n加班", "午饭");
-    QCOMPARE(xhbRows.mid(0, 4), expected);
-    QCOMPARE(xhbRows.size(), 4 + 2 * 3);
+    xhbRows[3].replace("午饭\n加班", "午饭");
+    QCOMPARE(xhbRows.mid(0, 5), expected);
+    QCOMPARE(xhbRows.size(), 5 + 2 * 3);
 }
 
 void TstExport::windowWritesTheChosenFormat_data() {
