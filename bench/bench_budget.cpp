@@ -92,7 +92,7 @@ void BM_OverrunsAfterASave(benchmark::State& state) {
 BENCHMARK(BM_OverrunsAfterASave)->Unit(benchmark::kMillisecond);
 
 // A figure's records: the first page the find view lists (its 200 newest) for an item's month,
-// an item's year and a day of an item.
+// an item's year, a day of an item and an account's balance (all its movements).
 void BM_FigureRecordsFirstPage(benchmark::State& state) {
     TConnection* connection = ledger().dataModule->Connect_Data;
     const QString item = payoutItemName(3);
@@ -100,12 +100,13 @@ void BM_FigureRecordsFirstPage(benchmark::State& state) {
         DrillDown::ledgerInMonth(TLedgerKind::Payout, QDate(2023, 5, 1), item),
         DrillDown::ledgerBetween(TLedgerKind::Payout, QDate(2023, 1, 1), QDate(2023, 12, 31), item),
         DrillDown::ledgerBetween(TLedgerKind::Payout, QDate(2023, 5, 17), QDate(2023, 5, 17), item),
+        TFindCriteria{.ledger = TLedgerKind::Bank, .card = accountText(1)},
     };
     const TFindCriteria& figure = figures[state.range(0)];
     for (auto _ : state)
         benchmark::DoNotOptimize(TFinder(TScanSource(connection)).first(figure, TFindFm::kListed));
 }
-BENCHMARK(BM_FigureRecordsFirstPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FigureRecordsFirstPage)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // 收支分析: a period's figures beside the period before and a year earlier (a month, a quarter,
 // a year), and the window filled with its table, chart and trend for a year.
