@@ -247,6 +247,9 @@ void DestroyWindows() {
 
 void EndKestrava() {
     DestroyWindows();
+    // Closed as the program closes it at maintenance: the file goes back to the rollback
+    // journal and nothing of the write-ahead log stays beside it.
+    if (dataFm) guardedCall([] { dataFm->closeconnect(); });
     delete dataFm;
     dataFm = nullptr;
 }

@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -185,6 +186,9 @@ void TstStartup::windowAppearsWithItsData() {
     QCOMPARE(dialogs.count(), 0);
     EndKestrava();
     TMainFm::setPlacementFile(QString());
+    // The program's end is a clean close: nothing of the write-ahead log stays beside the file.
+    for (const char* beside : {"-wal", "-shm", "-wal-owner"})
+        QVERIFY2(!QFileInfo::exists(db.path() + QLatin1String(beside)), beside);
 }
 
 // The splash does start-up's steps in their order while its bar runs, and stays for its
