@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
@@ -41,11 +42,24 @@ bool TAutoBackups::ledgerChangedThisSession() const {
     return false;
 }
 
+namespace {
+
+// Whether a file can be made in folder, or in the folder it would be made in.
+bool canWriteInto(QString folder) {
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).dir().path() != folder) folder = QFileInfo(folder).dir().path();
+    return QFileInfo(folder).isWritable();
+}
+
+}  // namespace
+
 void TAutoBackups::startIfDue(AutoBackup::Occasion occasion) {
     if (!QFileInfo(database_).isFile()) return;
     const QDateTime now = QDateTime::currentDateTime();
     const AutoBackup::Settings current = settings();
     const QString folder = current.folderFor(database_);
+    // A ledger opened from read-only media (a stick, a copy on a CD) keeps its backups beside
+    // it only where they can be written: the backup a user chose elsewhere still runs.
+    if (folder == AutoBackup::DefaultFolder(database_) && !canWriteInto(folder)) return;
     if (AutoBackup::Due(occasion, now, AutoBackup::LastBackup(folder, database_), ledgerChangedThisSession()))
         runner_.start(database_, folder, current.retention);
 }
