@@ -355,40 +355,12 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>BudgetCommand</name>
     <message>
-        <source>参数“%1”无效或重复</source>
-        <translation>The option &quot;%1&quot; is not valid or given twice</translation>
-    </message>
-    <message>
-        <source>月份“%1”无效，应为 yyyy-MM</source>
-        <translation>The month &quot;%1&quot; is not valid; write yyyy-MM</translation>
-    </message>
-    <message>
-        <source>预算金额“%1”无效：应为 0 或更大、小于 1E15 的数</source>
-        <translation>The budget &quot;%1&quot; is not valid: write a number of 0 or more, below 1E15</translation>
-    </message>
-    <message>
-        <source>缺少参数</source>
-        <translation>Arguments are missing</translation>
-    </message>
-    <message>
         <source>用法：kestrava --budget 项目 金额 --from yyyy-MM | kestrava --budget 项目 --end yyyy-MM | kestrava --budget yyyy-MM（项目 total 是整月的预算）</source>
         <translation>Usage: kestrava --budget ITEM AMOUNT --from yyyy-MM | kestrava --budget ITEM --end yyyy-MM | kestrava --budget yyyy-MM (the item total is the budget for the whole month)</translation>
     </message>
     <message>
-        <source>支出项目中没有“%1”。支出项目：%2</source>
-        <translation>There is no expense item &quot;%1&quot;. Expense items: %2</translation>
-    </message>
-    <message>
         <source>、</source>
         <translation>, </translation>
-    </message>
-    <message>
-        <source>已设定 %1 从 %2 起的预算：%3</source>
-        <translation>Budget of %1 from %2 on set to %3</translation>
-    </message>
-    <message>
-        <source>%1 的预算从 %2 起结束</source>
-        <translation>Budget of %1 ended from %2 on</translation>
     </message>
     <message>
         <source>Kestrava 正在使用这个账本，请在程序中用“工具 → 选项 → 收支 → 预算”设定，或关闭程序后再试。</source>
@@ -397,6 +369,38 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>账本“%1”出错：%2</source>
         <translation>The ledger &quot;%1&quot; failed: %2</translation>
+    </message>
+    <message>
+        <source>参数“%1”无效或重复。</source>
+        <translation>The option "%1" is not valid or given twice.</translation>
+    </message>
+    <message>
+        <source>月份“%1”无效，应为 yyyy-MM。</source>
+        <translation>The month "%1" is not valid; write yyyy-MM.</translation>
+    </message>
+    <message>
+        <source>预算金额“%1”无效：应为 0 或更大、小于 1E15 的数。</source>
+        <translation>The budget "%1" is not valid: write a number of 0 or more, below 1E15.</translation>
+    </message>
+    <message>
+        <source>设定预算还要写 --from yyyy-MM；只查看一个月时，--budget 之后只写月份。</source>
+        <translation>Setting a budget also needs --from yyyy-MM; to see one month, write only the month after --budget.</translation>
+    </message>
+    <message>
+        <source>缺少参数。</source>
+        <translation>Arguments are missing.</translation>
+    </message>
+    <message>
+        <source>支出项目中没有“%1”。支出项目：%2。</source>
+        <translation>There is no expense item "%1". Expense items: %2.</translation>
+    </message>
+    <message>
+        <source>已设定 %1 从 %2 起的预算：%3。</source>
+        <translation>Budget of %1 from %2 on set to %3.</translation>
+    </message>
+    <message>
+        <source>%1 的预算从 %2 起结束。</source>
+        <translation>Budget of %1 ended from %2 on.</translation>
     </message>
 </context>
 <context>
@@ -673,6 +677,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] [--total-only]</source>
         <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest ITEM] [--income-rest ITEM] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] [--total-only]</translation>
+    </message>
+    <message>
+        <source>……</source>
+        <translation>…</translation>
     </message>
 </context>
 <context>

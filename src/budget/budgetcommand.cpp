@@ -52,7 +52,7 @@ std::optional<Request> parse(const QStringList& arguments, QString& problem) {
             endGiven = true;
         } else {
             problem =
-                QCoreApplication::translate("BudgetCommand", "参数“%1”无效或重复").arg(argument);
+                QCoreApplication::translate("BudgetCommand", "参数“%1”无效或重复。").arg(argument);
             return std::nullopt;
         }
     }
@@ -60,7 +60,7 @@ std::optional<Request> parse(const QStringList& arguments, QString& problem) {
     if (values.size() == 1 && !fromGiven && !endGiven) {
         request.month = monthArgument(values.first());
         if (!request.month.isValid())
-            problem = QCoreApplication::translate("BudgetCommand", "月份“%1”无效，应为 yyyy-MM")
+            problem = QCoreApplication::translate("BudgetCommand", "月份“%1”无效，应为 yyyy-MM。")
                           .arg(values.first());
     } else if (values.size() == 2 && fromGiven && !endGiven) {
         request.kind = Request::Kind::Set;
@@ -69,10 +69,10 @@ std::optional<Request> parse(const QStringList& arguments, QString& problem) {
         if (!TryStrToFloat(values.at(1), request.amount) || !IsStorableAmount(request.amount) ||
             request.amount < 0)
             problem = QCoreApplication::translate("BudgetCommand",
-                                                  "预算金额“%1”无效：应为 0 或更大、小于 1E15 的数")
+                                                  "预算金额“%1”无效：应为 0 或更大、小于 1E15 的数。")
                           .arg(values.at(1));
         else if (!request.month.isValid())
-            problem = QCoreApplication::translate("BudgetCommand", "月份“%1”无效，应为 yyyy-MM")
+            problem = QCoreApplication::translate("BudgetCommand", "月份“%1”无效，应为 yyyy-MM。")
                           .arg(from);
     } else if (values.size() == 1 && endGiven && !fromGiven) {
         request.kind = Request::Kind::End;
@@ -80,9 +80,12 @@ std::optional<Request> parse(const QStringList& arguments, QString& problem) {
         request.month = monthArgument(end);
         if (!request.month.isValid())
             problem =
-                QCoreApplication::translate("BudgetCommand", "月份“%1”无效，应为 yyyy-MM").arg(end);
+                QCoreApplication::translate("BudgetCommand", "月份“%1”无效，应为 yyyy-MM。").arg(end);
+    } else if (values.size() == 2 && !fromGiven && !endGiven) {
+        problem = QCoreApplication::translate("BudgetCommand",
+                                              "设定预算还要写 --from yyyy-MM；只查看一个月时，--budget 之后只写月份。");
     } else {
-        problem = QCoreApplication::translate("BudgetCommand", "缺少参数");
+        problem = QCoreApplication::translate("BudgetCommand", "缺少参数。");
     }
     if (!problem.isEmpty()) return std::nullopt;
     return request;
@@ -123,7 +126,7 @@ bool knownItem(TConnection& connection, const QString& item, QString& stored, QS
         stored = item;
         return true;
     }
-    problem = QCoreApplication::translate("BudgetCommand", "支出项目中没有“%1”。支出项目：%2")
+    problem = QCoreApplication::translate("BudgetCommand", "支出项目中没有“%1”。支出项目：%2。")
                   .arg(item, items.join(QCoreApplication::translate("BudgetCommand", "、")));
     return false;
 }
@@ -137,12 +140,12 @@ int write(TConnection& connection, const Request& request, QTextStream& err) {
     const Budgets::TBudgetBook book(&connection);
     if (request.kind == Request::Kind::Set) {
         book.set(item, request.month, request.amount);
-        err << QCoreApplication::translate("BudgetCommand", "已设定 %1 从 %2 起的预算：%3")
+        err << QCoreApplication::translate("BudgetCommand", "已设定 %1 从 %2 起的预算：%3。")
                    .arg(request.item, Budgets::monthText(request.month), FloatToStr(request.amount))
             << '\n';
     } else {
         book.end(item, request.month);
-        err << QCoreApplication::translate("BudgetCommand", "%1 的预算从 %2 起结束")
+        err << QCoreApplication::translate("BudgetCommand", "%1 的预算从 %2 起结束。")
                    .arg(request.item, Budgets::monthText(request.month))
             << '\n';
     }

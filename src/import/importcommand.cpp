@@ -156,7 +156,11 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
         }
     printRows(out, plan, options);
     out.flush();
-    // A suspect is left out only where the user can see it was, and how to bring it in.
+    // A suspect is left out only where the user can see it was, and how to bring it in. The
+    // first lines are named; the listing marks every one.
+    constexpr qsizetype kNamedSuspects = 20;
+    QString named = suspects.mid(0, kNamedSuspects).join(QCoreApplication::translate("ImportCommand", "、"));
+    if (suspects.size() > kNamedSuspects) named += QCoreApplication::translate("ImportCommand", "……");
     if (!suspects.isEmpty() && !options.withSuspects)
         err << QCoreApplication::translate("ImportCommand",
                                            "%1 行与手工记录相似（疑似重复），%2：第 %3 行。确认它们不是手工记过的，"
@@ -164,7 +168,7 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
                    .arg(suspects.size())
                    .arg(options.dryRun ? QCoreApplication::translate("ImportCommand", "不会导入")
                                        : QCoreApplication::translate("ImportCommand", "没有导入"),
-                        suspects.join(QCoreApplication::translate("ImportCommand", "、")))
+                        named)
             << '\n';
     if (options.dryRun) return Success;
     importer.store(plan, person);

@@ -226,13 +226,16 @@ private slots:
                                 {"--budget", "餐饮", "abc", "--from", "2026-01"},
                                 {"--budget", "餐饮", "100", "--from", "2026-1"},
                                 {"--budget", "餐饮", "100"},
+                                {"--budget", "2026-01", "extra"},
                                 {"--budget", "餐饮", "--end", "2026-01", "--from", "2026-01"},
                                 {"--budget", "2026-01", "--bogus"},
                                 {"--budget", "房租", "100", "--from", "2026-01"}}) {
             const Run run = runCommand(db.path(), wrong);
             QCOMPARE(run.code, 1);
-            QVERIFY2(!run.err.isEmpty(), qPrintable(wrong.join(' ')));
+            // A sentence that says what is wrong, ended as Chinese sentences are.
+            QVERIFY2(run.err.trimmed().split('\n').first().endsWith(QStringLiteral("。")), qPrintable(run.err));
         }
+        QVERIFY(runCommand(db.path(), {"--budget", "餐饮", "100"}).err.contains("--from"));
         QCOMPARE(db.scalar("SELECT count(*) FROM budget").toInt(),
                  2);  // the end took the place of the set
         // A ledger a running program holds is not written; printing still reads it.
