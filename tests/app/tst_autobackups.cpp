@@ -48,7 +48,9 @@ private slots:
         addRecords(db, 2000);
         const QString ini = db.folder() + "/kestrava.ini";
         TAutoBackups backups(db.path(), ini);
-        HeldBackup::start();
+        // Held long enough that the backup still runs when exit comes, on a machine busy with
+        // the sanitizers' suites too.
+        HeldBackup::start(2500);
         backups.atStart();
         QVERIFY(backups.runner().running());
         QTRY_VERIFY(HeldBackup::reached());
