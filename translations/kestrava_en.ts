@@ -372,15 +372,15 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>参数“%1”无效或重复。</source>
-        <translation>The option "%1" is not valid or given twice.</translation>
+        <translation>The option &quot;%1&quot; is not valid or given twice.</translation>
     </message>
     <message>
         <source>月份“%1”无效，应为 yyyy-MM。</source>
-        <translation>The month "%1" is not valid; write yyyy-MM.</translation>
+        <translation>The month &quot;%1&quot; is not valid; write yyyy-MM.</translation>
     </message>
     <message>
         <source>预算金额“%1”无效：应为 0 或更大、小于 1E15 的数。</source>
-        <translation>The budget "%1" is not valid: write a number of 0 or more, below 1E15.</translation>
+        <translation>The budget &quot;%1&quot; is not valid: write a number of 0 or more, below 1E15.</translation>
     </message>
     <message>
         <source>设定预算还要写 --from yyyy-MM；只查看一个月时，--budget 之后只写月份。</source>
@@ -392,7 +392,7 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     </message>
     <message>
         <source>支出项目中没有“%1”。支出项目：%2。</source>
-        <translation>There is no expense item "%1". Expense items: %2.</translation>
+        <translation>There is no expense item &quot;%1&quot;. Expense items: %2.</translation>
     </message>
     <message>
         <source>已设定 %1 从 %2 起的预算：%3。</source>
@@ -401,6 +401,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>%1 的预算从 %2 起结束。</source>
         <translation>Budget of %1 ended from %2 on.</translation>
+    </message>
+    <message>
+        <source>%1 在 %2 没有预算，不用结束。</source>
+        <translation>%1 has no budget in %2; there is nothing to end.</translation>
     </message>
 </context>
 <context>

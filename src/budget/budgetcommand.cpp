@@ -143,6 +143,11 @@ int write(TConnection& connection, const Request& request, QTextStream& err) {
         err << QCoreApplication::translate("BudgetCommand", "已设定 %1 从 %2 起的预算：%3。")
                    .arg(request.item, Budgets::monthText(request.month), FloatToStr(request.amount))
             << '\n';
+    } else if (!book.budgetsIn(request.month).contains(item)) {
+        // Nothing holds in that month that an end could end.
+        err << QCoreApplication::translate("BudgetCommand", "%1 在 %2 没有预算，不用结束。")
+                   .arg(request.item, Budgets::monthText(request.month))
+            << '\n';
     } else {
         book.end(item, request.month);
         err << QCoreApplication::translate("BudgetCommand", "%1 的预算从 %2 起结束。")

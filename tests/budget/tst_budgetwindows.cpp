@@ -215,6 +215,12 @@ private slots:
         QCOMPARE(printed.out,
                  QString("餐饮\t1500\t2000\t-500\t2000\ntotal\t3000\t2010\t990\t2010\n"));
         QCOMPARE(runCommand(db.path(), {"--budget", "餐饮", "--end", "2026-01"}).code, 0);
+        // Ending what holds nowhere says so and writes nothing.
+        const int changes = db.scalar("SELECT count(*) FROM budget").toInt();
+        const Run nothing = runCommand(db.path(), {"--budget", "餐饮", "--end", "2025-06"});
+        QCOMPARE(nothing.code, 0);
+        QVERIFY2(nothing.err.contains(QStringLiteral("没有预算")), qPrintable(nothing.err));
+        QCOMPARE(db.scalar("SELECT count(*) FROM budget").toInt(), changes);
         QCOMPARE(runCommand(db.path(), {"--budget", "2026-01"}).out,
                  QString("total\t3000\t2010\t990\t2010\n"));
         QCOMPARE(runCommand(db.path(), {"--budget", "2025-11"}).out, QString());
