@@ -32,7 +32,7 @@ QString elementText(QXmlStreamReader& xml) { return xml.readElementText(QXmlStre
 
 }  // namespace
 
-QByteArray gunzip(const QByteArray& bytes) {
+QByteArray gunzip(const QByteArray& bytes, qsizetype atMost) {
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return {};
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
@@ -46,13 +46,18 @@ QByteArray gunzip(const QByteArray& bytes) {
         status = inflate(&stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END) break;
         out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        if (atMost >= 0 && out.size() >= atMost) {
+            inflateEnd(&stream);
+            return out.left(atMost);
+        }
     }
     inflateEnd(&stream);
     return status == Z_STREAM_END ? out : QByteArray();
 }
 
 bool looksLikeGnuCashBook(const QByteArray& bytes) {
-    const QByteArray start = isGzip(bytes) ? gunzip(bytes).left(600) : bytes.left(600);
+    // Only the beginning is unpacked: a book of years is read whole once, by readGnuCashBook.
+    const QByteArray start = isGzip(bytes) ? gunzip(bytes, 600) : bytes.left(600);
     return start.contains("<gnc-v2");
 }
 

@@ -47,5 +47,6 @@ RowsRead readGnuCashBook(const QByteArray& bytes);
 // The book's transactions as bill rows, the way readGnuCashBook gives them.
 RowsRead gnuCashRows(const GnuCashBook& book);
 
-// The bytes of a gzip stream unpacked, or empty when they are none or damaged.
-QByteArray gunzip(const QByteArray& bytes);
+// The bytes of a gzip stream unpacked, or empty when they are none or damaged; with atMost,
+// only that many of the first bytes (a stream cut after them still gives them).
+QByteArray gunzip(const QByteArray& bytes, qsizetype atMost = -1);
