@@ -120,8 +120,8 @@ void TstOtherLedgers::readsBooks() {
     const QString path = dir.filePath("book.data");  // the name says nothing of the format
     build(path, statements);
     const QByteArray before = digestOf(path);
-    QCOMPARE(int(otherLedgerKind(path)), kind);
     const OtherLedgerReadResult result = readOtherLedger(path);
+    QCOMPARE(int(result.kind), kind);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(describe(result.rows), expected);
     QCOMPARE(digestOf(path), before);  // read, never written

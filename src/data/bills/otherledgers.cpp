@@ -206,17 +206,13 @@ bool isSqliteFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-OtherLedgerKind otherLedgerKind(const QString& path) {
-    if (!isSqliteFile(path)) return OtherLedgerKind::None;
-    return withReadOnlyFile(path, [](const QSqlDatabase& db) { return kindOf(db); });
-}
-
 OtherLedgerReadResult readOtherLedger(const QString& path) {
     if (!isSqliteFile(path)) return {false, OtherLedgerKind::None, QCoreApplication::translate("OtherLedgers", "这不是 SQLite 数据库文件。"), {}};
     return withReadOnlyFile(path, [&path](const QSqlDatabase& db) -> OtherLedgerReadResult {
         if (!db.isOpen()) return {false, OtherLedgerKind::None, QCoreApplication::translate("OtherLedgers", "无法打开“%1”：%2").arg(path, db.lastError().text()), {}};
+        const OtherLedgerKind kind = kindOf(db);
         try {
-            switch (kindOf(db)) {
+            switch (kind) {
                 case OtherLedgerKind::GnuCashSqlite: return readGnuCash(db);
                 case OtherLedgerKind::MoneyManagerEx: return readMoneyManagerEx(db);
                 case OtherLedgerKind::None: break;
@@ -224,15 +220,18 @@ OtherLedgerReadResult readOtherLedger(const QString& path) {
         } catch (const EDatabaseError& error) {
             // A foreign file that the engine cannot read is the file's fault, told as a
             // refusal like every other reader's.
-            return {false, kindOf(db), QCoreApplication::translate("OtherLedgers", "文件已损坏或不是能读的版本：%1").arg(error.message()), {}};
+            return {false, kind, QCoreApplication::translate("OtherLedgers", "文件已损坏或不是能读的版本：%1").arg(error.message()), {}};
         }
         return {false, OtherLedgerKind::None, QCoreApplication::translate("OtherLedgers", "这个数据库不是 GnuCash 账簿，也不是 Money Manager Ex 的数据库。"), {}};
     });
 }
 
 BillReadResult readImportFile(const QString& path, const BillReadOptions& options, const PasswordPrompt& askPassword) {
-    if (!isSqliteFile(path) || otherLedgerKind(path) == OtherLedgerKind::None) return readBillFile(path, options, askPassword);
+    // No bill is a database: an SQLite file is read, or refused with the reason, as a book.
+    if (!isSqliteFile(path)) return readBillFile(path, options, askPassword);
     const OtherLedgerReadResult book = readOtherLedger(path);
-    return billResultOf(book.kind == OtherLedgerKind::MoneyManagerEx ? BillFormat::MoneyManagerEx : BillFormat::GnuCashSqlite,
-                        {book.ok, book.message, book.rows});
+    const BillFormat format = book.kind == OtherLedgerKind::MoneyManagerEx  ? BillFormat::MoneyManagerEx
+                              : book.kind == OtherLedgerKind::GnuCashSqlite ? BillFormat::GnuCashSqlite
+                                                                            : BillFormat::Unknown;
+    return billResultOf(format, {book.ok, book.message, book.rows});
 }

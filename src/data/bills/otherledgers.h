@@ -20,7 +20,6 @@ struct OtherLedgerReadResult {
 
 // Whether the file begins as an SQLite database does.
 bool isSqliteFile(const QString& path);
-OtherLedgerKind otherLedgerKind(const QString& path);
 OtherLedgerReadResult readOtherLedger(const QString& path);
 
 // Any file the import takes: another program's SQLite book, else a bill or another program's
