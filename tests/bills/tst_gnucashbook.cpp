@@ -1,4 +1,5 @@
 #include "bills/gnucashbook.h"
+#include "support/billfiles.h"
 
 #include <QFile>
 #include <QLocale>
@@ -26,15 +27,6 @@ QByteArray gzipped(const QByteArray& bytes) {
     return gzip.readAllStandardOutput();
 }
 
-QStringList describe(const QList<BillRow>& rows) {
-    QStringList lines;
-    for (const BillRow& row : rows)
-        lines << QStringList{row.date.toString(Qt::ISODate), QString::number(int(row.nature)),
-                             QString::number(row.amount, 'g', QLocale::FloatingPointShortest), row.counterpart, row.category, row.note}
-                     .join(QLatin1Char('|'));
-    return lines;
-}
-
 }  // namespace
 
 class TstGnuCashBook : public QObject {
@@ -59,7 +51,7 @@ void TstGnuCashBook::readsTheHouseholdsPointOfView() {
     const QString payout = QString::number(int(BillRow::Nature::Payout));
     const QString income = QString::number(int(BillRow::Nature::Income));
     const QString neutral = QString::number(int(BillRow::Nature::Neutral));
-    QCOMPARE(describe(result.rows), (QStringList{
+    QCOMPARE(BillFiles::rowsText(result.rows), (QStringList{
         "2024-03-31|" + income + "|8000|三月工资|工资|",
         "2024-04-01|" + payout + "|10.5|华联超市 & 食堂|餐饮:午饭|早饭",
         "2024-04-01|" + payout + "|50|华联超市 & 食堂|日用|",

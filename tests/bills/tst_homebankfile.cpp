@@ -1,4 +1,5 @@
 #include "bills/homebankfile.h"
+#include "support/billfiles.h"
 
 #include <QLocale>
 #include <QSet>
@@ -27,15 +28,6 @@ const QByteArray kHousehold = R"(<?xml version="1.0"?>
 </homebank>
 )";
 
-QStringList describe(const QList<BillRow>& rows) {
-    QStringList lines;
-    for (const BillRow& row : rows)
-        lines << QStringList{row.date.toString(Qt::ISODate), QString::number(int(row.nature)),
-                             QString::number(row.amount, 'g', QLocale::FloatingPointShortest), row.counterpart, row.category, row.note}
-                     .join(QLatin1Char('|'));
-    return lines;
-}
-
 }  // namespace
 
 class TstHomeBankFile : public QObject {
@@ -52,7 +44,7 @@ void TstHomeBankFile::readsOperationsSplitsAndTransfers() {
     const QString payout = QString::number(int(BillRow::Nature::Payout));
     const QString income = QString::number(int(BillRow::Nature::Income));
     const QString neutral = QString::number(int(BillRow::Nature::Neutral));
-    QCOMPARE(describe(result.rows), (QStringList{
+    QCOMPARE(BillFiles::rowsText(result.rows), (QStringList{
         "2024-03-31|" + payout + "|12.5|Bäckerei Sonne|餐饮:午饭|Brötchen & Kaffee",
         "2024-04-01|" + income + "|3000||工资|三月工资",
         "2024-04-02|" + payout + "|10.5|华联超市|餐饮:午饭|早饭",

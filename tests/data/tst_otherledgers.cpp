@@ -1,4 +1,5 @@
 #include "data/bills/otherledgers.h"
+#include "support/billfiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -70,15 +71,6 @@ QStringList moneyManagerEx(bool parentColumn) {
     return statements;
 }
 
-QStringList describe(const QList<BillRow>& rows) {
-    QStringList lines;
-    for (const BillRow& row : rows)
-        lines << QStringList{row.date.toString(Qt::ISODate), QString::number(int(row.nature)),
-                             QString::number(row.amount, 'g', QLocale::FloatingPointShortest), row.counterpart, row.category, row.note}
-                     .join(QLatin1Char('|'));
-    return lines;
-}
-
 QByteArray digestOf(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
@@ -123,7 +115,7 @@ void TstOtherLedgers::readsBooks() {
     const OtherLedgerReadResult result = readOtherLedger(path);
     QCOMPARE(int(result.kind), kind);
     QVERIFY2(result.ok, qPrintable(result.message));
-    QCOMPARE(describe(result.rows), expected);
+    QCOMPARE(BillFiles::rowsText(result.rows), expected);
     QCOMPARE(digestOf(path), before);  // read, never written
 }
 

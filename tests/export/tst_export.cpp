@@ -3,6 +3,7 @@
 #include "bills/qif.h"
 #include "export/frmexport.h"
 #include "export/ledgerexport.h"
+#include "support/billfiles.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 
@@ -225,14 +226,6 @@ void TstExport::readersTakeBackWhatWasWritten() {
     TestDatabase db;
     fillLedger(db);
     db.openDataModule();
-    const auto describe = [](const QList<BillRow>& rows) {
-        QStringList lines;
-        for (const BillRow& row : rows)
-            lines << QStringList{row.date.toString(Qt::ISODate), QString::number(int(row.nature)),
-                                 QString::number(row.amount, 'g', QLocale::FloatingPointShortest), row.counterpart, row.category, row.note}
-                         .join(QLatin1Char('|'));
-        return lines;
-    };
     const QString payout = QString::number(int(BillRow::Nature::Payout));
     const QString income = QString::number(int(BillRow::Nature::Income));
     const QString neutral = QString::number(int(BillRow::Nature::Neutral));
@@ -249,7 +242,7 @@ void TstExport::readersTakeBackWhatWasWritten() {
     QVERIFY(qifFile.open(QIODevice::ReadOnly));
     const QifReadResult readQifFile = readQif(qifFile.readAll());
     QVERIFY2(readQifFile.ok(), qPrintable(readQifFile.message));
-    QStringList qifRows = describe(qifBillRows(readQifFile));
+    QStringList qifRows = BillFiles::rowsText(qifBillRows(readQifFile));
     qifRows[3].replace("午饭 加班", "午饭");  // a memo keeps one line
     QCOMPARE(qifRows.mid(0, 5), expected);
     QCOMPARE(qifRows.mid(5), (QStringList{"2024-03-06|" + neutral + "|500|李四|[现金]|", "2024-03-07|" + neutral + "|120.5|李四|[现金]|",
@@ -261,7 +254,7 @@ void TstExport::readersTakeBackWhatWasWritten() {
     QVERIFY(xhbFile.open(QIODevice::ReadOnly));
     const RowsRead readXhb = readHomeBankFile(xhbFile.readAll());
     QVERIFY2(readXhb.ok, qPrintable(readXhb.message));
-    QStringList xhbRows = describe(readXhb.rows);
+    QStringList xhbRows = BillFiles::rowsText(readXhb.rows);
     xhbRows[3].replace("午饭\n加班", "午饭");
     QCOMPARE(xhbRows.mid(0, 5), expected);
     QCOMPARE(xhbRows.size(), 5 + 2 * 3);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <zip.h>
@@ -159,6 +160,16 @@ QString writeFile(const QString& folder, const QString& name, const QByteArray& 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+QStringList rowsText(const QList<BillRow>& rows) {
+    QStringList lines;
+    for (const BillRow& row : rows)
+        lines << QStringList{row.date.toString(Qt::ISODate), QString::number(int(row.nature)),
+                             QString::number(row.amount, 'g', QLocale::FloatingPointShortest), row.counterpart,
+                             row.category, row.note}
+                     .join(QLatin1Char('|'));
+    return lines;
 }
 
 }  // namespace BillFiles

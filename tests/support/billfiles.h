@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include "bills/billrow.h"
 #include "bills/billtext.h"
 
 // The synthetic bills under tests/bills/fixtures, written in UTF-8 with LF so a diff shows
@@ -29,5 +31,9 @@ QByteArray workbook(const QString& folder);
 QByteArray aesZip(const QString& innerName, const QByteArray& content, const QString& password);
 // Writes bytes to a new file in folder and returns its path.
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes);
+
+// Rows read from a file, one line each: "date|nature|amount|counterpart|category|note", the
+// nature as its number and the amount as its shortest text.
+QStringList rowsText(const QList<BillRow>& rows);
 
 }  // namespace BillFiles
