@@ -1,6 +1,7 @@
 #include "bills/billrow.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 QString billSource(BillFormat format) {
     switch (format) {
@@ -20,6 +21,16 @@ QString billSource(BillFormat format) {
     case BillFormat::Unknown: break;
     }
     return QStringLiteral("unknown");
+}
+
+bool fromOtherProgram(BillFormat format) { return format >= BillFormat::Qif; }
+
+QString otherProgramName(const QString& source) {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("qif"), QStringLiteral("QIF")},           {QStringLiteral("ofx"), QStringLiteral("OFX")},
+        {QStringLiteral("homebank"), QStringLiteral("HomeBank")}, {QStringLiteral("gnucash"), QStringLiteral("GnuCash")},
+        {QStringLiteral("mmex"), QStringLiteral("Money Manager Ex")}};
+    return names.value(source, source);
 }
 
 namespace {

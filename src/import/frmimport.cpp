@@ -125,7 +125,7 @@ void TImportFm::clearPreview(const QString& formatText) {
 }
 
 void TImportFm::planRows(KeepEdits keep) {
-    chooser_.emplace(importer_.chooser());
+    chooser_.emplace(importer_.chooser(read_.format));
     chooser_->setFallback(ImportLedger::Payout, ui->Cmb_PayoutRest->currentText());
     chooser_->setFallback(ImportLedger::Income, ui->Cmb_IncomeRest->currentText());
     plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_);
