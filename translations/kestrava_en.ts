@@ -733,6 +733,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>项目依据</source>
         <translation>Item from</translation>
     </message>
+    <message>
+        <source>分类</source>
+        <translation>Category</translation>
+    </message>
 </context>
 <context>
     <name>KeptCheck</name>
@@ -2522,7 +2526,7 @@ These %1 records were changed after the import and are kept:
     </message>
     <message>
         <source>从其他软件的文件导入时，为各个类别选的项目按软件记住：同一软件的下一个文件，这个类别的行归入同一项目（上面的规则优先）。忘记一条，下次就重新决定。</source>
-        <translation>The items chosen for the categories of another program's files are remembered per program: in that program's next file, the category's rows go under the same item (the rules above come first). Forget one, and it is decided anew next time.</translation>
+        <translation>The items chosen for the categories of another program&apos;s files are remembered per program: in that program&apos;s next file, the category&apos;s rows go under the same item (the rules above come first). Forget one, and it is decided anew next time.</translation>
     </message>
     <message>
         <source>忘记所选</source>

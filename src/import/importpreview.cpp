@@ -95,7 +95,7 @@ int ImportPreviewModel::columnCount(const QModelIndex& parent) const { return pa
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     static const QStringList titles = {tr("行"),   tr("决定"), tr("账目"),
                                        tr("日期"), tr("金额"), tr("项目"), tr("项目依据"),
-                                       tr("交易对方和商品"), tr("说明")};
+                                       tr("分类"), tr("交易对方和商品"), tr("说明")};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return titles.value(section);
     return {};
 }
@@ -109,6 +109,7 @@ QString ImportPreviewModel::text(const PlannedRow& row, int column) const {
     case Amount: return FloatToStr(row.amount);
     case Item: return row.ledger == ImportLedger::None ? QString() : row.xiangmu;
     case Basis: return row.ledger == ImportLedger::None ? QString() : itemBasisText(row);
+    case Category: return row.bill.category;
     case Note: return row.beizhu;
     case Reason: return row.reason;
     }

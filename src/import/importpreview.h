@@ -14,7 +14,7 @@
 class ImportPreviewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Line, Decision, Ledger, Date, Amount, Item, Basis, Note, Reason, ColumnCount };
+    enum Column { Line, Decision, Ledger, Date, Amount, Item, Basis, Category, Note, Reason, ColumnCount };
     // The choices an editable cell offers, for the delegate's combo box.
     static constexpr int ChoicesRole = Qt::UserRole + 1;
 

@@ -140,6 +140,7 @@ void TestImportWindow::handChoiceForACategoryGoesForTheProgramsNextFile() {
     ImportPreviewModel* model = window->previewModel();
     QCOMPARE(model->rowCount(), 4);
     QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("其他"));
+    QCOMPARE(cell(1, ImportPreviewModel::Category), QStringLiteral("Food:Lunch"));
     QVERIFY(model->setData(model->index(0, ImportPreviewModel::Item), QStringLiteral("餐饮"), Qt::EditRole));
     QCOMPARE(cell(0, ImportPreviewModel::Basis), QStringLiteral("手工选择"));
     for (int row : {1, 2}) {
