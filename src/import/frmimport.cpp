@@ -65,7 +65,11 @@ void TImportFm::connectHandlers() {
     connect(ui->Btn_Rules, &QPushButton::clicked, this, guarded([this] { Btn_RulesClick(); }));
     connect(ui->Btn_NewProfile, &QPushButton::clicked, this, guarded([this] { Btn_NewProfileClick(); }));
     connect(ui->Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(model_, &ImportPreviewModel::planEdited, this, guarded([this] { showTotals(); }));
+    connect(model_, &ImportPreviewModel::planEdited, this, guarded([this] {
+                // A choice for a category names it beside the rows it went for.
+                ui->Grid_Preview->resizeColumnToContents(ImportPreviewModel::Basis);
+                showTotals();
+            }));
     // A new profile reads the file anew; a new item for the rest decides the same rows anew,
     // keeping what the user set by hand.
     connect(ui->Cmb_Profile, &QComboBox::currentIndexChanged, this, guarded([this] {
