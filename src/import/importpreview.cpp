@@ -66,12 +66,12 @@ void ImportPreviewModel::applyEdits() {
 // other row changed.
 bool ImportPreviewModel::spreadByCategory(int origin) {
     followers_.remove(origin);
-    const PlannedRow& chosen = plan_->rows.at(origin);
+    const PlannedRow chosen = plan_->rows.at(origin);
     if (!fromOtherProgram(plan_->format) || chosen.bill.category.isEmpty()) return false;
     bool spread = false;
     for (int i = 0; i < plan_->rows.size(); ++i) {
-        PlannedRow& row = plan_->rows[i];
         if (i == origin || edits_.value(i).item || followers_.value(i, origin) != origin) continue;
+        PlannedRow& row = plan_->rows[i];
         if (row.ledger != chosen.ledger || row.bill.category != chosen.bill.category || !followsCategory(row)) continue;
         followers_.insert(i, origin);
         followByHand(row, chosen.xiangmu);

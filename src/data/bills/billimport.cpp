@@ -635,9 +635,9 @@ QString taughtItem(const CategoryItems& items) {
 }  // namespace
 
 // What a stored file of another program teaches for its categories, for that program's next
-// file. A rule's item is the rule's to give (a rule deleted later stops giving it), a refund's is
-// its payment's, and the rest's is no choice for a category; the rest, a hand choice excepted,
-// is no more remembered than it is for a counterpart. What a category is not taught stays as it was.
+// file. Rows a rule decided say nothing of their category (a rule deleted later stops giving its
+// item), nor do refunds, which follow their payments; a row that went to the rest by itself says
+// the category has no item yet. What a category is not taught stays as it was.
 void BillImporter::rememberCategoryChoices(const ImportPlan& plan) {
     if (!fromOtherProgram(plan.format)) return;
     QHash<QString, CategoryItems> categories;  // by choice key
