@@ -23,12 +23,13 @@ QString billSource(BillFormat format) {
     return QStringLiteral("unknown");
 }
 
-bool fromOtherProgram(BillFormat format) { return format >= BillFormat::Qif; }
+bool bringsOwnCategories(BillFormat format) { return format >= BillFormat::Qif && format != BillFormat::Ofx; }
 
 QString otherProgramName(const QString& source) {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("qif"), QStringLiteral("QIF")},           {QStringLiteral("ofx"), QStringLiteral("OFX")},
-        {QStringLiteral("homebank"), QStringLiteral("HomeBank")}, {QStringLiteral("gnucash"), QStringLiteral("GnuCash")},
+        {QStringLiteral("qif"), QStringLiteral("QIF")},
+        {QStringLiteral("homebank"), QStringLiteral("HomeBank")},
+        {QStringLiteral("gnucash"), QStringLiteral("GnuCash")},
         {QStringLiteral("mmex"), QStringLiteral("Money Manager Ex")}};
     return names.value(source, source);
 }

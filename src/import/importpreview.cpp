@@ -67,7 +67,7 @@ void ImportPreviewModel::applyEdits() {
 bool ImportPreviewModel::spreadByCategory(int origin) {
     followers_.remove(origin);
     const PlannedRow chosen = plan_->rows.at(origin);
-    if (!fromOtherProgram(plan_->format) || chosen.bill.category.isEmpty()) return false;
+    if (!bringsOwnCategories(plan_->format) || chosen.bill.category.isEmpty()) return false;
     bool spread = false;
     for (int i = 0; i < plan_->rows.size(); ++i) {
         if (i == origin || edits_.value(i).item || followers_.value(i, origin) != origin) continue;

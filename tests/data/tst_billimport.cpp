@@ -44,7 +44,7 @@ BillReadResult lunchesFile(BillFormat format, int file, int rows = 3) {
 BillFormat formatNamed(const QString& name) {
     static const QHash<QString, BillFormat> formats = {
         {"qif", BillFormat::Qif},         {"gnucash", BillFormat::GnuCash}, {"gnucash-sqlite", BillFormat::GnuCashSqlite},
-        {"homebank", BillFormat::HomeBank}, {"alipay", BillFormat::AlipayApp}};
+        {"homebank", BillFormat::HomeBank}, {"alipay", BillFormat::AlipayApp}, {"ofx", BillFormat::Ofx}};
     if (!formats.contains(name)) qFatal("no format %s", qPrintable(name));
     return formats.value(name);
 }
@@ -506,6 +506,7 @@ void TestBillImport::categoriesOfAProgramAreRemembered_data() {
     QTest::newRow("another program's category of the same text") << QStringList{"qif 餐饮 - -"} << "homebank" << "其他" << rest;
     QTest::newRow("a wallet bill's category of the same text") << QStringList{"qif 餐饮 - -"} << "alipay" << "其他" << rest;
     QTest::newRow("a wallet bill teaches no category") << QStringList{"alipay 餐饮 - -"} << "alipay" << "其他" << rest;
+    QTest::newRow("an OFX statement's transaction type is no category") << QStringList{"ofx 餐饮 - -"} << "ofx" << "其他" << rest;
     QTest::newRow("a later hand choice replaces it") << QStringList{"qif 餐饮 - -", "qif 交通 交通 -"} << "qif" << "交通"
                                                      << remembered;
     QTest::newRow("the item most rows were given by hand") << QStringList{"qif 服装 交通 交通"} << "qif" << "交通" << remembered;
@@ -551,8 +552,9 @@ void TestBillImport::categoriesOfAProgramAreRemembered() {
             last = importLunches(formatNamed(verb), words);
         }
     }
-    // Wallet bills have categories of the wallet's, not the user's: none is kept for them.
-    for (const CategoryChoice& choice : importer->categoryChoices()) QVERIFY(choice.source != QLatin1String("alipay"));
+    // A wallet's categories are its own, a statement's its bank's, not the user's: none is kept.
+    for (const CategoryChoice& choice : importer->categoryChoices())
+        QVERIFY(choice.source != QLatin1String("alipay") && choice.source != QLatin1String("ofx"));
     BillReadResult next = lunchesFile(formatNamed(probe), 99, 4);
     next.rows.remove(0, 3);  // Cafe D, of no choice
     const ImportPlan planned = importer->plan("next", next, importer->chooser(next.format));

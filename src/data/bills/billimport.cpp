@@ -290,7 +290,7 @@ ItemChooser BillImporter::chooser(BillFormat format) const {
     ItemChooser chooser(rules(), last, items(ImportLedger::Payout), items(ImportLedger::Income));
     for (ImportLedger ledger : {ImportLedger::Payout, ImportLedger::Income})
         if (chooser.hasItem(ledger, rest.value(ledger))) chooser.setFallback(ledger, rest.value(ledger));
-    if (fromOtherProgram(format)) {
+    if (bringsOwnCategories(format)) {
         QHash<QString, QString> categories;
         QSqlQuery remembered = ExecuteStatement(
             connection_, QStringLiteral("SELECT ledger, category, xiangmu FROM import_category_choice WHERE source = ?"),
@@ -639,10 +639,11 @@ QString taughtItem(const CategoryItems& items) {
 // item), nor do refunds, which follow their payments; a row that went to the rest by itself says
 // the category has no item yet. What a category is not taught stays as it was.
 void BillImporter::rememberCategoryChoices(const ImportPlan& plan) {
-    if (!fromOtherProgram(plan.format)) return;
+    if (!bringsOwnCategories(plan.format)) return;
     QHash<QString, CategoryItems> categories;  // by choice key
     for (const PlannedRow& row : plan.rows) {
         if (!row.willImport() || row.bill.category.isEmpty() || row.xiangmu.isEmpty()) continue;
+        if (row.ledger != ImportLedger::Payout && row.ledger != ImportLedger::Income) continue;
         if (row.basis == ItemBasis::Rule || row.basis == ItemBasis::Payment) continue;
         CategoryItems& items = categories[ItemChooser::choiceKey(row.ledger, row.bill.category)];
         items.ledger = row.ledger;
