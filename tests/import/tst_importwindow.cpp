@@ -133,12 +133,15 @@ void TestImportWindow::editedItemIsStoredAndRememberedForTheCounterpart() {
 // stays as corrected. The next file of the program maps the category by itself, until the
 // rules window forgets it.
 void TestImportWindow::handChoiceForACategoryGoesForTheProgramsNextFile() {
+    BillImporter(connection.get()).saveRules({{1, ItemRule::Field::Counterpart, QStringLiteral("Rail"), ImportLedger::Payout,
+                                                QStringLiteral("交通")}});
     window->openFile(write("march.qif", "!Type:Cash\nD03/14/2024\nT-35.5\nPCafe A\nLFood:Lunch\n^\n"
                                         "D03/15/2024\nT-28\nPCafe B\nLFood:Lunch\n^\n"
                                         "D03/16/2024\nT-31\nPCafe C\nLFood:Lunch\n^\n"
-                                        "D03/16/2024\nT-88\nPCafe A\nLFood:Dinner\n^\n"));
+                                        "D03/16/2024\nT-88\nPCafe A\nLFood:Dinner\n^\n"
+                                        "D03/17/2024\nT-22\nPRail Cafe\nLFood:Lunch\n^\n"));
     ImportPreviewModel* model = window->previewModel();
-    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->rowCount(), 5);
     QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("其他"));
     QCOMPARE(cell(1, ImportPreviewModel::Category), QStringLiteral("Food:Lunch"));
     QVERIFY(model->setData(model->index(0, ImportPreviewModel::Item), QStringLiteral("餐饮"), Qt::EditRole));
@@ -148,6 +151,7 @@ void TestImportWindow::handChoiceForACategoryGoesForTheProgramsNextFile() {
         QCOMPARE(cell(row, ImportPreviewModel::Basis), QStringLiteral("同类别“Food:Lunch”的手工选择"));
     }
     QCOMPARE(cell(3, ImportPreviewModel::Item), QStringLiteral("其他"));  // another category
+    QCOMPARE(cell(4, ImportPreviewModel::Item), QStringLiteral("交通"));  // the rule's, as the next file gives it
     QVERIFY(model->setData(model->index(2, ImportPreviewModel::Item), QStringLiteral("交通"), Qt::EditRole));
     QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("餐饮"));
     // Decided anew for another item for the rest, the rows keep what the hand gave them.
@@ -157,7 +161,7 @@ void TestImportWindow::handChoiceForACategoryGoesForTheProgramsNextFile() {
     QCOMPARE(cell(3, ImportPreviewModel::Item), QStringLiteral("日用品"));
     control<QPushButton>("Btn_Import")->click();
     QCOMPARE(db->scalar("SELECT group_concat(xiangmu, ' ') FROM (SELECT xiangmu FROM payout ORDER BY Id)").toString(),
-             QStringLiteral("餐饮 餐饮 交通 日用品"));
+             QStringLiteral("餐饮 餐饮 交通 日用品 交通"));
 
     const QString april = write("april.qif", "!Type:Cash\nD04/14/2024\nT-26\nPCafe D\nLFood:Lunch\n^\n");
     window->openFile(april);
