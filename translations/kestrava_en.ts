@@ -154,6 +154,14 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>已于 %1 导入（按日期、时间、金额和交易对方认出）</source>
         <translation>Imported on %1 (recognised by date, time, amount and counterparty)</translation>
     </message>
+    <message>
+        <source>同类别“%1”的手工选择</source>
+        <translation>Set by hand for category “%1”</translation>
+    </message>
+    <message>
+        <source>以前的选择：类别“%1”</source>
+        <translation>Chosen before for category “%1”</translation>
+    </message>
 </context>
 <context>
     <name>BillReader</name>
@@ -724,6 +732,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>项目依据</source>
         <translation>Item from</translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation>Category</translation>
     </message>
 </context>
 <context>
@@ -2511,6 +2523,22 @@ These %1 records were changed after the import and are kept:
     <message>
         <source>第 %1 条规则不完整：优先级写数字，字段写“交易对方”“商品说明”或“交易分类”，账目写“支出”或“收入”，关键词和项目不能为空。</source>
         <translation>Rule %1 is incomplete: the priority is a number, the field &quot;Counterparty&quot;, &quot;Goods&quot; or &quot;Category&quot;, the ledger &quot;Expense&quot; or &quot;Income&quot;, and keyword and item must not be empty.</translation>
+    </message>
+    <message>
+        <source>从其他软件的文件导入时，为各个类别选的项目按软件记住：同一软件的下一个文件，这个类别的行归入同一项目（上面的规则优先）。忘记一条，下次就重新决定。</source>
+        <translation>The items chosen for the categories of another program&apos;s files are remembered per program: in that program&apos;s next file, the category&apos;s rows go under the same item (the rules above come first). Forget one, and it is decided anew next time.</translation>
+    </message>
+    <message>
+        <source>忘记所选</source>
+        <translation>Forget selected</translation>
+    </message>
+    <message>
+        <source>软件</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Category</translation>
     </message>
 </context>
 <context>
