@@ -219,6 +219,8 @@ private:
     // What the inputs show when a record is started, against which somethingTyped tells.
     void noteStartingTexts();
     QPushButton* saveButton() const;
+    // 新建, 修改 or 删除 (whatever each says at the moment).
+    bool isLedgerButton(const QObject* object) const;
     void pressIfOffered(QPushButton* button, const QString& caption);
 
     TLedgerControls c_;
