@@ -2018,6 +2018,26 @@ The database file keeps its present content. If you need the changes in the log,
         <source>余额 %1</source>
         <translation>balance %1</translation>
     </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>%1年</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1 至 %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>%1 起</source>
+        <translation>from %1</translation>
+    </message>
+    <message>
+        <source>至 %1</source>
+        <translation>to %1</translation>
+    </message>
 </context>
 <context>
     <name>THomepageFm</name>

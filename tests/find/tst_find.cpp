@@ -173,6 +173,8 @@ private slots:
     void viewOpensFromMenuToolbarAndShortcut();
     void viewFindsAsTheUserTypes();
     void viewFilters();
+    void viewNamesTheDateRange_data();
+    void viewNamesTheDateRange();
     void viewListsTheNewestAndCountsAll();
     void viewOpensTheRecordInItsEditor_data();
     void viewOpensTheRecordInItsEditor();
@@ -403,6 +405,56 @@ void TestFind::viewFilters() {
     FindFm->Search();
     QCOMPARE(session.column(4), QStringList{"8000.5"});
     TFindFm::Today = &QDate::currentDate;
+}
+
+void TestFind::viewNamesTheDateRange_data() {
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no dates") << QDate() << QDate() << "任意";
+    QTest::newRow("this month") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << "本月";
+    QTest::newRow("last year") << QDate(2023, 1, 1) << QDate(2023, 12, 31) << "去年";
+    QTest::newRow("another month") << QDate(2023, 2, 1) << QDate(2023, 2, 28) << "2023年02月";
+    QTest::newRow("another year") << QDate(2021, 1, 1) << QDate(2021, 12, 31) << "2021年";
+    QTest::newRow("one day") << QDate(2024, 3, 2) << QDate(2024, 3, 2) << "2024-03-02";
+    QTest::newRow("a range") << QDate(2024, 2, 5) << QDate(2024, 3, 1) << "2024-02-05 至 2024-03-01";
+    QTest::newRow("from a day") << QDate(2024, 2, 5) << QDate() << "2024-02-05 起";
+    QTest::newRow("up to a day") << QDate() << QDate(2024, 2, 5) << "至 2024-02-05";
+}
+
+// Criteria set from elsewhere (a figure's records) show their date range in 日期 as well as
+// in the two date boxes, never 任意 over a range; so does a range typed by hand.
+void TestFind::viewNamesTheDateRange() {
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, shown);
+    Session session;
+    TFindFm::Today = fixedToday;
+    const auto restoreToday = qScopeGuard([] { TFindFm::Today = &QDate::currentDate; });
+    auto* period = session.control<QComboBox>("CmbBx_Period");
+    TFindCriteria wanted;
+    wanted.from = from;
+    wanted.to = to;
+    FindFm->showCriteria(wanted);
+    QCOMPARE(period->currentText(), shown);
+    // Chosen again, the range shown keeps its dates; a quick choice puts its own in place.
+    period->setCurrentIndex(period->currentIndex());
+    FindFm->CmbBx_PeriodChange();
+    QCOMPARE(FindFm->criteria().from, from);
+    QCOMPARE(FindFm->criteria().to, to);
+    QCOMPARE(period->currentText(), shown);
+    period->setCurrentIndex(period->findText("今年"));
+    FindFm->CmbBx_PeriodChange();
+    QCOMPARE(period->currentText(), QStringLiteral("今年"));
+    QCOMPARE(period->count(), 5);
+
+    // Typed by hand: the name follows each date as it becomes one.
+    auto* fromBox = session.control<QLineEdit>("Edt_From");
+    fromBox->clear();
+    typeInto(fromBox, "2024-01-0");
+    QCOMPARE(period->currentText(), QStringLiteral("至 2024-12-31"));
+    typeInto(fromBox, "1");
+    QCOMPARE(period->currentText(), QStringLiteral("今年"));
 }
 
 void TestFind::viewListsTheNewestAndCountsAll() {

@@ -168,6 +168,8 @@ private slots:
                  QString("2026-03-01"));
         QCOMPARE(FindFm->panChild()->findChild<QLineEdit*>("Edt_To")->text(),
                  QString("2026-03-31"));
+        QCOMPARE(FindFm->panChild()->findChild<QComboBox*>("CmbBx_Period")->currentText(),
+                 QString("2026年03月"));
         QCOMPARE(FindFm->panChild()->findChild<QComboBox*>("CmbBx_Item")->currentText(),
                  grid->Cells(2, 0));
         QCOMPARE(FindFm->panChild()->findChild<QComboBox*>("CmbBx_Ledger")->currentIndex(),
