@@ -452,6 +452,7 @@ bool TLedgerEditor::showRecord(qint64 id) {
     }
     c_.radioAll->setChecked(true);
     Radio_Btn_allClick();
+    recordShown();
     return true;
 }
 

@@ -150,6 +150,8 @@ protected:
     virtual void FirstRunSteps() {}
     // A record of the editor's table has just been stored by 保存 and is the current one.
     virtual void recordSaved() {}
+    // showRecord made a record found elsewhere the current one.
+    virtual void recordShown() {}
 
     void SetDataStatus(TNowDataStatus status);
     // True when every required input shows some text; otherwise tells the user once.

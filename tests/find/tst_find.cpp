@@ -27,6 +27,7 @@
 #include "editors/frmPayout.h"
 #include "find/findcommand.h"
 #include "find/frmfind.h"
+#include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
 #include "support/scripteddialogs.h"
@@ -495,6 +496,13 @@ void TestFind::viewOpensTheRecordInItsEditor() {
     QCOMPARE(editor->panChild()->parentWidget(), MainFm->PanWorkArea);
     QCOMPARE(table->FieldByName("beizhu")->AsString(), note);
     QCOMPARE(session.dialogs.count(), 0);
+    if (editor != PayoutFm) return;
+    // The per-day table beside it shows the record's month (2023-06), not the month of today.
+    QCOMPARE(editor->panChild()->findChild<TSpinEdit*>("SpEdit_Year_lst")->text(), QStringLiteral("2023"));
+    QCOMPARE(editor->panChild()->findChild<QComboBox*>("CmbBx_Month_lst")->currentText(), QStringLiteral("06"));
+    const auto* daily = editor->panChild()->findChild<TStringGrid*>("StrGrd_PayoutDispaly");
+    QCOMPARE(daily->RowCount(), 30 + 2);
+    QCOMPARE(daily->Cells(0, 10), QStringLiteral("2023年06月10日"));
 }
 
 void TestFind::viewExportsEveryMatch() {
