@@ -551,8 +551,8 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>FindCommand</name>
     <message>
-        <source>用法: kestrava --find 文字… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</source>
-        <translation>Usage: kestrava --find WORD… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</translation>
+        <source>用法: kestrava --find 文字… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--card 银行-账号] [--limit N] [--total-only]</source>
+        <translation>Usage: kestrava --find WORD… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--card BANK-ACCOUNT] [--limit N] [--total-only]</translation>
     </message>
     <message>
         <source>%1 的日期“%2”无效，应为 yyyy-MM-dd。</source>

@@ -209,6 +209,13 @@ void TestFind::commandFilters() {
     QCOMPARE(result.out, QStringLiteral("bank\t1\t2024-02-10\t张三\t存入\t5000\t\n"
                                         "total\t1\tincome\t0\t0\tpayout\t0\t0\tbank\t1\t5000\n"));
     QCOMPARE(runFind(db.path(), {"--to", "2024-02-05", "--find", "李四"}).out.count('\n'), 3);
+    // --card: that account's movements alone, as the view's 账户 keeps them; 张三's income and
+    // payout hold no account.
+    const Command card = runFind(db.path(), {"--find", "张三", "--card", "6222-0001"});
+    QCOMPARE(card.status, 0);
+    QCOMPARE(card.out, result.out);
+    QCOMPARE(runFind(db.path(), {"--card", "6222-000", "--find", "张三"}).out,
+             QStringLiteral("total\t0\tincome\t0\t0\tpayout\t0\t0\tbank\t0\t0\n"));
 }
 
 void TestFind::commandRefusesBadArguments_data() {
@@ -243,6 +250,10 @@ void TestFind::commandRefusesBadArguments_data() {
                                              << "--ledger 后缺少值。" << "--ledger needs a value.";
     QTest::newRow("option twice") << QStringList{"--find", "餐", "--ledger", "bank", "--ledger", "income"}
                                   << "选项 --ledger 只能给一次。" << "The option --ledger may be given only once.";
+    QTest::newRow("blank card") << QStringList{"--find", "餐", "--card", " "} << "--card 后缺少值。"
+                                << "--card needs a value.";
+    QTest::newRow("card twice") << QStringList{"--find", "张三", "--card", "6222-0001", "--card", "6222-0002"}
+                                << "选项 --card 只能给一次。" << "The option --card may be given only once.";
     QTest::newRow("text twice") << QStringList{"--find", "餐", "--find", "饭"} << "选项 --find 只能给一次。"
                                 << "The option --find may be given only once.";
     QTest::newRow("from after to") << QStringList{"--find", "餐", "--from", "2024-03-02", "--to", "2024-03-01"}
