@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <random>
 
 #include "app/frmmain.h"
@@ -14,6 +15,7 @@
 #include "data/ledger/frmdata.h"
 #include "data/ledger/ledgerstats.h"
 #include "find/frmfind.h"
+#include "kit/charts.h"
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
@@ -92,6 +94,27 @@ QString listedSum() {
 bool opensRecords(TStringGrid* grid, int col, int row) {
     FindFm = nullptr;
     emit grid->activated(grid->model()->index(row - grid->FixedRows(), col - grid->FixedCols()));
+    return FindFm != nullptr;
+}
+
+// A click of the mouse where a chart of a fresh home page draws a point; whether it opened the
+// find view.
+// A chart of a fresh home page, its charts shown.
+const TChartView* shownChart(const char* name) {
+    MainFm->Tl_Btn_homepageClick();
+    HomepageFm->panChild()->findChild<QToolButton*>("Btn_ShowCharts")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return HomepageFm->panChild()->findChild<TChartView*>(name);
+}
+
+bool clickOpensRecords(const char* chartName, const std::function<std::optional<QPoint>(const TChartView*)>& at) {
+    const TChartView* chart = shownChart(chartName);
+    const std::optional<QPoint> point = at(chart);
+    if (!point) qFatal("nothing drawn there");
+    QWidget* target = chart->childAt(*point);
+    if (!target) qFatal("no widget under the point");
+    FindFm = nullptr;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(chart, *point));
     return FindFm != nullptr;
 }
 
@@ -187,6 +210,37 @@ private slots:
         for (const TFindHit& hit : FindFm->results()) QCOMPARE(hit.card, bank->Cells(0, 2));
         QTRY_VERIFY(FindFm->panChild()->findChild<QLabel*>("Lbl_Totals")->text().contains(
             "；余额 " + bank->Cells(1, 2)));
+    }
+
+    // A click on an account's bar of the bank chart opens its movements, on an item's slice of the
+    // payout ring its payouts of the year: the records whose exact sum the bar or slice draws.
+    void chartsOpenTheirRecords() {
+        TestDatabase db;
+        generatedLedger(db);
+        LedgerSession session(db, LedgerSession::Editor::Income);
+        MainFm->resize(1200, 900);
+        MainFm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(MainFm));
+        const Charts::Bars bank = shownChart("Chart_Bank")->shownBars();
+        QCOMPARE(bank.categories, (QStringList{"工商银行-6222", "建设银行-4367"}));
+        for (int account = 0; account < bank.categories.size(); ++account) {
+            QVERIFY(clickOpensRecords("Chart_Bank", [account](const TChartView* chart) { return chart->barPosition(0, account); }));
+            QCOMPARE(FindFm->criteria().card, bank.categories[account]);
+            QCOMPARE(FindFm->criteria().ledger, TLedgerKind::Bank);
+            QCOMPARE(listedSum(), FloatToStr(bank.series[0].values[account]));
+        }
+        const Charts::Shares ring = shownChart("Chart_PayoutShare")->shownShares();
+        int opened = 0;
+        for (int item = 0; item < ring.labels.size(); ++item) {
+            if (ring.values[item] <= 0) continue;
+            QVERIFY(clickOpensRecords("Chart_PayoutShare", [item](const TChartView* chart) { return chart->slicePosition(item); }));
+            ++opened;
+            QCOMPARE(FindFm->criteria().item, ring.labels[item]);
+            QCOMPARE(FindFm->criteria().from, QDate(2026, 1, 1));
+            QCOMPARE(FindFm->criteria().to, QDate(2026, 12, 31));
+            QCOMPARE(listedSum(), FloatToStr(ring.values[item]));
+        }
+        QCOMPARE(opened, kItems.size());
     }
 
     // A budget's spent opens the item's payouts of the month; the month's own total every payout.
