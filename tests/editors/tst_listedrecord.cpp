@@ -78,6 +78,16 @@ void addEditorColumn() {
     QTest::addColumn<Editor>("editor");
 }
 
+// One row per editor and action, in a column "action".
+void addEditorActionRows(std::initializer_list<const char*> actions) {
+    QTest::addColumn<QString>("action");
+    for (const char* action : actions) {
+        QTest::addRow("income, %s", action) << Editor::Income << QString::fromLatin1(action);
+        QTest::addRow("payout, %s", action) << Editor::Payout << QString::fromLatin1(action);
+        QTest::addRow("bank, %s", action) << Editor::Bank << QString::fromLatin1(action);
+    }
+}
+
 void addEditorRows(const char* what) {
     QTest::addRow("income, %s", what) << Editor::Income;
     QTest::addRow("payout, %s", what) << Editor::Payout;
@@ -104,12 +114,7 @@ private slots:
 
 void TstListedRecord::chosenRowIsActedOn_data() {
     addEditorColumn();
-    QTest::addColumn<QString>("action");
-    for (const char* action : {"delete", "modify"}) {
-        QTest::addRow("income, %s", action) << Editor::Income << QString::fromLatin1(action);
-        QTest::addRow("payout, %s", action) << Editor::Payout << QString::fromLatin1(action);
-        QTest::addRow("bank, %s", action) << Editor::Bank << QString::fromLatin1(action);
-    }
+    addEditorActionRows({"delete", "modify"});
 }
 
 // Listing moves the inputs to the list's first row (the table's record is not listed);
@@ -241,12 +246,7 @@ void TstListedRecord::listHoldsStillWhileEditing() {
 
 void TstListedRecord::doubleClickOnSaveSavesOnce_data() {
     addEditorColumn();
-    QTest::addColumn<QString>("action");
-    for (const char* action : {"new", "modify"}) {
-        QTest::addRow("income, %s", action) << Editor::Income << QString::fromLatin1(action);
-        QTest::addRow("payout, %s", action) << Editor::Payout << QString::fromLatin1(action);
-        QTest::addRow("bank, %s", action) << Editor::Bank << QString::fromLatin1(action);
-    }
+    addEditorActionRows({"new", "modify"});
 }
 
 // A double click on 保存 as the window system delivers it (press, release, press, double

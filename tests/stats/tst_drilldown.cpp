@@ -19,6 +19,7 @@
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
+#include "support/chartclicks.h"
 #include "support/ledgersession.h"
 #include "support/testdatabase.h"
 
@@ -97,25 +98,12 @@ bool opensRecords(TStringGrid* grid, int col, int row) {
     return FindFm != nullptr;
 }
 
-// A click of the mouse where a chart of a fresh home page draws a point; whether it opened the
-// find view.
 // A chart of a fresh home page, its charts shown.
 const TChartView* shownChart(const char* name) {
     MainFm->Tl_Btn_homepageClick();
     HomepageFm->panChild()->findChild<QToolButton*>("Btn_ShowCharts")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return HomepageFm->panChild()->findChild<TChartView*>(name);
-}
-
-bool clickOpensRecords(const char* chartName, const std::function<std::optional<QPoint>(const TChartView*)>& at) {
-    const TChartView* chart = shownChart(chartName);
-    const std::optional<QPoint> point = at(chart);
-    if (!point) qFatal("nothing drawn there");
-    QWidget* target = chart->childAt(*point);
-    if (!target) qFatal("no widget under the point");
-    FindFm = nullptr;
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(chart, *point));
-    return FindFm != nullptr;
 }
 
 }  // namespace
@@ -224,7 +212,8 @@ private slots:
         const Charts::Bars bank = shownChart("Chart_Bank")->shownBars();
         QCOMPARE(bank.categories, (QStringList{"工商银行-6222", "建设银行-4367"}));
         for (int account = 0; account < bank.categories.size(); ++account) {
-            QVERIFY(clickOpensRecords("Chart_Bank", [account](const TChartView* chart) { return chart->barPosition(0, account); }));
+            const TChartView* chart = shownChart("Chart_Bank");
+            QVERIFY(clickOpensRecords(chart, chart->barPosition(0, account)));
             QCOMPARE(FindFm->criteria().card, bank.categories[account]);
             QCOMPARE(FindFm->criteria().ledger, TLedgerKind::Bank);
             QCOMPARE(listedSum(), FloatToStr(bank.series[0].values[account]));
@@ -233,7 +222,8 @@ private slots:
         int opened = 0;
         for (int item = 0; item < ring.labels.size(); ++item) {
             if (ring.values[item] <= 0) continue;
-            QVERIFY(clickOpensRecords("Chart_PayoutShare", [item](const TChartView* chart) { return chart->slicePosition(item); }));
+            const TChartView* chart = shownChart("Chart_PayoutShare");
+            QVERIFY(clickOpensRecords(chart, chart->slicePosition(item)));
             ++opened;
             QCOMPARE(FindFm->criteria().item, ring.labels[item]);
             QCOMPARE(FindFm->criteria().from, QDate(2026, 1, 1));
