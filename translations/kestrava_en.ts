@@ -17,12 +17,16 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>AutoBackup</name>
     <message>
-        <source>自动备份失败，原有的备份均未改变：%1</source>
-        <translation>The automatic backup failed; the existing backups are unchanged: %1</translation>
-    </message>
-    <message>
         <source>数据库文件已损坏，这次没有做自动备份，原有的备份都保留着。</source>
         <translation>The database file is damaged, so no automatic backup was made this time; the existing backups are kept.</translation>
+    </message>
+    <message>
+        <source>自动备份失败，因为%1；原有的备份均未改变。</source>
+        <translation>The automatic backup failed because %1; the earlier backups are unchanged.</translation>
+    </message>
+    <message>
+        <source>无法建立备份文件夹“%1”</source>
+        <translation>the backup folder &apos;%1&apos; cannot be created</translation>
     </message>
 </context>
 <context>
@@ -485,10 +489,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>DatabaseFiles</name>
     <message>
-        <source>数据库备份失败，数据库和原有的备份均未改变：%1</source>
-        <translation>The backup failed; the database and the existing backups are unchanged: %1</translation>
-    </message>
-    <message>
         <source>数据库压缩失败，数据库未改变：%1</source>
         <translation>Compacting failed; the database is unchanged: %1</translation>
     </message>
@@ -504,6 +504,50 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>不能从 &apos;%1&apos; 恢复，数据库未改变：%2</source>
         <translation>Cannot restore from &apos;%1&apos;; the database is unchanged: %2</translation>
     </message>
+    <message>
+        <source>数据库文件已损坏</source>
+        <translation>the database file is damaged</translation>
+    </message>
+    <message>
+        <source>数据库正被另一个程序使用</source>
+        <translation>another program is using the database</translation>
+    </message>
+    <message>
+        <source>备份所在的磁盘空间不足</source>
+        <translation>the disk of the backup is full</translation>
+    </message>
+    <message>
+        <source>备份文件超出了备份所在磁盘允许的文件大小</source>
+        <translation>the backup is larger than the backup&apos;s disk allows a file to be</translation>
+    </message>
+    <message>
+        <source>数据库文件“%1”已不在</source>
+        <translation>the database file &apos;%1&apos; is no longer there</translation>
+    </message>
+    <message>
+        <source>文件夹“%1”不存在</source>
+        <translation>the folder &apos;%1&apos; does not exist</translation>
+    </message>
+    <message>
+        <source>文件夹“%1”不能写入</source>
+        <translation>the folder &apos;%1&apos; cannot be written</translation>
+    </message>
+    <message>
+        <source>复制数据库时出错（%1）</source>
+        <translation>copying the database failed (%1)</translation>
+    </message>
+    <message>
+        <source>数据库备份失败，因为%1；数据库和原有的备份均未改变。</source>
+        <translation>The database was not backed up because %1; the database and the earlier backup are unchanged.</translation>
+    </message>
+    <message>
+        <source>复制出的记录与数据库中的不一致</source>
+        <translation>the copy&apos;s records differ from the database&apos;s</translation>
+    </message>
+    <message>
+        <source>复制期间数据库一直在被修改</source>
+        <translation>the database kept changing while it was copied</translation>
+    </message>
 </context>
 <context>
     <name>Dialogs</name>
@@ -515,8 +559,8 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>FindCommand</name>
     <message>
-        <source>用法: kestrava --find 文字… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</source>
-        <translation>Usage: kestrava --find WORD… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</translation>
+        <source>用法: kestrava --find 文字… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--card 银行-账号] [--limit N] [--total-only]</source>
+        <translation>Usage: kestrava --find WORD… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--card BANK-ACCOUNT] [--limit N] [--total-only]</translation>
     </message>
     <message>
         <source>%1 的日期“%2”无效，应为 yyyy-MM-dd。</source>
@@ -2029,6 +2073,26 @@ The database file keeps its present content. If you need the changes in the log,
     <message>
         <source>余额 %1</source>
         <translation>balance %1</translation>
+    </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>%1年</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1 至 %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>%1 起</source>
+        <translation>from %1</translation>
+    </message>
+    <message>
+        <source>至 %1</source>
+        <translation>to %1</translation>
     </message>
 </context>
 <context>
