@@ -154,6 +154,18 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>已于 %1 导入（按日期、时间、金额和交易对方认出）</source>
         <translation>Imported on %1 (recognised by date, time, amount and counterparty)</translation>
     </message>
+    <message>
+        <source>银行</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>退款，冲减支出</source>
+        <translation>Refund, taken off the expenses</translation>
+    </message>
+    <message>
+        <source>同一笔转账的另一侧，已按第 %1 行记入银行账</source>
+        <translation>The other side of the same transfer, already booked in the bank ledger from line %1</translation>
+    </message>
 </context>
 <context>
     <name>BillReader</name>
@@ -635,10 +647,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>Use --person to say whose bill this is: %1</translation>
     </message>
     <message>
-        <source>已导入 %1 条记录：支出 %2，收入 %3。</source>
-        <translation>Imported %1 records: expenses %2, income %3.</translation>
-    </message>
-    <message>
         <source>无法导入“%1”：%2</source>
         <translation>Cannot import &quot;%1&quot;: %2</translation>
     </message>
@@ -679,12 +687,20 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>Say which with --date-order mdy (month/day/year) or --date-order dmy (day/month/year).</translation>
     </message>
     <message>
-        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] [--total-only]</source>
-        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest ITEM] [--income-rest ITEM] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] [--total-only]</translation>
-    </message>
-    <message>
         <source>……</source>
         <translation>…</translation>
+    </message>
+    <message>
+        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--date-order mdy|dmy] [--person-from-payee] [--with-suspects] [--dry-run] [--limit N] [--total-only]</source>
+        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest EXPENSE_ITEM] [--income-rest INCOME_ITEM] [--date-order mdy|dmy] [--person-from-payee] [--with-suspects] [--dry-run] [--limit N] [--total-only]</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条记录：支出 %2，收入 %3。</source>
+        <translation>Imported %1 records: expenses %2, income %3.</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条记录：支出 %2，收入 %3，银行存入 %4，取出 %5。</source>
+        <translation>Imported %1 records: expenses %2, income %3, bank deposits %4, withdrawals %5.</translation>
     </message>
 </context>
 <context>
@@ -2365,6 +2381,18 @@ These %1 records were changed after the import and are kept:
     <message>
         <source>选“是”按“月/日/年”读取，选“否”按“日/月/年”读取。</source>
         <translation>Choose &quot;Yes&quot; to read them as month/day/year, &quot;No&quot; as day/month/year.</translation>
+    </message>
+    <message>
+        <source>人员取自收款人</source>
+        <translation>Person from payee</translation>
+    </message>
+    <message>
+        <source>其他软件的文件中，每行的收款人就是这笔账的人员；收款人为空或超过 10 个字的行归入左边选的家庭成员。</source>
+        <translation>In another program&apos;s file, each row&apos;s payee is the person of the record; rows whose payee is empty or longer than 10 characters go to the family member chosen on the left.</translation>
+    </message>
+    <message>
+        <source>；银行 %1 笔，存入 %2 元，取出 %3 元</source>
+        <translation>; bank %1 records, deposits %2, withdrawals %3</translation>
     </message>
 </context>
 <context>

@@ -47,7 +47,10 @@ TImportFm::TImportFm(TConnection* connection, QWidget* parent)
 TImportFm::~TImportFm() = default;
 
 void TImportFm::fillChoices() {
-    ui->Cmb_Person->addItems(importer_.familyMembers());
+    const QStringList family = importer_.familyMembers();
+    ui->Cmb_Person->addItems(family);
+    // A ledger new to its household knows nobody yet: the other program's payees are its people.
+    ui->Chk_PersonFromPayee->setChecked(family.isEmpty());
     ui->Cmb_Profile->addItem(tr("自动识别"));
     ui->Cmb_Profile->addItems(importer_.profileNames());
     const ItemChooser chooser = importer_.chooser();
@@ -70,6 +73,9 @@ void TImportFm::connectHandlers() {
     // keeping what the user set by hand.
     connect(ui->Cmb_Profile, &QComboBox::currentIndexChanged, this, guarded([this] {
                 if (!file_.isEmpty()) openFile(file_);
+            }));
+    connect(ui->Chk_PersonFromPayee, &QCheckBox::toggled, this, guarded([this] {
+                if (read_.ok()) planRows(KeepEdits::Yes);
             }));
     for (QComboBox* rest : {ui->Cmb_PayoutRest, ui->Cmb_IncomeRest})
         connect(rest, &QComboBox::currentIndexChanged, this, guarded([this] {
@@ -128,23 +134,28 @@ void TImportFm::planRows(KeepEdits keep) {
     chooser_.emplace(importer_.chooser());
     chooser_->setFallback(ImportLedger::Payout, ui->Cmb_PayoutRest->currentText());
     chooser_->setFallback(ImportLedger::Income, ui->Cmb_IncomeRest->currentText());
-    plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_);
+    plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_, ui->Chk_PersonFromPayee->isChecked());
     model_->setPlan(&plan_, &*chooser_, keep == KeepEdits::Yes);
     ui->Grid_Preview->resizeColumnsToContents();
     showTotals();
 }
 
 void TImportFm::showTotals() {
-    int payouts = 0;
-    int incomes = 0;
-    for (const PlannedRow& row : plan_.rows)
-        if (row.willImport()) ++(row.ledger == ImportLedger::Income ? incomes : payouts);
-    ui->Lbl_Totals->setText(tr("将导入：支出 %1 笔，共 %2 元；收入 %3 笔，共 %4 元")
-                                .arg(payouts)
-                                .arg(FloatToStr(plan_.total(ImportLedger::Payout)))
-                                .arg(incomes)
-                                .arg(FloatToStr(plan_.total(ImportLedger::Income))));
-    ui->Btn_Import->setEnabled(payouts + incomes > 0);
+    const int payouts = plan_.count(ImportLedger::Payout);
+    const int incomes = plan_.count(ImportLedger::Income);
+    const int movements = plan_.count(ImportLedger::Bank);
+    QString totals = tr("将导入：支出 %1 笔，共 %2 元；收入 %3 笔，共 %4 元")
+                         .arg(payouts)
+                         .arg(FloatToStr(plan_.total(ImportLedger::Payout)))
+                         .arg(incomes)
+                         .arg(FloatToStr(plan_.total(ImportLedger::Income)));
+    if (movements > 0)
+        totals += tr("；银行 %1 笔，存入 %2 元，取出 %3 元")
+                      .arg(movements)
+                      .arg(FloatToStr(plan_.total(ImportLedger::Bank, importDepositItem())))
+                      .arg(FloatToStr(plan_.total(ImportLedger::Bank, importWithdrawalItem())));
+    ui->Lbl_Totals->setText(totals);
+    ui->Btn_Import->setEnabled(payouts + incomes + movements > 0);
 }
 
 void TImportFm::showImports() {
@@ -172,7 +183,7 @@ void TImportFm::Btn_BrowseClick() {
 
 void TImportFm::Btn_ImportClick() {
     const QString person = ui->Cmb_Person->currentText();
-    if (person.isEmpty()) {
+    if (person.isEmpty() && plan_.needsPerson()) {
         Dialogs::information(caption(), tr("请先在“选项”中输入家庭成员，再选择这份账单属于谁。"));
         return;
     }

@@ -70,7 +70,7 @@ QString ImportPreviewModel::text(const PlannedRow& row, int column) const {
     case Amount: return FloatToStr(row.amount);
     case Item: return row.ledger == ImportLedger::None ? QString() : row.xiangmu;
     case Basis: return row.ledger == ImportLedger::None ? QString() : itemBasisText(row);
-    case Note: return row.beizhu;
+    case Note: return row.kahao.isEmpty() ? row.beizhu : QStringLiteral("%1 %2").arg(row.kahao, row.beizhu).trimmed();
     case Reason: return row.reason;
     }
     return {};
@@ -102,7 +102,7 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
         return {};
     case ChoicesRole:
         if (index.column() == Decision) return decisionChoices(index.row());
-        if (index.column() == Item && chooser_) return chooser_->items(row.ledger);
+        if (index.column() == Item && chooser_ && row.ledger != ImportLedger::Bank) return chooser_->items(row.ledger);
         return {};
     }
     return {};
@@ -112,7 +112,9 @@ Qt::ItemFlags ImportPreviewModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (!plan_ || !index.isValid()) return flags;
     const PlannedRow& row = plan_->rows.at(index.row());
-    if ((index.column() == Decision || index.column() == Item) && row.canImport()) flags |= Qt::ItemIsEditable;
+    // A bank movement's item says which way the money went: the file decides it.
+    const bool itemChosen = index.column() == Item && row.ledger != ImportLedger::Bank;
+    if ((index.column() == Decision || itemChosen) && row.canImport()) flags |= Qt::ItemIsEditable;
     return flags;
 }
 

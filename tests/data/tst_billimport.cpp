@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "data/bills/billimport.h"
+#include "data/bills/otherledgers.h"
 #include "data/engine/connection.h"
 #include "data/ledger/schema.h"
 #include "data/trash/trash.h"
@@ -56,6 +57,8 @@ private slots:
     void restChoiceIsRememberedPerLedger();
     void upgradesAVersion2File();
     void upgradeKeepsRowsOfAnEarlierImportComparable();
+    void transfersBecomeBankMovementsOnce();
+    void upgradeLetsBankMovementsBeImported();
 
 private:
     ImportPlan plan(const QString& name) { return importer->plan(name, readFixture(name), importer->chooser()); }
@@ -466,6 +469,62 @@ void TestBillImport::upgradeKeepsRowsOfAnEarlierImportComparable() {
     QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
     const BillReadResult copy = readBill(encodeText(BillFiles::resaved("alipay-2024.csv"), TextEncoding::Gb18030));
     QCOMPARE(decisions(importer->plan("copy", copy, importer->chooser())), QStringLiteral("D--DD---DD"));
+}
+
+// A transfer with a bank or credit-card account on a side is a movement of that account, booked
+// once though the file shows it in both accounts' sections; found again when the file comes
+// back, and taken out by undo.
+void TestBillImport::transfersBecomeBankMovementsOnce() {
+    const BillReadResult read = readImportFile(BillFiles::fixturePath("transfers.qif"), {}, {});
+    QVERIFY2(read.ok(), qPrintable(read.message));
+    const ImportPlan first = importer->plan("transfers.qif", read, importer->chooser(), true);
+    QCOMPARE(decisions(first), QStringLiteral("I--II--"));
+    QCOMPARE(first.rows.at(2).reason, QStringLiteral("同一笔转账的另一侧，已按第 14 行记入银行账"));
+    QCOMPARE(first.rows.at(1).reason, QStringLiteral("中性交易：自家账户之间的转移"));
+    QCOMPARE(first.total(ImportLedger::Bank, importDepositItem()), 400.0);
+    QCOMPARE(first.total(ImportLedger::Bank, importWithdrawalItem()), 300.0);
+    const qint64 id = importer->store(first, QString());
+    QCOMPARE(db->scalar("SELECT group_concat(riqi || ' ' || renyuan || ' ' || kahao || ' ' || xiangmu || ' ' || jine || ' ' || beizhu, "
+                        "' | ') FROM (SELECT * FROM bank ORDER BY Id)")
+                 .toString(),
+             QStringLiteral("2024-03-01 李小满 工行 存入 100.0 存工资 | 2024-03-05 李小禾 工行 取出 300.0 还信用卡 | "
+                            "2024-03-05 李小禾 招行 存入 300.0 还信用卡"));
+    QCOMPARE(count("payout") + count("income"), 0);
+    QCOMPARE(decisions(importer->plan("transfers.qif", read, importer->chooser(), true)), QStringLiteral("D--DD--"));
+
+    db->exec("UPDATE bank SET kahao = '农行' WHERE jine = 100");
+    const UndoOutcome outcome = importer->undo(id);
+    QCOMPARE(outcome.removed, 2);
+    QCOMPARE(outcome.changed, QStringList{QStringLiteral("2024-03-01 银行 100 存工资")});
+    QCOMPARE(count("bank"), 1);
+    // What the undo took out comes back from the trash still known as imported.
+    Trash::restoreLastDeletion(connection.get());
+    QCOMPARE(count("bank"), 3);
+    QCOMPARE(decisions(importer->plan("transfers.qif", read, importer->chooser(), true)), QStringLiteral("D--DD--"));
+    QCOMPARE(importer->undo(id).removed, 2);
+}
+
+// A file of the version before keeps only payouts and incomes among its imported rows: they
+// stay, and bank movements can be imported after the upgrade.
+void TestBillImport::upgradeLetsBankMovementsBeImported() {
+    importer->store(plan("alipay-2024.csv"), QStringLiteral("李小满"));
+    connection->Close();
+    const QString create = db->scalar("SELECT sql FROM sqlite_master WHERE name = 'import_row'").toString();
+    db->exec("ALTER TABLE import_row RENAME TO import_row_before");
+    db->exec(QString(create)
+                 .replace(QStringLiteral(", 'bank'"), QString())
+                 .replace(QRegularExpression(QStringLiteral("\\s*kahao\\s+TEXT,")), QString()));
+    db->exec("INSERT INTO import_row SELECT source, order_no, merchant_no, import_id, ledger, record_id, riqi, renyuan, xiangmu, "
+             "jine, beizhu, shijian, counterpart, order_known FROM import_row_before");
+    db->exec("DROP TABLE import_row_before");
+    db->exec("PRAGMA user_version = 13");  // the last version without bank movements among the imported rows
+    QVERIFY(!db->scalar("SELECT sql FROM sqlite_master WHERE name = 'import_row'").toString().contains("bank"));
+    connection->Open();
+    QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
+    QCOMPARE(decisions(plan("alipay-2024.csv")), QStringLiteral("D--DD---DD"));
+    const BillReadResult read = readImportFile(BillFiles::fixturePath("transfers.qif"), {}, {});
+    importer->store(importer->plan("transfers.qif", read, importer->chooser(), true), QString());
+    QCOMPARE(count("import_row WHERE ledger = 'bank'"), 3);
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

@@ -228,7 +228,7 @@ void TstExport::readersTakeBackWhatWasWritten() {
     db.openDataModule();
     const QString payout = QString::number(int(BillRow::Nature::Payout));
     const QString income = QString::number(int(BillRow::Nature::Income));
-    const QString neutral = QString::number(int(BillRow::Nature::Neutral));
+    const QString movement = QString::number(int(BillRow::Nature::BankMovement));
     const QStringList expected{
         "2024-03-31|" + income + "|123456.78|欧阳\"小明\"|工资|三月,工资",
         "2024-04-01|" + payout + "|30|李四|其他|",  // a negative income reads as money out
@@ -245,8 +245,8 @@ void TstExport::readersTakeBackWhatWasWritten() {
     QStringList qifRows = BillFiles::rowsText(qifBillRows(readQifFile));
     qifRows[3].replace("午饭 加班", "午饭");  // a memo keeps one line
     QCOMPARE(qifRows.mid(0, 5), expected);
-    QCOMPARE(qifRows.mid(5), (QStringList{"2024-03-06|" + neutral + "|500|李四|[现金]|", "2024-03-07|" + neutral + "|120.5|李四|[现金]|",
-                                          "2024-03-08|" + neutral + "|3|欧阳\"小明\"|[现金]|"}));
+    QCOMPARE(qifRows.mid(5), (QStringList{"2024-03-06|" + movement + "|500|李四|[现金]|", "2024-03-07|" + movement + "|120.5|李四|[现金]|",
+                                          "2024-03-08|" + movement + "|3|欧阳\"小明\"|[现金]|"}));
 
     const QString xhb = dir_->filePath("back.xhb");
     ExportLedger(dataFm->Connect_Data, ExportFormat::HomeBankXml, xhb);

@@ -34,6 +34,8 @@ private slots:
     void readsOtherProgramsFiles_data();
     void readsOtherProgramsFiles();
     void needsTheDateOrderOfAnAmbiguousQif();
+    void rowsGoUnderThePersonTheirPayeeNames_data();
+    void rowsGoUnderThePersonTheirPayeeNames();
 
 private:
     Run run(const QStringList& arguments, const QStringList& passwords = {});
@@ -245,6 +247,40 @@ void TestImportCommand::needsTheDateOrderOfAnAmbiguousQif() {
     QVERIFY2(dayFirst.code == 0, qPrintable(dayFirst.err));
     QVERIFY2(dayFirst.out.contains("\t2024-04-03\t"), qPrintable(dayFirst.out));
     QCOMPARE(run({"--import", file, "--date-order", "ymd"}).code, 1);
+}
+
+// A payee who is a family member takes the row; --person-from-payee takes every payee that
+// fits the person column; the rest go under --person, and without one nothing is stored.
+void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("persons");  // of the payouts stored, in date order
+    QTest::newRow("family member as payee") << QStringList{"--person", "李小满"} << 0 << "李小禾 李小满 李小满 李小满";
+    QTest::newRow("every payee") << QStringList{"--person", "李小满", "--person-from-payee"} << 0
+                                 << "李小禾 李小满 食堂 李小满";
+    QTest::newRow("no one for the rest") << QStringList{} << 1 << "";
+    QTest::newRow("every row has its payee") << QStringList{"--person-from-payee"} << 1 << "";
+}
+
+void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, persons);
+    const QString file = write("payees.qif",
+                               "!Type:Cash\nD2024-03-02\nT-10\nP李小禾\nL餐饮\nM午饭\n^\n"
+                               "D2024-03-03\nT-20\nP北京华联超市连锁有限公司\nL餐饮\n^\n"
+                               "D2024-03-04\nT-30\nP食堂\nL餐饮\n^\n"
+                               "D2024-03-05\nT-40\nL餐饮\n^\n");
+    const Run result = run(QStringList{"--import", file} + arguments);
+    QVERIFY2(result.code == code, qPrintable(result.err));
+    QCOMPARE(db->scalar("SELECT ifnull(group_concat(renyuan, ' '), '') FROM (SELECT renyuan FROM payout ORDER BY riqi)").toString(),
+             persons);
+    if (code == 0) {
+        // A payee who is the row's person is not repeated in its note; another payee is.
+        QCOMPARE(db->scalar("SELECT beizhu FROM payout WHERE riqi = '2024-03-02'").toString(), QStringLiteral("午饭"));
+        QCOMPARE(db->scalar("SELECT beizhu FROM payout WHERE riqi = '2024-03-03'").toString(),
+                 QStringLiteral("北京华联超市连锁有限公司"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImportCommand)

@@ -16,14 +16,17 @@ namespace {
 const QString& ledgerTable(ImportLedger ledger) {
     static const QString payout = QStringLiteral("payout");
     static const QString income = QStringLiteral("income");
-    return ledger == ImportLedger::Income ? income : payout;
+    static const QString bank = QStringLiteral("bank");
+    return ledger == ImportLedger::Income ? income : ledger == ImportLedger::Bank ? bank : payout;
 }
 
 ImportLedger ledgerFromCode(const QString& code) {
-    return code == QLatin1String("income") ? ImportLedger::Income
+    return code == QLatin1String("income")   ? ImportLedger::Income
            : code == QLatin1String("payout") ? ImportLedger::Payout
+           : code == QLatin1String("bank")   ? ImportLedger::Bank
                                               : ImportLedger::None;
 }
+
 
 // A prepared statement run many times with new values.
 class Statement {
@@ -42,9 +45,10 @@ private:
     QSqlQuery query_;
 };
 
-QString noteOf(const BillRow& row) {
+// The counterpart leaves the note where it became the row's person.
+QString noteOf(const BillRow& row, bool withCounterpart = true) {
     QStringList parts;
-    if (!row.counterpart.isEmpty()) parts << row.counterpart;
+    if (withCounterpart && !row.counterpart.isEmpty()) parts << row.counterpart;
     if (!row.product.isEmpty() && row.product != row.counterpart) parts << row.product;
     if (!row.note.isEmpty()) parts << row.note;
     return parts.join(QLatin1Char(' ')).left(200);
@@ -103,6 +107,15 @@ QString ruleText(const ItemRule& rule) {
 // Bound as '' rather than NULL.
 QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
+// The person a payee of another program's file names: a family member, or with fromPayee any
+// payee that fits the person column; else none.
+QString personOfPayee(const BillRow& bill, const QStringList& family, bool fromPayee) {
+    constexpr int kPersonLength = 10;  // the ledgers' renyuan column
+    const QString payee = bill.counterpart.trimmed();
+    if (payee.isEmpty() || !(family.contains(payee) || (fromPayee && payee.size() <= kPersonLength))) return {};
+    return payee;
+}
+
 void setItem(PlannedRow& row, const ItemChoice& choice) {
     row.xiangmu = choice.item;
     row.basis = choice.basis;
@@ -148,24 +161,39 @@ QString importDecisionCode(ImportDecision decision) {
 }
 
 QString importLedgerText(ImportLedger ledger) {
-    return ledger == ImportLedger::Payout ? QCoreApplication::translate("BillImport", "支出")
-           : ledger == ImportLedger::Income ? QCoreApplication::translate("BillImport", "收入")
-                                            : QString();
+    switch (ledger) {
+    case ImportLedger::Payout: return QCoreApplication::translate("BillImport", "支出");
+    case ImportLedger::Income: return QCoreApplication::translate("BillImport", "收入");
+    case ImportLedger::Bank: return QCoreApplication::translate("BillImport", "银行");
+    case ImportLedger::None: break;
+    }
+    return {};
 }
 
 QString importLedgerCode(ImportLedger ledger) {
     return ledger == ImportLedger::None ? QStringLiteral("-") : ledgerTable(ledger);
 }
 
+QString importDepositItem() { return QStringLiteral("存入"); }
+QString importWithdrawalItem() { return QStringLiteral("取出"); }
+
 int ImportPlan::willImportCount() const {
     return int(std::count_if(rows.cbegin(), rows.cend(), [](const PlannedRow& row) { return row.willImport(); }));
 }
 
-double ImportPlan::total(ImportLedger ledger) const {
+bool ImportPlan::needsPerson() const {
+    return std::any_of(rows.cbegin(), rows.cend(), [](const PlannedRow& row) { return row.willImport() && row.renyuan.isEmpty(); });
+}
+
+double ImportPlan::total(ImportLedger ledger, const QString& xiangmu) const {
     TExactSum sum;
     for (const PlannedRow& row : rows)
-        if (row.willImport() && row.ledger == ledger) sum.add(row.amount);
+        if (row.willImport() && row.ledger == ledger && (xiangmu.isEmpty() || row.xiangmu == xiangmu)) sum.add(row.amount);
     return sum.value();
+}
+
+int ImportPlan::count(ImportLedger ledger) const {
+    return int(std::count_if(rows.cbegin(), rows.cend(), [ledger](const PlannedRow& row) { return row.willImport() && row.ledger == ledger; }));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -283,25 +311,40 @@ ItemChooser BillImporter::chooser() const {
     return chooser;
 }
 
-ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const {
+ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser,
+                              bool personFromPayee) const {
     ImportPlan plan;
     plan.file = file;
     plan.format = read.format;
     plan.payoutRest = chooser.fallback(ImportLedger::Payout);
     plan.incomeRest = chooser.fallback(ImportLedger::Income);
     plan.rows.reserve(read.rows.size());
+    // A wallet's counterpart is the other party; another program's payee may be the household's own.
+    const bool payeesArePersons = isOtherProgramFormat(read.format);
+    const QStringList family = payeesArePersons ? familyMembers() : QStringList();
     for (const BillRow& bill : read.rows) {
         PlannedRow row;
         row.bill = bill;
         row.amount = bill.amount;
-        row.beizhu = noteOf(bill);
-        switch (bill.nature) {
+        if (payeesArePersons) row.renyuan = personOfPayee(bill, family, personFromPayee);
+        // A payee who is the row's person says nothing of the item, nor belongs in the note.
+        row.beizhu = noteOf(bill, row.renyuan.isEmpty());
+        // Another program's refund names no payment: it stands as a negative payout of its category.
+        const bool refundOfItsOwn = bill.nature == BillRow::Nature::Refund && payeesArePersons;
+        switch (refundOfItsOwn ? BillRow::Nature::Payout : bill.nature) {
         case BillRow::Nature::Payout:
-        case BillRow::Nature::Income:
-            row.ledger = bill.nature == BillRow::Nature::Payout ? ImportLedger::Payout : ImportLedger::Income;
+        case BillRow::Nature::Income: {
+            row.ledger = bill.nature == BillRow::Nature::Income ? ImportLedger::Income : ImportLedger::Payout;
             row.decision = ImportDecision::Import;
-            setItem(row, chooser.decide(bill, row.ledger));
+            if (refundOfItsOwn) {
+                row.amount = -bill.amount;
+                row.reason = QCoreApplication::translate("BillImport", "退款，冲减支出");
+            }
+            BillRow seen = bill;
+            if (!row.renyuan.isEmpty()) seen.counterpart.clear();
+            setItem(row, chooser.decide(seen, row.ledger));
             break;
+        }
         case BillRow::Nature::Neutral:
             row.reason = QCoreApplication::translate("BillImport", "中性交易：自家账户之间的转移");
             break;
@@ -311,19 +354,30 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
         case BillRow::Nature::Refund:
             row.ledger = ImportLedger::Payout;
             break;
+        case BillRow::Nature::BankMovement:
+            if (bill.mirrorOf > 0) {
+                row.reason = QCoreApplication::translate("BillImport", "同一笔转账的另一侧，已按第 %1 行记入银行账").arg(bill.mirrorOf);
+                break;
+            }
+            row.ledger = ImportLedger::Bank;
+            row.decision = ImportDecision::Import;
+            row.kahao = bill.bankAccount;
+            row.xiangmu = bill.intoBank ? importDepositItem() : importWithdrawalItem();
+            row.beizhu = bill.note.left(200);
+            break;
         }
         plan.rows << row;
     }
     settleRefunds(plan);
     markDuplicates(plan);
-    markSuspects(plan, ImportLedger::Payout);
-    markSuspects(plan, ImportLedger::Income);
+    for (ImportLedger ledger : {ImportLedger::Payout, ImportLedger::Income, ImportLedger::Bank}) markSuspects(plan, ledger);
     return plan;
 }
 
 // A refund cancels its payment: a full refund takes the pair out, a partial one is booked
 // as a negative payout under the payment's item, so the month comes out as really spent.
 void BillImporter::settleRefunds(ImportPlan& plan) const {
+    if (isOtherProgramFormat(plan.format)) return;  // their refunds stand alone, as planned
     QHash<QString, int> byOrder;
     QHash<QString, int> byMerchant;
     for (int i = 0; i < plan.rows.size(); ++i) {
@@ -551,9 +605,10 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
     const qint64 importId = log.lastInsertId().toLongLong();
     Statement payout(connection_, QStringLiteral("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?)"));
     Statement income(connection_, QStringLiteral("INSERT INTO income (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?)"));
+    Statement bank(connection_, QStringLiteral("INSERT INTO bank (riqi, renyuan, xiangmu, jine, beizhu, kahao) VALUES (?, ?, ?, ?, ?, ?)"));
     Statement remember(connection_, QStringLiteral("INSERT INTO import_row (source, order_no, merchant_no, import_id, ledger, record_id, "
-                                                   "riqi, renyuan, xiangmu, jine, beizhu, shijian, counterpart, order_known) "
-                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                                   "riqi, renyuan, xiangmu, jine, beizhu, shijian, counterpart, order_known, kahao) "
+                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     Statement choice(connection_, QStringLiteral("INSERT OR REPLACE INTO import_choice (ledger, counterpart, xiangmu) VALUES (?, ?, ?)"));
     int stored = 0;
     for (const PlannedRow& row : plan.rows) {
@@ -563,14 +618,20 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
                 QCoreApplication::translate("BillImport", "第 %1 行的金额 %2 超出范围")
                     .arg(row.bill.line)
                     .arg(FloatToStr(row.amount)));
-        const QVariantList record = {row.bill.date.toString(Qt::ISODate), renyuan, row.xiangmu, row.amount, row.beizhu};
-        const qint64 recordId = (row.ledger == ImportLedger::Income ? income : payout).run(record).lastInsertId().toLongLong();
+        const QString person = row.renyuan.isEmpty() ? renyuan : row.renyuan;
+        QVariantList record = {row.bill.date.toString(Qt::ISODate), person, row.xiangmu, row.amount, row.beizhu};
+        const bool movement = row.ledger == ImportLedger::Bank;
+        if (movement) record << row.kahao;
+        Statement& ledger = movement ? bank : row.ledger == ImportLedger::Income ? income : payout;
+        const qint64 recordId = ledger.run(record).lastInsertId().toLongLong();
         remember.run({source, row.bill.orderNo,
                       row.bill.merchantOrderNo.isEmpty() ? QVariant() : QVariant(row.bill.merchantOrderNo), importId,
-                      ledgerTable(row.ledger), recordId, record.at(0), renyuan, row.xiangmu, row.amount, row.beizhu,
-                      row.bill.time, notNull(row.bill.counterpart), row.bill.orderFromBill ? 1 : 0});
+                      ledgerTable(row.ledger), recordId, record.at(0), person, row.xiangmu, row.amount, row.beizhu,
+                      row.bill.time, notNull(row.bill.counterpart), row.bill.orderFromBill ? 1 : 0,
+                      movement ? QVariant(row.kahao) : QVariant()});
         // The item for the rest is no choice for the counterpart: a later rule or name still decides.
-        if (!row.bill.counterpart.isEmpty() && row.amount > 0 && !row.xiangmu.isEmpty() && row.basis != ItemBasis::Rest)
+        if (!movement && !row.bill.counterpart.isEmpty() && row.renyuan.isEmpty() && row.amount > 0 && !row.xiangmu.isEmpty() &&
+            row.basis != ItemBasis::Rest)
             choice.run({ledgerTable(row.ledger), row.bill.counterpart, row.xiangmu});
         ++stored;
     }
@@ -587,31 +648,34 @@ UndoOutcome BillImporter::undo(qint64 importId) {
     UndoOutcome outcome;
     QList<QVariantList> rows;
     {
-        QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no, merchant_no "
-                                                              "FROM import_row WHERE import_id = ? ORDER BY rowid"),
+        QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no, merchant_no, "
+                                                              "kahao FROM import_row WHERE import_id = ? ORDER BY rowid"),
                                   {importId});
         while (query.next()) {
             QVariantList values;
-            for (int i = 0; i < 10; ++i) values << query.value(i);
+            for (int i = 0; i < 11; ++i) values << query.value(i);
             rows << values;
         }
     }
     // Every record the undo removes goes to the trash as one deletion, to come back as one.
     const TDeletion deletion = Trash::beginDeletion(connection_);
     for (const QVariantList& row : rows) {
-        const bool income = ledgerFromCode(row.at(0).toString()) == ImportLedger::Income;
-        const QString table = income ? QStringLiteral("income") : QStringLiteral("payout");
-        QSqlQuery now = ExecuteStatement(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
-                                {row.at(1)});
+        const ImportLedger ledger = ledgerFromCode(row.at(0).toString());
+        const bool movement = ledger == ImportLedger::Bank;
+        QSqlQuery now = ExecuteStatement(connection_,
+                                         QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu, %1 FROM %2 WHERE Id = ?")
+                                             .arg(movement ? QStringLiteral("kahao") : QStringLiteral("NULL"), ledgerTable(ledger)),
+                                         {row.at(1)});
         bool forget = true;
         if (!now.next()) {
             ++outcome.missing;
         } else if (now.value(0) == row.at(2) && now.value(1) == row.at(3) && now.value(2) == row.at(4) &&
                    cents(now.value(3).toDouble()) == cents(row.at(5).toDouble()) && now.value(3).isNull() == row.at(5).isNull() &&
-                   now.value(4) == row.at(6)) {
+                   now.value(4) == row.at(6) && now.value(5).toString() == row.at(10).toString()) {
             now.finish();
             const qint64 id = row.at(1).toLongLong();
-            Trash::moveRecord(connection_, income ? TLedgerKind::Income : TLedgerKind::Payout, id, QStringLiteral("Id = ?"),
+            const TLedgerKind kind = movement ? TLedgerKind::Bank : ledger == ImportLedger::Income ? TLedgerKind::Income : TLedgerKind::Payout;
+            Trash::moveRecord(connection_, kind, id, QStringLiteral("Id = ?"),
                               {id}, deletion, {importId, row.at(7), row.at(8), row.at(9)});
             ++outcome.removed;
         } else {
