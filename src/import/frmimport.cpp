@@ -6,6 +6,7 @@
 #include <QHeaderView>
 
 #include "common/budgetnotice.h"
+#include "data/bills/missingnames.h"
 #include "data/bills/otherledgers.h"
 #include "data/engine/numbers.h"
 #include "import/frmimportprofile.h"
@@ -156,6 +157,9 @@ void TImportFm::showTotals() {
                       .arg(FloatToStr(plan_.total(ImportLedger::Bank, importWithdrawalItem())));
     ui->Lbl_Totals->setText(totals);
     ui->Btn_Import->setEnabled(payouts + incomes + movements > 0);
+    const MissingNames missing = findMissingNames(importer_.connection(), plan_);
+    ui->Lbl_Missing->setText(missing.isEmpty() ? QString() : tr("将新建：%1").arg(missingNamesText(missing)));
+    ui->Lbl_Missing->setVisible(!missing.isEmpty());
 }
 
 void TImportFm::showImports() {
@@ -187,10 +191,17 @@ void TImportFm::Btn_ImportClick() {
         Dialogs::information(caption(), tr("请先在“选项”中输入家庭成员，再选择这份账单属于谁。"));
         return;
     }
+    // What the rows need and the lists lack is created with them, once the user has read the list.
+    const MissingNames missing = findMissingNames(importer_.connection(), plan_);
+    if (!missing.isEmpty() &&
+        Dialogs::question(caption(), tr("导入这些记录要先新建：%1。\n新建它们并导入吗？选“否”什么也不新建，也不导入。")
+                                         .arg(missingNamesText(missing)),
+                          Dialogs::Answer::Yes) != Dialogs::Answer::Yes)
+        return;
     const int count = plan_.willImportCount();
     {
         BusyCursor busy;
-        importer_.store(plan_, person);
+        importer_.store(plan_, person, !missing.isEmpty());
     }
     const BudgetNotice::Written written = BudgetNotice::ofImport(plan_);
     ledgersChanged_ = true;

@@ -11,6 +11,7 @@
 
 #include "common/budgetnotice.h"
 #include "data/bills/billimport.h"
+#include "data/bills/missingnames.h"
 #include "data/bills/otherledgers.h"
 #include "data/budget/budgets.h"
 #include "data/engine/connection.h"
@@ -30,6 +31,7 @@ struct Options {
     QString dateOrder;   // mdy or dmy for a QIF file whose dates read either way, null where not given
     bool withSuspects = false;
     bool personFromPayee = false;
+    bool createMissing = false;  // the items, persons and bank accounts the rows need
     bool dryRun = false;
     // The most rows listed; none: every row.
     std::optional<qint64> limit;
@@ -54,6 +56,8 @@ bool parse(const QStringList& arguments, Options& options) {
             options.withSuspects = true;
         } else if (argument == QLatin1String("--person-from-payee")) {
             options.personFromPayee = true;
+        } else if (argument == QLatin1String("--create-missing")) {
+            options.createMissing = true;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
         } else if (argument == QLatin1String("--limit") && i + 1 < arguments.size() && !options.limit) {
@@ -159,6 +163,17 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
         err << problem << '\n';
         return UsageError;
     }
+    // Nothing is created unasked: without --create-missing the import stops before it stores.
+    const MissingNames missing = findMissingNames(&connection, plan);
+    if (!missing.isEmpty() && (options.dryRun || options.createMissing)) {
+        err << QCoreApplication::translate("ImportCommand", "将新建：%1。").arg(missingNamesText(missing)) << '\n';
+    } else if (!missing.isEmpty()) {
+        err << QCoreApplication::translate("ImportCommand",
+                                           "这些名称还不在列表中：%1。什么也没有导入；加上 --create-missing 可以新建它们并导入。")
+                   .arg(missingNamesText(missing))
+            << '\n';
+        return UsageError;
+    }
     QStringList suspects;  // their lines
     for (PlannedRow& row : plan.rows)
         if (row.decision == ImportDecision::Suspect) {
@@ -182,7 +197,7 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
                         named)
             << '\n';
     if (options.dryRun) return Success;
-    importer.store(plan, person);
+    importer.store(plan, person, options.createMissing);
     const QString payouts = FloatToStr(plan.total(ImportLedger::Payout));
     const QString incomes = FloatToStr(plan.total(ImportLedger::Income));
     err << (plan.count(ImportLedger::Bank) == 0
@@ -214,7 +229,7 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
         err << QCoreApplication::translate(
                    "ImportCommand",
                    "用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] "
-                   "[--income-rest 收入项目] [--date-order mdy|dmy] [--person-from-payee] "
+                   "[--income-rest 收入项目] [--date-order mdy|dmy] [--person-from-payee] [--create-missing] "
                    "[--with-suspects] [--dry-run] [--limit N] [--total-only]")
             << '\n';
         return UsageError;

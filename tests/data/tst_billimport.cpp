@@ -1,7 +1,9 @@
 #include <QtTest>
 
 #include "data/bills/billimport.h"
+#include "data/bills/missingnames.h"
 #include "data/bills/otherledgers.h"
+#include "data/engine/errors.h"
 #include "data/engine/connection.h"
 #include "data/ledger/schema.h"
 #include "data/trash/trash.h"
@@ -59,6 +61,8 @@ private slots:
     void upgradeKeepsRowsOfAnEarlierImportComparable();
     void transfersBecomeBankMovementsOnce();
     void upgradeLetsBankMovementsBeImported();
+    void namesTheRowsNeedAreCreatedOnlyWhenAsked();
+    void creatingNamesIsAllOrNothingWithTheRows();
 
 private:
     ImportPlan plan(const QString& name) { return importer->plan(name, readFixture(name), importer->chooser()); }
@@ -483,7 +487,7 @@ void TestBillImport::transfersBecomeBankMovementsOnce() {
     QCOMPARE(first.rows.at(1).reason, QStringLiteral("中性交易：自家账户之间的转移"));
     QCOMPARE(first.total(ImportLedger::Bank, importDepositItem()), 400.0);
     QCOMPARE(first.total(ImportLedger::Bank, importWithdrawalItem()), 300.0);
-    const qint64 id = importer->store(first, QString());
+    const qint64 id = importer->store(first, QString(), true);
     QCOMPARE(db->scalar("SELECT group_concat(riqi || ' ' || renyuan || ' ' || kahao || ' ' || xiangmu || ' ' || jine || ' ' || beizhu, "
                         "' | ') FROM (SELECT * FROM bank ORDER BY Id)")
                  .toString(),
@@ -523,8 +527,53 @@ void TestBillImport::upgradeLetsBankMovementsBeImported() {
     QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
     QCOMPARE(decisions(plan("alipay-2024.csv")), QStringLiteral("D--DD---DD"));
     const BillReadResult read = readImportFile(BillFiles::fixturePath("transfers.qif"), {}, {});
-    importer->store(importer->plan("transfers.qif", read, importer->chooser(), true), QString());
+    importer->store(importer->plan("transfers.qif", read, importer->chooser(), true), QString(), true);
     QCOMPARE(count("import_row WHERE ledger = 'bank'"), 3);
+}
+
+// Another program's categories, payees and accounts that the lists lack are named with the rows
+// that need them; a hidden item of the name is taken as it is, a category longer than the item
+// column goes to the rest; storing creates them only when asked.
+void TestBillImport::namesTheRowsNeedAreCreatedOnlyWhenAsked() {
+    db->addFamily(QStringLiteral("李小满"));
+    db->addPayoutItem(QStringLiteral("书报"), false);
+    const BillReadResult read = readImportFile(BillFiles::fixturePath("newnames.qif"), {}, {});
+    QVERIFY2(read.ok(), qPrintable(read.message));
+    const ImportPlan planned = importer->plan("newnames.qif", read, importer->chooser(), true);
+    QCOMPARE(decisions(planned), QStringLiteral("IIIIIII"));
+    QStringList items;
+    for (const PlannedRow& row : planned.rows) items << row.xiangmu + QLatin1Char(' ') + itemBasisText(row);
+    QCOMPARE(items, (QStringList{"宠物 新项目：账单分类“宠物”", "宠物 新项目：账单分类“宠物”", "宠物 新项目：账单分类“宠物”",
+                                 "书报 账单分类“书报”", "其他 其余支出归入", "奖金 新项目：账单分类“奖金”", "存入 "}));
+    QCOMPARE(planned.rows.at(2).amount, -5.0);  // money back in an expense category: a refund
+    const MissingNames missing = findMissingNames(connection.get(), planned);
+    QCOMPARE(missingNamesText(missing), QStringLiteral("支出项目“宠物”（3 笔）、收入项目“奖金”（1 笔）、家庭成员“小明”（4 笔）、"
+                                                       "家庭成员“小红”（1 笔）、银行账户“工行”（1 笔）"));
+
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, importer->store(planned, QString()));
+    QCOMPARE(count("payout") + count("income") + count("bank") + count("import_log"), 0);
+    QCOMPARE(count("Payout_Option WHERE xiangmu = '宠物'") + count("family_Option") + count("Bank_Option"), 1);
+
+    importer->store(planned, QString(), true);
+    QCOMPARE(count("Payout_Option WHERE xiangmu = '宠物' AND display = 1"), 1);
+    QCOMPARE(count("Income_Option WHERE xiangmu = '奖金' AND display = 1"), 1);
+    QCOMPARE(count("Payout_Option WHERE xiangmu = '书报'"), 1);
+    QCOMPARE(db->scalar("SELECT group_concat(xm, ' ') FROM family_Option").toString(), QStringLiteral("李小满 小明 小红"));
+    QCOMPARE(db->scalar("SELECT yhmc || ' ' || zh FROM Bank_Option").toString(), QStringLiteral("工行 工行"));
+    QCOMPARE(db->scalar("SELECT total(jine) FROM payout WHERE renyuan = '小明'").toDouble(), 37.0);
+    QVERIFY(findMissingNames(connection.get(), importer->plan("newnames.qif", read, importer->chooser(), true)).isEmpty());
+}
+
+// A row that cannot be stored takes the names created for the import back with it.
+void TestBillImport::creatingNamesIsAllOrNothingWithTheRows() {
+    const BillReadResult read = readImportFile(BillFiles::fixturePath("newnames.qif"), {}, {});
+    ImportPlan planned = importer->plan("newnames.qif", read, importer->chooser(), true);
+    planned.rows.last().amount = 1e16;
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, importer->store(planned, QString(), true));
+    QCOMPARE(count("payout") + count("income") + count("bank") + count("import_log"), 0);
+    QCOMPARE(count("Payout_Option WHERE xiangmu = '宠物'") + count("Income_Option WHERE xiangmu = '奖金'") + count("family_Option") +
+                 count("Bank_Option"),
+             0);
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

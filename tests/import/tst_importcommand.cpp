@@ -36,6 +36,7 @@ private slots:
     void needsTheDateOrderOfAnAmbiguousQif();
     void rowsGoUnderThePersonTheirPayeeNames_data();
     void rowsGoUnderThePersonTheirPayeeNames();
+    void createsTheNamesAMoveNeedsOnlyWhenAsked();
 
 private:
     Run run(const QStringList& arguments, const QStringList& passwords = {});
@@ -227,7 +228,7 @@ void TestImportCommand::readsOtherProgramsFiles() {
     QFETCH(int, rows);
     QFETCH(int, stored);
     const QString file = write("moved.data", fixture(fixtureName, TextEncoding::Utf8));
-    const Run first = run({"--import", file, "--person", "李小满"});
+    const Run first = run({"--import", file, "--person", "李小满", "--create-missing"});
     QVERIFY2(first.code == 0, qPrintable(first.err));
     QCOMPARE(first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), rows);
     const int records = db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income)").toInt();
@@ -256,10 +257,10 @@ void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("persons");  // of the payouts stored, in date order
     QTest::newRow("family member as payee") << QStringList{"--person", "李小满"} << 0 << "李小禾 李小满 李小满 李小满";
-    QTest::newRow("every payee") << QStringList{"--person", "李小满", "--person-from-payee"} << 0
+    QTest::newRow("every payee") << QStringList{"--person", "李小满", "--person-from-payee", "--create-missing"} << 0
                                  << "李小禾 李小满 食堂 李小满";
     QTest::newRow("no one for the rest") << QStringList{} << 1 << "";
-    QTest::newRow("every row has its payee") << QStringList{"--person-from-payee"} << 1 << "";
+    QTest::newRow("every row has its payee") << QStringList{"--person-from-payee", "--create-missing"} << 1 << "";
 }
 
 void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames() {
@@ -281,6 +282,37 @@ void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames() {
         QCOMPARE(db->scalar("SELECT beizhu FROM payout WHERE riqi = '2024-03-03'").toString(),
                  QStringLiteral("北京华联超市连锁有限公司"));
     }
+}
+
+// The names the rows need and the lists lack stop the import, listed with their counts, until
+// --create-missing is given; a dry run names them and stores nothing.
+void TestImportCommand::createsTheNamesAMoveNeedsOnlyWhenAsked() {
+    const QString file = write("moved.qif", fixture("newnames.qif"));
+    const QString missing = QStringLiteral("支出项目“宠物”（3 笔）、支出项目“书报”（1 笔）、收入项目“奖金”（1 笔）、"
+                                           "家庭成员“小明”（4 笔）、家庭成员“小红”（1 笔）、银行账户“工行”（1 笔）");
+    const auto stored = [this] {
+        return db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income) + (SELECT count(*) FROM bank) + "
+                          "(SELECT count(*) FROM family_Option) + (SELECT count(*) FROM Bank_Option) + "
+                          "(SELECT count(*) FROM Payout_Option)")
+            .toInt();
+    };
+    const int before = stored();
+    const Run refused = run({"--import", file, "--person", "李小满", "--person-from-payee"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(missing), qPrintable(refused.err));
+    QVERIFY(refused.err.contains("--create-missing"));
+    QCOMPARE(stored(), before);
+    const Run dry = run({"--import", file, "--person-from-payee", "--dry-run"});
+    QCOMPARE(dry.code, 0);
+    QVERIFY2(dry.err.contains(QStringLiteral("将新建：") + missing), qPrintable(dry.err));
+    QCOMPARE(stored(), before);
+
+    const Run created = run({"--import", file, "--person", "李小满", "--person-from-payee", "--create-missing", "--total-only"});
+    QVERIFY2(created.code == 0, qPrintable(created.err));
+    QCOMPARE(created.out, QStringLiteral("total\t7\timport\t7\tduplicate\t0\tsuspect\t0\tskip\t0\tpayout\t54\tincome\t2000\t存入\t500\t取出\t0\n"));
+    QVERIFY2(created.err.contains(QStringLiteral("已导入 7 条记录：支出 54，收入 2000，银行存入 500，取出 0。")), qPrintable(created.err));
+    QCOMPARE(stored(), before + 7 + 2 + 1 + 2);
+    QCOMPARE(db->scalar("SELECT display FROM Payout_Option WHERE xiangmu = '宠物'").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestImportCommand)

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ private slots:
     void aSavedColumnProfileReadsAStatement();
     void asksHowTheDatesOfAQifFileAreWritten_data();
     void asksHowTheDatesOfAQifFileAreWritten();
+    void offersTheNamesAMoveNeedsInOneQuestion_data();
+    void offersTheNamesAMoveNeedsInOneQuestion();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -298,6 +301,55 @@ void TestImportWindow::aSavedColumnProfileReadsAStatement() {
     QCOMPARE(window->previewModel()->rowCount(), 3);
     QCOMPARE(cell(1, ImportPreviewModel::Amount), QStringLiteral("8000"));
     QCOMPARE(cell(1, ImportPreviewModel::Ledger), QStringLiteral("收入"));
+}
+
+// Another program's file: payees as persons, a transfer as a bank movement, and every item,
+// person and account the rows need and the lists lack named under the preview and asked once;
+// 否 creates and stores nothing and keeps the preview.
+void TestImportWindow::offersTheNamesAMoveNeedsInOneQuestion_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("create and import") << int(Dialogs::Answer::Yes);
+    QTest::newRow("leave it") << int(Dialogs::Answer::No);
+}
+
+void TestImportWindow::offersTheNamesAMoveNeedsInOneQuestion() {
+    QFETCH(int, answer);
+    QVERIFY(!control<QCheckBox>("Chk_PersonFromPayee")->isChecked());  // the ledger knows its family
+    window->openFile(write("moved.qif", fixture("newnames.qif")));
+    control<QCheckBox>("Chk_PersonFromPayee")->setChecked(true);
+    window->show();
+    const QString missing = QStringLiteral("支出项目“宠物”（3 笔）、支出项目“书报”（1 笔）、收入项目“奖金”（1 笔）、"
+                                           "家庭成员“小明”（4 笔）、家庭成员“小红”（1 笔）、银行账户“工行”（1 笔）");
+    QCOMPARE(control<QLabel>("Lbl_Missing")->text(), QStringLiteral("将新建：") + missing);
+    QCOMPARE(control<QLabel>("Lbl_Totals")->text(),
+             QStringLiteral("将导入：支出 5 笔，共 54 元；收入 1 笔，共 2000 元；银行 1 笔，存入 500 元，取出 0 元"));
+    QCOMPARE(cell(6, ImportPreviewModel::Ledger), QStringLiteral("银行"));
+    QCOMPARE(cell(6, ImportPreviewModel::Item), QStringLiteral("存入"));
+    QVERIFY(!(window->previewModel()->flags(window->previewModel()->index(6, ImportPreviewModel::Item)) & Qt::ItemIsEditable));
+    if (qEnvironmentVariableIsSet("KESTRAVA_SHOTS"))
+        window->grab().save(qEnvironmentVariable("KESTRAVA_SHOTS") + QStringLiteral("/import-new-names.png"));
+
+    dialogs->answerNext(Dialogs::Answer(answer));
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(dialogs->calls.first().buttons, Dialogs::Buttons::YesNo);
+    QVERIFY2(dialogs->calls.first().text.contains(missing), qPrintable(dialogs->calls.first().text));
+    if (answer == int(Dialogs::Answer::No)) {
+        QCOMPARE(dialogs->count(), 1);
+        QCOMPARE(db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income) + (SELECT count(*) FROM bank) + "
+                            "(SELECT count(*) FROM family_Option) + (SELECT count(*) FROM Bank_Option)").toInt(),
+                 2);
+        QCOMPARE(window->previewModel()->rowCount(), 7);
+        QCOMPARE(control<QLabel>("Lbl_Missing")->text(), QStringLiteral("将新建：") + missing);
+        return;
+    }
+    QCOMPARE(dialogs->last().text, QStringLiteral("已导入 7 条记录。"));
+    QCOMPARE(db->scalar("SELECT group_concat(xm, ' ') FROM family_Option").toString(), QStringLiteral("李小满 李小禾 小明 小红"));
+    QCOMPARE(db->scalar("SELECT total(jine) FROM payout WHERE renyuan = '小明'").toDouble(), 37.0);
+    QCOMPARE(db->scalar("SELECT renyuan || ' ' || kahao || ' ' || xiangmu || ' ' || jine FROM bank").toString(),
+             QStringLiteral("小明 工行 存入 500.0"));
+    QVERIFY(control<QLabel>("Lbl_Missing")->text().isEmpty());
+    QVERIFY(control<QComboBox>("Cmb_PayoutRest")->findText(QStringLiteral("宠物")) < 0 ||
+            db->scalar("SELECT display FROM Payout_Option WHERE xiangmu = '宠物'").toInt() == 1);
 }
 
 QTEST_MAIN(TestImportWindow)

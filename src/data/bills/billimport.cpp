@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "data/bills/missingnames.h"
 #include "data/engine/connection.h"
 #include "data/engine/errors.h"
 #include "data/ledger/exactsum.h"
@@ -122,6 +123,16 @@ void setItem(PlannedRow& row, const ItemChoice& choice) {
     row.basisDetail = choice.detail;
 }
 
+// The category of another program's row as its item, where the chooser found no item for it:
+// held (hidden) under that name, or proposed as new where it fits the item column.
+void takeCategoryAsItem(PlannedRow& row, const QSet<QString>& listed) {
+    constexpr int kItemLength = 50;  // the lists' and ledgers' xiangmu column
+    const QString& category = row.bill.category;
+    if ((row.basis != ItemBasis::Rest && row.basis != ItemBasis::None) || category.isEmpty() || category.size() > kItemLength)
+        return;
+    setItem(row, {category, listed.contains(category) ? ItemBasis::Category : ItemBasis::NewItem, category});
+}
+
 }  // namespace
 
 QString itemBasisText(const PlannedRow& row) {
@@ -136,6 +147,7 @@ QString itemBasisText(const PlannedRow& row) {
                                                   : QCoreApplication::translate("BillImport", "其余支出归入");
     case ItemBasis::Payment: return QCoreApplication::translate("BillImport", "原支出的项目");
     case ItemBasis::Hand: return QCoreApplication::translate("BillImport", "手工选择");
+    case ItemBasis::NewItem: return QCoreApplication::translate("BillImport", "新项目：账单分类“%1”").arg(row.basisDetail);
     }
     return {};
 }
@@ -320,8 +332,12 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
     plan.incomeRest = chooser.fallback(ImportLedger::Income);
     plan.rows.reserve(read.rows.size());
     // A wallet's counterpart is the other party; another program's payee may be the household's own.
-    const bool payeesArePersons = isOtherProgramFormat(read.format);
+    const bool payeesArePersons = isHouseholdProgramFormat(read.format);
     const QStringList family = payeesArePersons ? familyMembers() : QStringList();
+    // Another program's categories are the household's own items: where none of the lists holds
+    // one, it is proposed as a new item (the hidden items count as held).
+    const QSet<QString> payoutItems = payeesArePersons ? listedNames(connection_, MissingName::Kind::PayoutItem) : QSet<QString>();
+    const QSet<QString> incomeItems = payeesArePersons ? listedNames(connection_, MissingName::Kind::IncomeItem) : QSet<QString>();
     for (const BillRow& bill : read.rows) {
         PlannedRow row;
         row.bill = bill;
@@ -343,6 +359,7 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
             BillRow seen = bill;
             if (!row.renyuan.isEmpty()) seen.counterpart.clear();
             setItem(row, chooser.decide(seen, row.ledger));
+            if (payeesArePersons) takeCategoryAsItem(row, row.ledger == ImportLedger::Income ? incomeItems : payoutItems);
             break;
         }
         case BillRow::Nature::Neutral:
@@ -377,7 +394,7 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
 // A refund cancels its payment: a full refund takes the pair out, a partial one is booked
 // as a negative payout under the payment's item, so the month comes out as really spent.
 void BillImporter::settleRefunds(ImportPlan& plan) const {
-    if (isOtherProgramFormat(plan.format)) return;  // their refunds stand alone, as planned
+    if (isHouseholdProgramFormat(plan.format)) return;  // their refunds stand alone, as planned
     QHash<QString, int> byOrder;
     QHash<QString, int> byMerchant;
     for (int i = 0; i < plan.rows.size(); ++i) {
@@ -595,8 +612,13 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
 // ---------------------------------------------------------------------------------------
 // Storing and undoing
 
-qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
+qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan, bool createMissing) {
     TTransaction transaction(connection_);
+    const MissingNames missing = findMissingNames(connection_, plan);
+    if (!missing.isEmpty() && !createMissing)
+        throw EDatabaseError(QCoreApplication::translate("BillImport", "这些名称还不在列表中，没有新建，也没有导入：%1。")
+                                 .arg(missingNamesText(missing)));
+    createMissingNames(connection_, missing);
     const QString source = billSource(plan.format);
     QSqlQuery log = ExecuteStatement(connection_,
                             QStringLiteral("INSERT INTO import_log (file, format, renyuan, imported_at, rows_read, rows_stored) "

@@ -24,7 +24,7 @@ QString importDepositItem();     // 存入
 QString importWithdrawalItem();  // 取出
 
 // What decided a row's item, as the preview shows it.
-enum class ItemBasis { None, Rule, LastChoice, Counterpart, Category, Rest, Payment, Hand };
+enum class ItemBasis { None, Rule, LastChoice, Counterpart, Category, Rest, Payment, Hand, NewItem };
 
 struct ItemChoice {
     QString item;
@@ -51,8 +51,9 @@ struct PlannedRow {
 };
 
 // Whether the file is another household program's, whose categories and payees are the
-// household's own items and people rather than a wallet's words.
-inline bool isOtherProgramFormat(BillFormat format) { return format >= BillFormat::Qif; }
+// household's own items and people; a wallet's bill and a bank's statement (OFX) name kinds of
+// transaction and the other party instead.
+inline bool isHouseholdProgramFormat(BillFormat format) { return format >= BillFormat::Qif && format != BillFormat::Ofx; }
 
 struct ImportPlan {
     QString file;
@@ -147,10 +148,15 @@ public:
     // person. Other rows keep no person of their own.
     ImportPlan plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser,
                     bool personFromPayee = false) const;
+    // Where the category of another program's row names no item the lists hold (the chooser
+    // gave the rest's item), the row takes the category itself as a new item of its ledger.
+    //
     // Stores every row that will be imported, all or nothing, each under its own person or
-    // else renyuan; returns the import's id. Raises EDatabaseError on failure, having stored
+    // else renyuan; returns the import's id. The names the rows need and the lists lack
+    // (findMissingNames) are created in the same transaction where createMissing says so, and
+    // else refused: nothing is created unasked. Raises EDatabaseError on failure, having stored
     // nothing.
-    qint64 store(const ImportPlan& plan, const QString& renyuan);
+    qint64 store(const ImportPlan& plan, const QString& renyuan, bool createMissing = false);
     // Moves the import's records that nobody changed since into the trash, as one deletion
     // (Trash::restoreLastDeletion brings them back known as imported), in one transaction.
     UndoOutcome undo(qint64 importId);
