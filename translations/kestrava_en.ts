@@ -174,6 +174,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>这些名称还不在列表中，没有新建，也没有导入：%1。</source>
         <translation>These names are not in the lists yet; nothing was created and nothing imported: %1.</translation>
     </message>
+    <message>
+        <source>账户名称“%1”超过 %2 个字</source>
+        <translation>The account name “%1” is longer than %2 characters</translation>
+    </message>
 </context>
 <context>
     <name>BillReader</name>

@@ -491,8 +491,8 @@ void TestBillImport::transfersBecomeBankMovementsOnce() {
     QCOMPARE(db->scalar("SELECT group_concat(riqi || ' ' || renyuan || ' ' || kahao || ' ' || xiangmu || ' ' || jine || ' ' || beizhu, "
                         "' | ') FROM (SELECT * FROM bank ORDER BY Id)")
                  .toString(),
-             QStringLiteral("2024-03-01 李小满 工行 存入 100.0 存工资 | 2024-03-05 李小禾 工行 取出 300.0 还信用卡 | "
-                            "2024-03-05 李小禾 招行 存入 300.0 还信用卡"));
+             QStringLiteral("2024-03-01 李小满 工行-工行 存入 100.0 存工资 | 2024-03-05 李小禾 工行-工行 取出 300.0 还信用卡 | "
+                            "2024-03-05 李小禾 招行-0101 存入 300.0 还信用卡"));
     QCOMPARE(count("payout") + count("income"), 0);
     QCOMPARE(decisions(importer->plan("transfers.qif", read, importer->chooser(), true)), QStringLiteral("D--DD--"));
 
@@ -548,7 +548,7 @@ void TestBillImport::namesTheRowsNeedAreCreatedOnlyWhenAsked() {
     QCOMPARE(planned.rows.at(2).amount, -5.0);  // money back in an expense category: a refund
     const MissingNames missing = findMissingNames(connection.get(), planned);
     QCOMPARE(missingNamesText(missing), QStringLiteral("支出项目“宠物”（3 笔）、收入项目“奖金”（1 笔）、家庭成员“小明”（4 笔）、"
-                                                       "家庭成员“小红”（1 笔）、银行账户“工行”（1 笔）"));
+                                                       "家庭成员“小红”（1 笔）、银行账户“工行-工行”（1 笔）"));
 
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, importer->store(planned, QString()));
     QCOMPARE(count("payout") + count("income") + count("bank") + count("import_log"), 0);

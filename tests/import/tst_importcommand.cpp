@@ -218,6 +218,8 @@ void TestImportCommand::readsOtherProgramsFiles_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("stored");
     QTest::newRow("QIF, split and transfer") << "household.qif" << 6 << 5;
+    QTest::newRow("QIF, transfers seen from both sides") << "transfers.qif" << 7 << 3;
+    QTest::newRow("QIF, refund and new names") << "newnames.qif" << 7 << 7;
     QTest::newRow("OFX statement") << "household.ofx" << 3 << 2;
     QTest::newRow("HomeBank file") << "household.xhb" << 6 << 4;
     QTest::newRow("GnuCash book") << "household.gnucash" << 4 << 3;
@@ -231,12 +233,13 @@ void TestImportCommand::readsOtherProgramsFiles() {
     const Run first = run({"--import", file, "--person", "李小满", "--create-missing"});
     QVERIFY2(first.code == 0, qPrintable(first.err));
     QCOMPARE(first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), rows);
-    const int records = db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income)").toInt();
+    const QString allRecords = "SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income) + (SELECT count(*) FROM bank)";
+    const int records = db->scalar(allRecords).toInt();
     QCOMPARE(records, stored);
     const Run again = run({"--import", file, "--person", "李小满"});
     QCOMPARE(again.code, 0);
     QCOMPARE(again.out.count(QStringLiteral("\tduplicate\t")), stored);
-    QCOMPARE(db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income)").toInt(), records);
+    QCOMPARE(db->scalar(allRecords).toInt(), records);
 }
 
 void TestImportCommand::needsTheDateOrderOfAnAmbiguousQif() {
@@ -289,7 +292,7 @@ void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames() {
 void TestImportCommand::createsTheNamesAMoveNeedsOnlyWhenAsked() {
     const QString file = write("moved.qif", fixture("newnames.qif"));
     const QString missing = QStringLiteral("支出项目“宠物”（3 笔）、支出项目“书报”（1 笔）、收入项目“奖金”（1 笔）、"
-                                           "家庭成员“小明”（4 笔）、家庭成员“小红”（1 笔）、银行账户“工行”（1 笔）");
+                                           "家庭成员“小明”（4 笔）、家庭成员“小红”（1 笔）、银行账户“工行-工行”（1 笔）");
     const auto stored = [this] {
         return db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income) + (SELECT count(*) FROM bank) + "
                           "(SELECT count(*) FROM family_Option) + (SELECT count(*) FROM Bank_Option) + "

@@ -319,7 +319,7 @@ void TestImportWindow::offersTheNamesAMoveNeedsInOneQuestion() {
     control<QCheckBox>("Chk_PersonFromPayee")->setChecked(true);
     window->show();
     const QString missing = QStringLiteral("支出项目“宠物”（3 笔）、支出项目“书报”（1 笔）、收入项目“奖金”（1 笔）、"
-                                           "家庭成员“小明”（4 笔）、家庭成员“小红”（1 笔）、银行账户“工行”（1 笔）");
+                                           "家庭成员“小明”（4 笔）、家庭成员“小红”（1 笔）、银行账户“工行-工行”（1 笔）");
     QCOMPARE(control<QLabel>("Lbl_Missing")->text(), QStringLiteral("将新建：") + missing);
     QCOMPARE(control<QLabel>("Lbl_Totals")->text(),
              QStringLiteral("将导入：支出 5 笔，共 54 元；收入 1 笔，共 2000 元；银行 1 笔，存入 500 元，取出 0 元"));
@@ -346,7 +346,7 @@ void TestImportWindow::offersTheNamesAMoveNeedsInOneQuestion() {
     QCOMPARE(db->scalar("SELECT group_concat(xm, ' ') FROM family_Option").toString(), QStringLiteral("李小满 李小禾 小明 小红"));
     QCOMPARE(db->scalar("SELECT total(jine) FROM payout WHERE renyuan = '小明'").toDouble(), 37.0);
     QCOMPARE(db->scalar("SELECT renyuan || ' ' || kahao || ' ' || xiangmu || ' ' || jine FROM bank").toString(),
-             QStringLiteral("小明 工行 存入 500.0"));
+             QStringLiteral("小明 工行-工行 存入 500.0"));
     QVERIFY(control<QLabel>("Lbl_Missing")->text().isEmpty());
     QVERIFY(control<QComboBox>("Cmb_PayoutRest")->findText(QStringLiteral("宠物")) < 0 ||
             db->scalar("SELECT display FROM Payout_Option WHERE xiangmu = '宠物'").toInt() == 1);

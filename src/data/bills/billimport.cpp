@@ -108,6 +108,13 @@ QString ruleText(const ItemRule& rule) {
 // Bound as '' rather than NULL.
 QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
+// The card a bank movement of an account is stored under. The bank ledger and its list name a
+// card "<bank>-<number>": a name of that form stays as it is, any other is bank and number both.
+constexpr int kCardLength = 50;  // the bank ledger's kahao column
+QString cardText(const QString& account) {
+    return account.contains(QLatin1Char('-')) ? account : account + QLatin1Char('-') + account;
+}
+
 // The person a payee of another program's file names: a family member, or with fromPayee any
 // payee that fits the person column; else none.
 QString personOfPayee(const BillRow& bill, const QStringList& family, bool fromPayee) {
@@ -376,9 +383,13 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
                 row.reason = QCoreApplication::translate("BillImport", "同一笔转账的另一侧，已按第 %1 行记入银行账").arg(bill.mirrorOf);
                 break;
             }
+            row.kahao = cardText(bill.bankAccount);
+            if (row.kahao.size() > kCardLength) {
+                row.reason = QCoreApplication::translate("BillImport", "账户名称“%1”超过 %2 个字").arg(bill.bankAccount).arg(kCardLength);
+                break;
+            }
             row.ledger = ImportLedger::Bank;
             row.decision = ImportDecision::Import;
-            row.kahao = bill.bankAccount;
             row.xiangmu = bill.intoBank ? importDepositItem() : importWithdrawalItem();
             row.beizhu = bill.note.left(200);
             break;

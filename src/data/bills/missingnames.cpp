@@ -19,7 +19,8 @@ QSet<QString> listedNames(TConnection* connection, MissingName::Kind kind) {
     static const QString select[] = {QStringLiteral("SELECT xiangmu FROM Payout_Option"),
                                      QStringLiteral("SELECT xiangmu FROM Income_Option"),
                                      QStringLiteral("SELECT xm FROM family_Option"),
-                                     QStringLiteral("SELECT zh FROM Bank_Option")};
+                                     // a card as the bank ledger and its editor name it
+                                     QStringLiteral("SELECT yhmc || '-' || zh FROM Bank_Option")};
     QSqlQuery query = ExecuteStatement(connection, select[int(kind)]);
     QSet<QString> names;
     while (query.next()) names.insert(query.value(0).toString());
@@ -91,9 +92,13 @@ void createMissingNames(TConnection* connection, const MissingNames& names) {
         case MissingName::Kind::Person:
             ExecuteStatement(connection, QStringLiteral("INSERT INTO family_Option (xm) VALUES (?)"), {name.name});
             break;
-        case MissingName::Kind::BankAccount:
-            ExecuteStatement(connection, QStringLiteral("INSERT INTO Bank_Option (yhmc, zh) VALUES (?, ?)"), {name.name, name.name});
+        case MissingName::Kind::BankAccount: {
+            // The bank and the number whose card text ("<bank>-<number>") is the name.
+            const qsizetype dash = name.name.indexOf(QLatin1Char('-'));
+            ExecuteStatement(connection, QStringLiteral("INSERT INTO Bank_Option (yhmc, zh) VALUES (?, ?)"),
+                             {name.name.left(dash), name.name.mid(dash + 1)});
             break;
+        }
         }
     }
 }

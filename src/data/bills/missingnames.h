@@ -31,6 +31,7 @@ MissingNames findMissingNames(TConnection* connection, const ImportPlan& plan);
 // The names as the user reads them: 支出项目“餐饮”（12 笔）、家庭成员“小明”（3 笔）.
 QString missingNamesText(const MissingNames& names);
 
-// Adds the names to their lists, shown in the editors (a bank account's bank and number are its
-// name). Runs inside the caller's transaction; raises EDatabaseError on failure.
+// Adds the names to their lists, new items shown in the editors; a card text "<bank>-<number>"
+// becomes that bank and number. Runs inside the caller's transaction; raises EDatabaseError on
+// failure.
 void createMissingNames(TConnection* connection, const MissingNames& names);
