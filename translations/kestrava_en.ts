@@ -761,6 +761,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>项目依据</source>
         <translation>Item from</translation>
     </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
+    </message>
 </context>
 <context>
     <name>KeptCheck</name>

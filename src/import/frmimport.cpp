@@ -40,6 +40,7 @@ TImportFm::TImportFm(TConnection* connection, QWidget* parent)
     ui->Grid_Imports->verticalHeader()->hide();
     ui->Grid_Imports->horizontalHeader()->setStretchLastSection(true);
     fillChoices();
+    model_->setDefaultPerson(ui->Cmb_Person->currentText());
     connectHandlers();
     showImports();
     showTotals();
@@ -75,6 +76,7 @@ void TImportFm::connectHandlers() {
     connect(ui->Cmb_Profile, &QComboBox::currentIndexChanged, this, guarded([this] {
                 if (!file_.isEmpty()) openFile(file_);
             }));
+    connect(ui->Cmb_Person, &QComboBox::currentTextChanged, model_, &ImportPreviewModel::setDefaultPerson);
     connect(ui->Chk_PersonFromPayee, &QCheckBox::toggled, this, guarded([this] {
                 if (read_.ok()) planRows(KeepEdits::Yes);
             }));

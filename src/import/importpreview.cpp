@@ -31,6 +31,11 @@ void ImportPreviewModel::setPlan(ImportPlan* plan, const ItemChooser* chooser, b
     endResetModel();
 }
 
+void ImportPreviewModel::setDefaultPerson(const QString& renyuan) {
+    defaultPerson_ = renyuan;
+    if (rowCount() > 0) emit dataChanged(index(0, Person), index(rowCount() - 1, Person));
+}
+
 void ImportPreviewModel::applyEdits() {
     for (auto edit = edits_.cbegin(); edit != edits_.cend(); ++edit) {
         if (edit.key() >= plan_->rows.size()) continue;
@@ -55,7 +60,7 @@ int ImportPreviewModel::columnCount(const QModelIndex& parent) const { return pa
 
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     static const QStringList titles = {tr("行"),   tr("决定"), tr("账目"),
-                                       tr("日期"), tr("金额"), tr("项目"), tr("项目依据"),
+                                       tr("日期"), tr("金额"), tr("人员"), tr("项目"), tr("项目依据"),
                                        tr("交易对方和商品"), tr("说明")};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return titles.value(section);
     return {};
@@ -68,6 +73,9 @@ QString ImportPreviewModel::text(const PlannedRow& row, int column) const {
     case Ledger: return importLedgerText(row.ledger);
     case Date: return row.bill.date.toString(Qt::ISODate);
     case Amount: return FloatToStr(row.amount);
+    case Person:
+        if (row.ledger == ImportLedger::None) return {};
+        return row.renyuan.isEmpty() ? defaultPerson_ : row.renyuan;
     case Item: return row.ledger == ImportLedger::None ? QString() : row.xiangmu;
     case Basis: return row.ledger == ImportLedger::None ? QString() : itemBasisText(row);
     case Note: return row.kahao.isEmpty() ? row.beizhu : QStringLiteral("%1 %2").arg(row.kahao, row.beizhu).trimmed();

@@ -316,7 +316,13 @@ void TestImportWindow::offersTheNamesAMoveNeedsInOneQuestion() {
     QFETCH(int, answer);
     QVERIFY(!control<QCheckBox>("Chk_PersonFromPayee")->isChecked());  // the ledger knows its family
     window->openFile(write("moved.qif", fixture("newnames.qif")));
+    QCOMPARE(cell(0, ImportPreviewModel::Person), QStringLiteral("李小满"));  // the member chosen
+    control<QComboBox>("Cmb_Person")->setCurrentText(QStringLiteral("李小禾"));
+    QCOMPARE(cell(0, ImportPreviewModel::Person), QStringLiteral("李小禾"));
+    QCOMPARE(cell(3, ImportPreviewModel::Person), QStringLiteral("李小满"));  // the payee is a member
+    control<QComboBox>("Cmb_Person")->setCurrentText(QStringLiteral("李小满"));
     control<QCheckBox>("Chk_PersonFromPayee")->setChecked(true);
+    QCOMPARE(cell(0, ImportPreviewModel::Person), QStringLiteral("小明"));
     window->show();
     const QString missing = QStringLiteral("支出项目“宠物”（3 笔）、支出项目“书报”（1 笔）、收入项目“奖金”（1 笔）、"
                                            "家庭成员“小明”（4 笔）、家庭成员“小红”（1 笔）、银行账户“工行-工行”（1 笔）");
