@@ -2455,6 +2455,10 @@ These %1 records were changed after the import and are kept:
         <translation>Importing these records first needs: %1.
 Create them and import? “No” creates nothing and imports nothing.</translation>
     </message>
+    <message>
+        <source>……共 %1 项，导入前会全部列出。</source>
+        <translation>… %1 in all, every one listed before the import.</translation>
+    </message>
 </context>
 <context>
     <name>TImportProfileFm</name>

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 #include "common/budgetnotice.h"
 #include "data/bills/missingnames.h"
@@ -40,7 +41,6 @@ TImportFm::TImportFm(TConnection* connection, QWidget* parent)
     ui->Grid_Imports->verticalHeader()->hide();
     ui->Grid_Imports->horizontalHeader()->setStretchLastSection(true);
     fillChoices();
-    model_->setDefaultPerson(ui->Cmb_Person->currentText());
     connectHandlers();
     showImports();
     showTotals();
@@ -49,18 +49,29 @@ TImportFm::TImportFm(TConnection* connection, QWidget* parent)
 TImportFm::~TImportFm() = default;
 
 void TImportFm::fillChoices() {
-    const QStringList family = importer_.familyMembers();
-    ui->Cmb_Person->addItems(family);
     // A ledger new to its household knows nobody yet: the other program's payees are its people.
-    ui->Chk_PersonFromPayee->setChecked(family.isEmpty());
+    ui->Chk_PersonFromPayee->setChecked(importer_.familyMembers().isEmpty());
     ui->Cmb_Profile->addItem(tr("自动识别"));
     ui->Cmb_Profile->addItems(importer_.profileNames());
+    fillLists();
+}
+
+// The family and the items, read again after an import that created some; the member and the
+// items chosen stay where the lists still hold them.
+void TImportFm::fillLists() {
+    const QSignalBlocker person(ui->Cmb_Person), payoutRest(ui->Cmb_PayoutRest), incomeRest(ui->Cmb_IncomeRest);
+    const QString member = ui->Cmb_Person->currentText();
+    ui->Cmb_Person->clear();
+    ui->Cmb_Person->addItems(importer_.familyMembers());
+    if (!member.isEmpty()) ui->Cmb_Person->setCurrentText(member);
+    model_->setDefaultPerson(ui->Cmb_Person->currentText());
     const ItemChooser chooser = importer_.chooser();
-    ui->Cmb_PayoutRest->addItems(chooser.items(ImportLedger::Payout));
-    ui->Cmb_IncomeRest->addItems(chooser.items(ImportLedger::Income));
-    // The items the rest went under last time, else those whose names say "other".
-    ui->Cmb_PayoutRest->setCurrentText(chooser.fallback(ImportLedger::Payout));
-    ui->Cmb_IncomeRest->setCurrentText(chooser.fallback(ImportLedger::Income));
+    for (auto [combo, ledger] : {std::pair{ui->Cmb_PayoutRest, ImportLedger::Payout}, std::pair{ui->Cmb_IncomeRest, ImportLedger::Income}}) {
+        combo->clear();
+        combo->addItems(chooser.items(ledger));
+        // The items the rest went under last time, else those whose names say "other".
+        combo->setCurrentText(chooser.fallback(ledger));
+    }
 }
 
 void TImportFm::connectHandlers() {
@@ -159,8 +170,20 @@ void TImportFm::showTotals() {
                       .arg(FloatToStr(plan_.total(ImportLedger::Bank, importWithdrawalItem())));
     ui->Lbl_Totals->setText(totals);
     ui->Btn_Import->setEnabled(payouts + incomes + movements > 0);
+    showMissingNames();
+}
+
+// The line under the preview names what 导入 would create. Years of another program's records
+// may need dozens of names: the line names the first and keeps the preview in sight, the
+// tooltip and the question on 导入 list them all.
+void TImportFm::showMissingNames() {
+    constexpr qsizetype kNamedOnTheLine = 6;
     const MissingNames missing = findMissingNames(importer_.connection(), plan_);
-    ui->Lbl_Missing->setText(missing.isEmpty() ? QString() : tr("将新建：%1").arg(missingNamesText(missing)));
+    const QString all = missingNamesText(missing);
+    QString line = missing.isEmpty() ? QString() : tr("将新建：%1").arg(missingNamesText(missing.mid(0, kNamedOnTheLine)));
+    if (missing.size() > kNamedOnTheLine) line += tr("……共 %1 项，导入前会全部列出。").arg(missing.size());
+    ui->Lbl_Missing->setText(line);
+    ui->Lbl_Missing->setToolTip(all);
     ui->Lbl_Missing->setVisible(!missing.isEmpty());
 }
 
@@ -207,6 +230,7 @@ void TImportFm::Btn_ImportClick() {
     }
     const BudgetNotice::Written written = BudgetNotice::ofImport(plan_);
     ledgersChanged_ = true;
+    if (!missing.isEmpty()) fillLists();
     showImports();
     planRows(KeepEdits::No);  // the rows just stored now show as imported, the rest as decided
     BudgetNotice::report(importer_.connection(), written);

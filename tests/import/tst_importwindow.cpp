@@ -354,8 +354,11 @@ void TestImportWindow::offersTheNamesAMoveNeedsInOneQuestion() {
     QCOMPARE(db->scalar("SELECT renyuan || ' ' || kahao || ' ' || xiangmu || ' ' || jine FROM bank").toString(),
              QStringLiteral("小明 工行-工行 存入 500.0"));
     QVERIFY(control<QLabel>("Lbl_Missing")->text().isEmpty());
-    QVERIFY(control<QComboBox>("Cmb_PayoutRest")->findText(QStringLiteral("宠物")) < 0 ||
-            db->scalar("SELECT display FROM Payout_Option WHERE xiangmu = '宠物'").toInt() == 1);
+    // The lists the import added to are offered at once, the member chosen still chosen.
+    QCOMPARE(control<QComboBox>("Cmb_Person")->count(), 4);
+    QCOMPARE(control<QComboBox>("Cmb_Person")->currentText(), QStringLiteral("李小满"));
+    QVERIFY(control<QComboBox>("Cmb_PayoutRest")->findText(QStringLiteral("宠物")) >= 0);
+    QCOMPARE(control<QComboBox>("Cmb_PayoutRest")->currentText(), QStringLiteral("其他"));
 }
 
 QTEST_MAIN(TestImportWindow)
