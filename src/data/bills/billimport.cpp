@@ -28,7 +28,6 @@ ImportLedger ledgerFromCode(const QString& code) {
                                               : ImportLedger::None;
 }
 
-
 // A prepared statement run many times with new values.
 class Statement {
 public:
@@ -655,8 +654,8 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan, bool 
         QVariantList record = {row.bill.date.toString(Qt::ISODate), person, row.xiangmu, row.amount, row.beizhu};
         const bool movement = row.ledger == ImportLedger::Bank;
         if (movement) record << row.kahao;
-        Statement& ledger = movement ? bank : row.ledger == ImportLedger::Income ? income : payout;
-        const qint64 recordId = ledger.run(record).lastInsertId().toLongLong();
+        Statement& insert = movement ? bank : row.ledger == ImportLedger::Income ? income : payout;
+        const qint64 recordId = insert.run(record).lastInsertId().toLongLong();
         remember.run({source, row.bill.orderNo,
                       row.bill.merchantOrderNo.isEmpty() ? QVariant() : QVariant(row.bill.merchantOrderNo), importId,
                       ledgerTable(row.ledger), recordId, record.at(0), person, row.xiangmu, row.amount, row.beizhu,
