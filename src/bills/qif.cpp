@@ -319,7 +319,7 @@ QList<BillRow> transferRows(const QifTransaction& t, double amount, const QStrin
     QList<BillRow> rows;
     if (amount != 0) {
         row.nature = BillRow::Nature::BankMovement;
-        if (isBankType(t.accountType)) {
+        if (isBankType(t.accountType) && !t.account.isEmpty()) {
             row.bankAccount = t.account;
             row.intoBank = amount > 0;
             rows << row;
