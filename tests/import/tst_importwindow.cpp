@@ -39,6 +39,7 @@ private slots:
     void asksHowTheDatesOfAQifFileAreWritten();
     void offersTheNamesAMoveNeedsInOneQuestion_data();
     void offersTheNamesAMoveNeedsInOneQuestion();
+    void aLedgerWithoutFamilyTakesThePayeesAsPersons();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -359,6 +360,29 @@ void TestImportWindow::offersTheNamesAMoveNeedsInOneQuestion() {
     QCOMPARE(control<QComboBox>("Cmb_Person")->currentText(), QStringLiteral("李小满"));
     QVERIFY(control<QComboBox>("Cmb_PayoutRest")->findText(QStringLiteral("宠物")) >= 0);
     QCOMPARE(control<QComboBox>("Cmb_PayoutRest")->currentText(), QStringLiteral("其他"));
+}
+
+// A ledger that knows nobody yet takes the payees as persons from the start; a row with no
+// payee then has nobody to go under, and nothing is stored until every row has someone.
+void TestImportWindow::aLedgerWithoutFamilyTakesThePayeesAsPersons() {
+    db->exec("DELETE FROM family_Option");
+    window = std::make_unique<TImportFm>(connection.get());
+    QVERIFY(control<QCheckBox>("Chk_PersonFromPayee")->isChecked());
+    window->openFile(write("moved.qif", "!Type:Cash\nD2024-03-02\nT-10\nP小明\nL餐饮\n^\nD2024-03-03\nT-20\nL餐饮\n^\n"));
+    QCOMPARE(cell(0, ImportPreviewModel::Person), QStringLiteral("小明"));
+    QCOMPARE(cell(1, ImportPreviewModel::Person), QString());
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(dialogs->count(), 1);
+    QCOMPARE(dialogs->last().text, QStringLiteral("请先在“选项”中输入家庭成员，再选择这份账单属于谁。"));
+    QCOMPARE(db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM family_Option)").toInt(), 0);
+
+    QVERIFY(window->previewModel()->setData(window->previewModel()->index(1, ImportPreviewModel::Decision), QStringLiteral("跳过"),
+                                            Qt::EditRole));
+    dialogs->answerNext(Dialogs::Answer::Yes);
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(dialogs->last().text, QStringLiteral("已导入 1 条记录。"));
+    QCOMPARE(db->scalar("SELECT renyuan FROM payout").toString(), QStringLiteral("小明"));
+    QCOMPARE(control<QComboBox>("Cmb_Person")->currentText(), QStringLiteral("小明"));
 }
 
 QTEST_MAIN(TestImportWindow)
