@@ -37,6 +37,8 @@ private slots:
     void rowsGoUnderThePersonTheirPayeeNames_data();
     void rowsGoUnderThePersonTheirPayeeNames();
     void createsTheNamesAMoveNeedsOnlyWhenAsked();
+    void onlyPayeesBecomePersons_data();
+    void onlyPayeesBecomePersons();
 
 private:
     Run run(const QStringList& arguments, const QStringList& passwords = {});
@@ -316,6 +318,29 @@ void TestImportCommand::createsTheNamesAMoveNeedsOnlyWhenAsked() {
     QVERIFY2(created.err.contains(QStringLiteral("已导入 7 条记录：支出 54，收入 2000，银行存入 500，取出 0。")), qPrintable(created.err));
     QCOMPARE(stored(), before + 7 + 2 + 1 + 2);
     QCOMPARE(db->scalar("SELECT display FROM Payout_Option WHERE xiangmu = '宠物'").toInt(), 1);
+}
+
+// --person-from-payee takes the payees of the files that have them; an OFX statement names the
+// other party and a GnuCash book only describes its transactions, so their rows keep --person.
+void TestImportCommand::onlyPayeesBecomePersons_data() {
+    QTest::addColumn<QString>("fixtureName");
+    QTest::addColumn<QString>("persons");
+    QTest::newRow("QIF") << "household.qif" << "ACME 华联超市 地铁 食堂";
+    QTest::newRow("HomeBank, a payee too long for the column") << "household.xhb" << "华联超市 李小满";
+    QTest::newRow("OFX") << "household.ofx" << "李小满";
+    QTest::newRow("GnuCash") << "household.gnucash" << "李小满";
+}
+
+void TestImportCommand::onlyPayeesBecomePersons() {
+    QFETCH(QString, fixtureName);
+    QFETCH(QString, persons);
+    const QString file = write("moved.data", fixture(fixtureName, TextEncoding::Utf8));
+    const Run result = run({"--import", file, "--person", "李小满", "--person-from-payee", "--create-missing"});
+    QVERIFY2(result.code == 0, qPrintable(result.err));
+    QCOMPARE(db->scalar("SELECT group_concat(renyuan, ' ') FROM (SELECT DISTINCT renyuan FROM payout UNION SELECT renyuan FROM income "
+                        "ORDER BY 1)")
+                 .toString(),
+             persons);
 }
 
 QTEST_GUILESS_MAIN(TestImportCommand)

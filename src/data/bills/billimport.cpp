@@ -338,12 +338,13 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
     plan.incomeRest = chooser.fallback(ImportLedger::Income);
     plan.rows.reserve(read.rows.size());
     // A wallet's counterpart is the other party; another program's payee may be the household's own.
-    const bool payeesArePersons = isHouseholdProgramFormat(read.format);
+    const bool payeesArePersons = payeesMayBePersons(read.format);
     const QStringList family = payeesArePersons ? familyMembers() : QStringList();
     // Another program's categories are the household's own items: where none of the lists holds
     // one, it is proposed as a new item (the hidden items count as held).
-    const QSet<QString> payoutItems = payeesArePersons ? listedNames(connection_, MissingName::Kind::PayoutItem) : QSet<QString>();
-    const QSet<QString> incomeItems = payeesArePersons ? listedNames(connection_, MissingName::Kind::IncomeItem) : QSet<QString>();
+    const bool householdsOwn = isHouseholdProgramFormat(read.format);
+    const QSet<QString> payoutItems = householdsOwn ? listedNames(connection_, MissingName::Kind::PayoutItem) : QSet<QString>();
+    const QSet<QString> incomeItems = householdsOwn ? listedNames(connection_, MissingName::Kind::IncomeItem) : QSet<QString>();
     for (const BillRow& bill : read.rows) {
         PlannedRow row;
         row.bill = bill;
@@ -352,7 +353,7 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
         // A payee who is the row's person says nothing of the item, nor belongs in the note.
         row.beizhu = noteOf(bill, row.renyuan.isEmpty());
         // Another program's refund names no payment: it stands as a negative payout of its category.
-        const bool refundOfItsOwn = bill.nature == BillRow::Nature::Refund && payeesArePersons;
+        const bool refundOfItsOwn = bill.nature == BillRow::Nature::Refund && householdsOwn;
         switch (refundOfItsOwn ? BillRow::Nature::Payout : bill.nature) {
         case BillRow::Nature::Payout:
         case BillRow::Nature::Income: {
@@ -365,7 +366,7 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
             BillRow seen = bill;
             if (!row.renyuan.isEmpty()) seen.counterpart.clear();
             setItem(row, chooser.decide(seen, row.ledger));
-            if (payeesArePersons) takeCategoryAsItem(row, row.ledger == ImportLedger::Income ? incomeItems : payoutItems);
+            if (householdsOwn) takeCategoryAsItem(row, row.ledger == ImportLedger::Income ? incomeItems : payoutItems);
             break;
         }
         case BillRow::Nature::Neutral:

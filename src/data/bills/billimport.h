@@ -54,6 +54,11 @@ struct PlannedRow {
 // household's own items and people; a wallet's bill and a bank's statement (OFX) name kinds of
 // transaction and the other party instead.
 inline bool isHouseholdProgramFormat(BillFormat format) { return format >= BillFormat::Qif && format != BillFormat::Ofx; }
+// Whether the file's payees may be the household's own people: a GnuCash book has no payees, and
+// what stands in their place is the transaction's description.
+inline bool payeesMayBePersons(BillFormat format) {
+    return format == BillFormat::Qif || format == BillFormat::HomeBank || format == BillFormat::MoneyManagerEx;
+}
 
 struct ImportPlan {
     QString file;
@@ -143,7 +148,7 @@ public:
     // The shown payout and income items of the lists, in their order.
     QStringList items(ImportLedger ledger) const;
     ItemChooser chooser() const;
-    // In another program's file, a row whose payee is a family member goes under that member;
+    // In another program's file with payees, a row whose payee is a family member goes under that member;
     // with personFromPayee (人员取自收款人) every row's payee that fits the person column is its
     // person. Other rows keep no person of their own.
     ImportPlan plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser,
