@@ -1,8 +1,12 @@
 // QIF files from other programs: any bytes are read or refused, never crash; what is read
-// has a date and finite amounts, and a refusal says why and keeps nothing.
+// has a date and finite amounts, and a refusal says why and keeps nothing. The rows made of it
+// are storable; a bank movement names its account, and a mirror
+// the line of a movement read before it.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+
+#include <QSet>
 
 #include "bills/qif.h"
 
@@ -18,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!t.date.isValid() || !std::isfinite(t.amount)) std::abort();
             for (const QifSplit& split : t.splits)
                 if (!std::isfinite(split.amount)) std::abort();
+        }
+        QSet<int> movementLines;
+        for (const BillRow& row : qifBillRows(result)) {
+            if (!row.date.isValid() || !std::isfinite(row.amount) || row.amount < 0 || row.orderNo.isEmpty()) std::abort();
+            if (row.nature != BillRow::Nature::BankMovement) continue;
+            if (row.bankAccount.isEmpty()) std::abort();
+            if (row.mirrorOf != 0 && !movementLines.contains(row.mirrorOf)) std::abort();
+            movementLines.insert(row.line);
         }
     }
     return 0;

@@ -166,6 +166,30 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>以前的选择：类别“%1”</source>
         <translation>Chosen before for category “%1”</translation>
     </message>
+    <message>
+        <source>银行</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>退款，冲减支出</source>
+        <translation>Refund, taken off the expenses</translation>
+    </message>
+    <message>
+        <source>同一笔转账的另一侧，已按第 %1 行记入银行账</source>
+        <translation>The other side of the same transfer, already booked in the bank ledger from line %1</translation>
+    </message>
+    <message>
+        <source>新项目：账单分类“%1”</source>
+        <translation>New item: category “%1”</translation>
+    </message>
+    <message>
+        <source>这些名称还不在列表中，没有新建，也没有导入：%1。</source>
+        <translation>These names are not in the lists yet; nothing was created and nothing imported: %1.</translation>
+    </message>
+    <message>
+        <source>账户名称“%1”超过 %2 个字</source>
+        <translation>The account name “%1” is longer than %2 characters</translation>
+    </message>
 </context>
 <context>
     <name>BillReader</name>
@@ -687,10 +711,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>Use --person to say whose bill this is: %1</translation>
     </message>
     <message>
-        <source>已导入 %1 条记录：支出 %2，收入 %3。</source>
-        <translation>Imported %1 records: expenses %2, income %3.</translation>
-    </message>
-    <message>
         <source>无法导入“%1”：%2</source>
         <translation>Cannot import &quot;%1&quot;: %2</translation>
     </message>
@@ -731,12 +751,28 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>Say which with --date-order mdy (month/day/year) or --date-order dmy (day/month/year).</translation>
     </message>
     <message>
-        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] [--total-only]</source>
-        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest ITEM] [--income-rest ITEM] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] [--total-only]</translation>
-    </message>
-    <message>
         <source>……</source>
         <translation>…</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条记录：支出 %2，收入 %3。</source>
+        <translation>Imported %1 records: expenses %2, income %3.</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条记录：支出 %2，收入 %3，银行存入 %4，取出 %5。</source>
+        <translation>Imported %1 records: expenses %2, income %3, bank deposits %4, withdrawals %5.</translation>
+    </message>
+    <message>
+        <source>将新建：%1。</source>
+        <translation>Will create: %1.</translation>
+    </message>
+    <message>
+        <source>这些名称还不在列表中：%1。什么也没有导入；加上 --create-missing 可以新建它们并导入。</source>
+        <translation>These names are not in the lists yet: %1. Nothing was imported; add --create-missing to create them and import.</translation>
+    </message>
+    <message>
+        <source>用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] [--income-rest 收入项目] [--date-order mdy|dmy] [--person-from-payee] [--create-missing] [--with-suspects] [--dry-run] [--limit N] [--total-only]</source>
+        <translation>Usage: kestrava --import FILE [--person MEMBER] [--payout-rest EXPENSE_ITEM] [--income-rest INCOME_ITEM] [--date-order mdy|dmy] [--person-from-payee] [--create-missing] [--with-suspects] [--dry-run] [--limit N] [--total-only]</translation>
     </message>
 </context>
 <context>
@@ -780,6 +816,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>分类</source>
         <translation>Category</translation>
+    </message>
+    <message>
+        <source>人员</source>
+        <translation>Person</translation>
     </message>
 </context>
 <context>
@@ -877,6 +917,33 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <translation>The write-ahead log beside the database does not belong to the database file now there: %1. To protect your data the program did not play it into the database but moved it aside, without deleting it:
 %2
 The database file keeps its present content. If you need the changes in the log, see &quot;Files beside the database&quot; in the README.</translation>
+    </message>
+</context>
+<context>
+    <name>MissingNames</name>
+    <message>
+        <source>支出项目</source>
+        <translation>expense item</translation>
+    </message>
+    <message>
+        <source>收入项目</source>
+        <translation>income item</translation>
+    </message>
+    <message>
+        <source>家庭成员</source>
+        <translation>family member</translation>
+    </message>
+    <message>
+        <source>银行账户</source>
+        <translation>bank account</translation>
+    </message>
+    <message>
+        <source>%1“%2”（%3 笔）</source>
+        <translation>%1 “%2” (%3 records)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
@@ -2441,6 +2508,32 @@ These %1 records were changed after the import and are kept:
     <message>
         <source>选“是”按“月/日/年”读取，选“否”按“日/月/年”读取。</source>
         <translation>Choose &quot;Yes&quot; to read them as month/day/year, &quot;No&quot; as day/month/year.</translation>
+    </message>
+    <message>
+        <source>人员取自收款人</source>
+        <translation>Person from payee</translation>
+    </message>
+    <message>
+        <source>其他软件的文件中，每行的收款人就是这笔账的人员；收款人为空或超过 10 个字的行归入左边选的家庭成员。</source>
+        <translation>In another program&apos;s file, each row&apos;s payee is the person of the record; rows whose payee is empty or longer than 10 characters go to the family member chosen on the left.</translation>
+    </message>
+    <message>
+        <source>；银行 %1 笔，存入 %2 元，取出 %3 元</source>
+        <translation>; bank %1 records, deposits %2, withdrawals %3</translation>
+    </message>
+    <message>
+        <source>将新建：%1</source>
+        <translation>Will create: %1</translation>
+    </message>
+    <message>
+        <source>导入这些记录要先新建：%1。
+新建它们并导入吗？选“否”什么也不新建，也不导入。</source>
+        <translation>Importing these records first needs: %1.
+Create them and import? “No” creates nothing and imports nothing.</translation>
+    </message>
+    <message>
+        <source>……共 %1 项，导入前会全部列出。</source>
+        <translation>… %1 in all, every one listed before the import.</translation>
     </message>
 </context>
 <context>

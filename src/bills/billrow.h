@@ -10,8 +10,9 @@
 struct BillRow {
     // Payout and Income move money out of or into the family; Neutral moves it between the
     // family's own accounts; NeverPaid was closed before any money moved; Refund gives back
-    // (part of) an earlier payment.
-    enum class Nature { Payout, Income, Neutral, NeverPaid, Refund };
+    // (part of) an earlier payment; BankMovement puts money into or takes it out of one of the
+    // family's bank accounts (a transfer read from another program's file).
+    enum class Nature { Payout, Income, Neutral, NeverPaid, Refund, BankMovement };
     // What the wallet says happened to a payment since: its refund row carries the amount.
     enum class RefundState { None, Partial, Full };
 
@@ -31,6 +32,12 @@ struct BillRow {
     RefundState refundState = RefundState::None;
     double refundedAmount = 0;  // what the wallet says was refunded of this payment, where it says
     QString note;             // the bill's own remark
+    // A bank movement: the account as the file names it, whether the money went into it, and,
+    // for the same transfer read again from the other account's side, the line of the row
+    // that already books it (0: none).
+    QString bankAccount;
+    bool intoBank = false;
+    int mirrorOf = 0;
 };
 
 // What a reader of another program's file gives: every row, or why it refused the file (and

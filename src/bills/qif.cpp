@@ -172,6 +172,7 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
                 if (!isTransactionSection(section)) continue;
                 accountType = header.mid(6).trimmed();
                 if (account.isEmpty()) account = accountType;
+                result.accountTypes.insert(account, accountType);
             }
             continue;  // !Option:, !Clear: and the like change nothing read here
         }
@@ -183,6 +184,7 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
             else if (code == QLatin1Char('^')) {
                 account = blockName;
                 accountType = blockType;
+                if (!blockName.isEmpty()) result.accountTypes.insert(blockName, blockType);
             }
             continue;
         }
@@ -191,7 +193,8 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
             else if (code == QLatin1Char('I')) incomeCategory = true;
             else if (code == QLatin1Char('E')) incomeCategory = false;
             else if (code == QLatin1Char('^')) {
-                if (incomeCategory && !categoryName.isEmpty()) result.incomeCategories.insert(categoryName);
+                if (!categoryName.isEmpty())
+                    (incomeCategory ? result.incomeCategories : result.expenseCategories).insert(categoryName);
                 categoryName.clear();
                 incomeCategory = false;
             }
@@ -285,8 +288,13 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
 
 namespace {
 
-BillRow billRowOf(const QifTransaction& t, double amount, const QString& category, const QString& transfer,
-                  const QString& memo, const QSet<QString>& incomeCategories) {
+bool isBankType(const QString& type) {
+    return type.compare(QLatin1String("Bank"), Qt::CaseInsensitive) == 0 ||
+           type.compare(QLatin1String("CCard"), Qt::CaseInsensitive) == 0;
+}
+
+BillRow billRowOf(const QifTransaction& t, double amount, const QString& category, const QString& memo,
+                  const QifReadResult& read) {
     BillRow row;
     row.line = t.line;
     row.date = t.date;
@@ -294,33 +302,97 @@ BillRow billRowOf(const QifTransaction& t, double amount, const QString& categor
     row.counterpart = t.payee;
     row.category = category;
     row.note = memo;
-    if (!transfer.isEmpty()) {
-        row.nature = BillRow::Nature::Neutral;
-        row.category = QLatin1Char('[') + transfer + QLatin1Char(']');
-    } else {
-        const bool income = amount > 0 || (amount == 0 && incomeCategories.contains(category));
+    const bool income = amount > 0 || (amount == 0 && read.incomeCategories.contains(category));
+    if (income && amount > 0 && read.expenseCategories.contains(category) && !read.incomeCategories.contains(category))
+        row.nature = BillRow::Nature::Refund;
+    else
         row.nature = income ? BillRow::Nature::Income : BillRow::Nature::Payout;
-    }
     return row;
 }
+
+// A transfer between the account of t and another: a movement of each side that is a bank or
+// credit-card account, else one neutral row.
+QList<BillRow> transferRows(const QifTransaction& t, double amount, const QString& other, const QString& memo,
+                            const QifReadResult& read) {
+    BillRow row = billRowOf(t, amount, {}, memo, read);
+    row.category = QLatin1Char('[') + other + QLatin1Char(']');
+    QList<BillRow> rows;
+    if (amount != 0) {
+        row.nature = BillRow::Nature::BankMovement;
+        if (isBankType(t.accountType) && !t.account.isEmpty()) {
+            row.bankAccount = t.account;
+            row.intoBank = amount > 0;
+            rows << row;
+        }
+        if (isBankType(read.accountTypes.value(other)) && other != t.account) {
+            row.bankAccount = other;
+            row.intoBank = amount < 0;
+            rows << row;
+        }
+    }
+    if (rows.isEmpty()) {
+        row.nature = BillRow::Nature::Neutral;
+        rows << row;
+    }
+    return rows;
+}
+
+// The same transfer shows in the sections of both its accounts: a movement read from one side
+// is the mirror of an equal movement read earlier from the other.
+class MirrorFinder {
+public:
+    void mark(BillRow& row, const QString& side, const QString& other) {
+        const QString pair = side < other ? side + QLatin1Char('\n') + other : other + QLatin1Char('\n') + side;
+        const QString key = QStringList{row.date.toString(Qt::ISODate), row.bankAccount, row.intoBank ? QStringLiteral("+") : QStringLiteral("-"),
+                                        QString::number(qRound64(row.amount * 100.0)), pair}
+                                .join(QLatin1Char('\n'));
+        QList<Seen>& seen = seen_[key];
+        for (qsizetype i = 0; i < seen.size(); ++i)
+            if (seen.at(i).side != side) {
+                row.mirrorOf = seen.at(i).line;
+                seen.removeAt(i);
+                return;
+            }
+        seen.append({side, row.line});
+    }
+
+private:
+    struct Seen {
+        QString side;
+        int line;
+    };
+    QHash<QString, QList<Seen>> seen_;
+};
 
 }  // namespace
 
 QList<BillRow> qifBillRows(const QifReadResult& read) {
     QList<BillRow> rows;
     ContentKeys keys(QStringLiteral("qif"));
+    MirrorFinder mirrors;
     for (const QifTransaction& t : read.transactions) {
         QList<BillRow> parts;
+        const auto add = [&](double amount, const QString& category, const QString& transfer, const QString& memo) {
+            if (transfer.isEmpty()) {
+                parts << billRowOf(t, amount, category, memo, read);
+                return;
+            }
+            for (BillRow& row : transferRows(t, amount, transfer, memo, read)) {
+                if (row.nature == BillRow::Nature::BankMovement) mirrors.mark(row, t.account, transfer);
+                parts << row;
+            }
+        };
         if (t.splits.isEmpty()) {
-            parts << billRowOf(t, t.amount, t.category, t.transferAccount, t.memo, read.incomeCategories);
+            add(t.amount, t.category, t.transferAccount, t.memo);
         } else {
             for (const QifSplit& split : t.splits)
-                parts << billRowOf(t, split.amount, split.category, split.transferAccount,
-                                   split.memo.isEmpty() ? t.memo : split.memo, read.incomeCategories);
+                add(split.amount, split.category, split.transferAccount, split.memo.isEmpty() ? t.memo : split.memo);
         }
         for (BillRow& row : parts) {
-            row.orderNo = keys.next({t.account, row.date.toString(Qt::ISODate), QString::number(row.amount, 'g', 17),
-                                     QString::number(int(row.nature)), row.counterpart, row.category, row.note});
+            QStringList fields{t.account, row.date.toString(Qt::ISODate), QString::number(row.amount, 'g', 17),
+                               QString::number(int(row.nature)), row.counterpart, row.category, row.note};
+            if (row.nature == BillRow::Nature::BankMovement) fields << row.bankAccount;
+            row.orderNo = keys.next(fields);
             rows << row;
         }
     }

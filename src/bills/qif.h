@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -51,6 +52,10 @@ struct QifReadResult {
     // The categories the file's category list (!Type:Cat) marks as income: they tell where a
     // transaction of amount 0 belongs.
     QSet<QString> incomeCategories;
+    // And those it marks as expenses: money coming back in one of them is a refund.
+    QSet<QString> expenseCategories;
+    // The type (Bank, Cash, CCard, …) of every account the file names, by name.
+    QHash<QString, QString> accountTypes;
 
     bool ok() const { return status == Status::Ok; }
 };
@@ -63,8 +68,11 @@ bool looksLikeQif(const QByteArray& bytes);
 QifReadResult readQif(const QByteArray& bytes, QifDateOrder order = QifDateOrder::Automatic);
 
 // The transactions as bill rows, for the import's preview and decisions: one row per split
-// line; money in is income, money out a payout; a transfer between two of the household's
-// accounts moves nothing in or out and is a neutral row. Each row's key is made of the
+// line; money in is income, money out a payout, and money back in a category the list marks
+// as an expense a refund. A transfer with a bank or credit-card account on one side is a
+// movement of that account (one per such side), read once however many of its accounts'
+// sections show it: a later side's movement names the row that books it as its mirror. Any
+// other transfer moves nothing in or out and is a neutral row. Each row's key is made of the
 // account, date, amount, payee and memo, numbered where the file repeats them, so the
 // same file read again is recognised.
 // A transaction of amount 0 is an income where the category list marks its category so.

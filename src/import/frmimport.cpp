@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 #include "common/budgetnotice.h"
+#include "data/bills/missingnames.h"
 #include "data/bills/otherledgers.h"
 #include "data/engine/numbers.h"
 #include "import/frmimportprofile.h"
@@ -47,15 +49,29 @@ TImportFm::TImportFm(TConnection* connection, QWidget* parent)
 TImportFm::~TImportFm() = default;
 
 void TImportFm::fillChoices() {
-    ui->Cmb_Person->addItems(importer_.familyMembers());
+    // A ledger new to its household knows nobody yet: the other program's payees are its people.
+    ui->Chk_PersonFromPayee->setChecked(importer_.familyMembers().isEmpty());
     ui->Cmb_Profile->addItem(tr("自动识别"));
     ui->Cmb_Profile->addItems(importer_.profileNames());
+    fillLists();
+}
+
+// The family and the items, read again after an import that created some; the member and the
+// items chosen stay where the lists still hold them.
+void TImportFm::fillLists() {
+    const QSignalBlocker person(ui->Cmb_Person), payoutRest(ui->Cmb_PayoutRest), incomeRest(ui->Cmb_IncomeRest);
+    const QString member = ui->Cmb_Person->currentText();
+    ui->Cmb_Person->clear();
+    ui->Cmb_Person->addItems(importer_.familyMembers());
+    if (!member.isEmpty()) ui->Cmb_Person->setCurrentText(member);
+    model_->setDefaultPerson(ui->Cmb_Person->currentText());
     const ItemChooser chooser = importer_.chooser();
-    ui->Cmb_PayoutRest->addItems(chooser.items(ImportLedger::Payout));
-    ui->Cmb_IncomeRest->addItems(chooser.items(ImportLedger::Income));
-    // The items the rest went under last time, else those whose names say "other".
-    ui->Cmb_PayoutRest->setCurrentText(chooser.fallback(ImportLedger::Payout));
-    ui->Cmb_IncomeRest->setCurrentText(chooser.fallback(ImportLedger::Income));
+    for (auto [combo, ledger] : {std::pair{ui->Cmb_PayoutRest, ImportLedger::Payout}, std::pair{ui->Cmb_IncomeRest, ImportLedger::Income}}) {
+        combo->clear();
+        combo->addItems(chooser.items(ledger));
+        // The items the rest went under last time, else those whose names say "other".
+        combo->setCurrentText(chooser.fallback(ledger));
+    }
 }
 
 void TImportFm::connectHandlers() {
@@ -74,6 +90,10 @@ void TImportFm::connectHandlers() {
     // keeping what the user set by hand.
     connect(ui->Cmb_Profile, &QComboBox::currentIndexChanged, this, guarded([this] {
                 if (!file_.isEmpty()) openFile(file_);
+            }));
+    connect(ui->Cmb_Person, &QComboBox::currentTextChanged, model_, &ImportPreviewModel::setDefaultPerson);
+    connect(ui->Chk_PersonFromPayee, &QCheckBox::toggled, this, guarded([this] {
+                if (read_.ok()) planRows(KeepEdits::Yes);
             }));
     for (QComboBox* rest : {ui->Cmb_PayoutRest, ui->Cmb_IncomeRest})
         connect(rest, &QComboBox::currentIndexChanged, this, guarded([this] {
@@ -132,23 +152,43 @@ void TImportFm::planRows(KeepEdits keep) {
     chooser_.emplace(importer_.chooser(read_.format));
     chooser_->setFallback(ImportLedger::Payout, ui->Cmb_PayoutRest->currentText());
     chooser_->setFallback(ImportLedger::Income, ui->Cmb_IncomeRest->currentText());
-    plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_);
+    plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_, ui->Chk_PersonFromPayee->isChecked());
     model_->setPlan(&plan_, &*chooser_, keep == KeepEdits::Yes);
     ui->Grid_Preview->resizeColumnsToContents();
     showTotals();
 }
 
 void TImportFm::showTotals() {
-    int payouts = 0;
-    int incomes = 0;
-    for (const PlannedRow& row : plan_.rows)
-        if (row.willImport()) ++(row.ledger == ImportLedger::Income ? incomes : payouts);
-    ui->Lbl_Totals->setText(tr("将导入：支出 %1 笔，共 %2 元；收入 %3 笔，共 %4 元")
-                                .arg(payouts)
-                                .arg(FloatToStr(plan_.total(ImportLedger::Payout)))
-                                .arg(incomes)
-                                .arg(FloatToStr(plan_.total(ImportLedger::Income))));
-    ui->Btn_Import->setEnabled(payouts + incomes > 0);
+    const int payouts = plan_.count(ImportLedger::Payout);
+    const int incomes = plan_.count(ImportLedger::Income);
+    const int movements = plan_.count(ImportLedger::Bank);
+    QString totals = tr("将导入：支出 %1 笔，共 %2 元；收入 %3 笔，共 %4 元")
+                         .arg(payouts)
+                         .arg(FloatToStr(plan_.total(ImportLedger::Payout)))
+                         .arg(incomes)
+                         .arg(FloatToStr(plan_.total(ImportLedger::Income)));
+    if (movements > 0)
+        totals += tr("；银行 %1 笔，存入 %2 元，取出 %3 元")
+                      .arg(movements)
+                      .arg(FloatToStr(plan_.total(ImportLedger::Bank, importDepositItem())))
+                      .arg(FloatToStr(plan_.total(ImportLedger::Bank, importWithdrawalItem())));
+    ui->Lbl_Totals->setText(totals);
+    ui->Btn_Import->setEnabled(payouts + incomes + movements > 0);
+    showMissingNames();
+}
+
+// The line under the preview names what 导入 would create. Years of another program's records
+// may need dozens of names: the line names the first and keeps the preview in sight, the
+// tooltip and the question on 导入 list them all.
+void TImportFm::showMissingNames() {
+    constexpr qsizetype kNamedOnTheLine = 6;
+    const MissingNames missing = findMissingNames(importer_.connection(), plan_);
+    const QString all = missingNamesText(missing);
+    QString line = missing.isEmpty() ? QString() : tr("将新建：%1").arg(missingNamesText(missing.mid(0, kNamedOnTheLine)));
+    if (missing.size() > kNamedOnTheLine) line += tr("……共 %1 项，导入前会全部列出。").arg(missing.size());
+    ui->Lbl_Missing->setText(line);
+    ui->Lbl_Missing->setToolTip(all);
+    ui->Lbl_Missing->setVisible(!missing.isEmpty());
 }
 
 void TImportFm::showImports() {
@@ -176,17 +216,25 @@ void TImportFm::Btn_BrowseClick() {
 
 void TImportFm::Btn_ImportClick() {
     const QString person = ui->Cmb_Person->currentText();
-    if (person.isEmpty()) {
+    if (person.isEmpty() && plan_.needsPerson()) {
         Dialogs::information(caption(), tr("请先在“选项”中输入家庭成员，再选择这份账单属于谁。"));
         return;
     }
+    // What the rows need and the lists lack is created with them, once the user has read the list.
+    const MissingNames missing = findMissingNames(importer_.connection(), plan_);
+    if (!missing.isEmpty() &&
+        Dialogs::question(caption(), tr("导入这些记录要先新建：%1。\n新建它们并导入吗？选“否”什么也不新建，也不导入。")
+                                         .arg(missingNamesText(missing)),
+                          Dialogs::Answer::Yes) != Dialogs::Answer::Yes)
+        return;
     const int count = plan_.willImportCount();
     {
         BusyCursor busy;
-        importer_.store(plan_, person);
+        importer_.store(plan_, person, !missing.isEmpty());
     }
     const BudgetNotice::Written written = BudgetNotice::ofImport(plan_);
     ledgersChanged_ = true;
+    if (!missing.isEmpty()) fillLists();
     showImports();
     planRows(KeepEdits::No);  // the rows just stored now show as imported, the rest as decided
     BudgetNotice::report(importer_.connection(), written);

@@ -39,11 +39,13 @@ public:
 
 private:
     void fillChoices();
+    void fillLists();
     void connectHandlers();
     BillReadResult readWithPassword(const QString& path);
     enum class KeepEdits { No, Yes };
     void planRows(KeepEdits keep);
     void showTotals();
+    void showMissingNames();
     void showImports();
     void clearPreview(const QString& formatText);
 

@@ -11,6 +11,7 @@
 
 #include "common/budgetnotice.h"
 #include "data/bills/billimport.h"
+#include "data/bills/missingnames.h"
 #include "data/bills/otherledgers.h"
 #include "data/budget/budgets.h"
 #include "data/engine/connection.h"
@@ -29,6 +30,8 @@ struct Options {
     QString incomeRest;  // 其余收入归入, null where not given
     QString dateOrder;   // mdy or dmy for a QIF file whose dates read either way, null where not given
     bool withSuspects = false;
+    bool personFromPayee = false;
+    bool createMissing = false;  // the items, persons and bank accounts the rows need
     bool dryRun = false;
     // The most rows listed; none: every row.
     std::optional<qint64> limit;
@@ -51,6 +54,10 @@ bool parse(const QStringList& arguments, Options& options) {
             *option->second = arguments.at(++i);
         } else if (argument == QLatin1String("--with-suspects")) {
             options.withSuspects = true;
+        } else if (argument == QLatin1String("--person-from-payee")) {
+            options.personFromPayee = true;
+        } else if (argument == QLatin1String("--create-missing")) {
+            options.createMissing = true;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
         } else if (argument == QLatin1String("--limit") && i + 1 < arguments.size() && !options.limit) {
@@ -120,6 +127,9 @@ void printTotals(QTextStream& out, const ImportPlan& plan) {
                              [&](const PlannedRow& row) { return row.decision == decision; });
     for (ImportLedger ledger : {ImportLedger::Payout, ImportLedger::Income})
         out << '\t' << importLedgerCode(ledger) << '\t' << FloatToStr(plan.total(ledger));
+    if (plan.count(ImportLedger::Bank) > 0)
+        out << '\t' << importDepositItem() << '\t' << FloatToStr(plan.total(ImportLedger::Bank, importDepositItem())) << '\t'
+            << importWithdrawalItem() << '\t' << FloatToStr(plan.total(ImportLedger::Bank, importWithdrawalItem()));
     out << '\n';
 }
 
@@ -135,19 +145,35 @@ void printRows(QTextStream& out, const ImportPlan& plan, const Options& options)
 
 int importInto(TConnection& connection, const Options& options, const BillReadResult& read, QTextStream& out, QTextStream& err) {
     BillImporter importer(&connection);
-    QString person;
+    const QStringList family = importer.familyMembers();
     QString problem;
-    if (!options.dryRun && !choosePerson(options, importer.familyMembers(), person, problem)) {
-        err << problem << '\n';
-        return UsageError;
-    }
     ItemChooser chooser = importer.chooser(read.format);
     if (!chooseRest(chooser, ImportLedger::Payout, options.payoutRest, problem) ||
         !chooseRest(chooser, ImportLedger::Income, options.incomeRest, problem)) {
         err << problem << '\n';
         return UsageError;
     }
-    ImportPlan plan = importer.plan(QFileInfo(options.file).absoluteFilePath(), read, chooser);
+    // As in the window: a ledger that knows nobody yet takes the payees as its people.
+    ImportPlan plan = importer.plan(QFileInfo(options.file).absoluteFilePath(), read, chooser,
+                                    options.personFromPayee || family.isEmpty());
+    // Who the rows without a person of their own belong to.
+    QString person;
+    if (!options.dryRun && (plan.needsPerson() || !options.person.isNull()) &&
+        !choosePerson(options, family, person, problem)) {
+        err << problem << '\n';
+        return UsageError;
+    }
+    // Nothing is created unasked: without --create-missing the import stops before it stores.
+    const MissingNames missing = findMissingNames(&connection, plan);
+    if (!missing.isEmpty() && (options.dryRun || options.createMissing)) {
+        err << QCoreApplication::translate("ImportCommand", "将新建：%1。").arg(missingNamesText(missing)) << '\n';
+    } else if (!missing.isEmpty()) {
+        err << QCoreApplication::translate("ImportCommand",
+                                           "这些名称还不在列表中：%1。什么也没有导入；加上 --create-missing 可以新建它们并导入。")
+                   .arg(missingNamesText(missing))
+            << '\n';
+        return UsageError;
+    }
     QStringList suspects;  // their lines
     for (PlannedRow& row : plan.rows)
         if (row.decision == ImportDecision::Suspect) {
@@ -171,10 +197,17 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
                         named)
             << '\n';
     if (options.dryRun) return Success;
-    importer.store(plan, person);
-    err << QCoreApplication::translate("ImportCommand", "已导入 %1 条记录：支出 %2，收入 %3。")
-               .arg(plan.willImportCount())
-               .arg(FloatToStr(plan.total(ImportLedger::Payout)), FloatToStr(plan.total(ImportLedger::Income)))
+    importer.store(plan, person, options.createMissing);
+    const QString payouts = FloatToStr(plan.total(ImportLedger::Payout));
+    const QString incomes = FloatToStr(plan.total(ImportLedger::Income));
+    err << (plan.count(ImportLedger::Bank) == 0
+                ? QCoreApplication::translate("ImportCommand", "已导入 %1 条记录：支出 %2，收入 %3。")
+                      .arg(plan.willImportCount())
+                      .arg(payouts, incomes)
+                : QCoreApplication::translate("ImportCommand", "已导入 %1 条记录：支出 %2，收入 %3，银行存入 %4，取出 %5。")
+                      .arg(plan.willImportCount())
+                      .arg(payouts, incomes, FloatToStr(plan.total(ImportLedger::Bank, importDepositItem())),
+                           FloatToStr(plan.total(ImportLedger::Bank, importWithdrawalItem()))))
         << '\n';
     // As in the window: the budgets the stored payouts went over, told once per item.
     for (const QString& overrun :
@@ -196,8 +229,8 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
         err << QCoreApplication::translate(
                    "ImportCommand",
                    "用法：kestrava --import 文件 [--person 家庭成员] [--payout-rest 支出项目] "
-                   "[--income-rest 收入项目] [--date-order mdy|dmy] [--with-suspects] [--dry-run] [--limit N] "
-                   "[--total-only]")
+                   "[--income-rest 收入项目] [--date-order mdy|dmy] [--person-from-payee] [--create-missing] "
+                   "[--with-suspects] [--dry-run] [--limit N] [--total-only]")
             << '\n';
         return UsageError;
     }

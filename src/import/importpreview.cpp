@@ -45,6 +45,11 @@ void ImportPreviewModel::setPlan(ImportPlan* plan, const ItemChooser* chooser, b
     endResetModel();
 }
 
+void ImportPreviewModel::setDefaultPerson(const QString& renyuan) {
+    defaultPerson_ = renyuan;
+    if (rowCount() > 0) emit dataChanged(index(0, Person), index(rowCount() - 1, Person));
+}
+
 void ImportPreviewModel::applyEdits() {
     for (auto edit = edits_.cbegin(); edit != edits_.cend(); ++edit) {
         if (edit.key() >= plan_->rows.size()) continue;
@@ -94,7 +99,7 @@ int ImportPreviewModel::columnCount(const QModelIndex& parent) const { return pa
 
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     static const QStringList titles = {tr("行"),   tr("决定"), tr("账目"),
-                                       tr("日期"), tr("金额"), tr("项目"), tr("项目依据"),
+                                       tr("日期"), tr("金额"), tr("人员"), tr("项目"), tr("项目依据"),
                                        tr("分类"), tr("交易对方和商品"), tr("说明")};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return titles.value(section);
     return {};
@@ -107,10 +112,13 @@ QString ImportPreviewModel::text(const PlannedRow& row, int column) const {
     case Ledger: return importLedgerText(row.ledger);
     case Date: return row.bill.date.toString(Qt::ISODate);
     case Amount: return FloatToStr(row.amount);
+    case Person:
+        if (row.ledger == ImportLedger::None) return {};
+        return row.renyuan.isEmpty() ? defaultPerson_ : row.renyuan;
     case Item: return row.ledger == ImportLedger::None ? QString() : row.xiangmu;
     case Basis: return row.ledger == ImportLedger::None ? QString() : itemBasisText(row);
     case Category: return row.bill.category;
-    case Note: return row.beizhu;
+    case Note: return row.kahao.isEmpty() ? row.beizhu : QStringLiteral("%1 %2").arg(row.kahao, row.beizhu).trimmed();
     case Reason: return row.reason;
     }
     return {};
@@ -142,7 +150,7 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
         return {};
     case ChoicesRole:
         if (index.column() == Decision) return decisionChoices(index.row());
-        if (index.column() == Item && chooser_) return chooser_->items(row.ledger);
+        if (index.column() == Item && chooser_ && row.ledger != ImportLedger::Bank) return chooser_->items(row.ledger);
         return {};
     }
     return {};
@@ -152,7 +160,9 @@ Qt::ItemFlags ImportPreviewModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (!plan_ || !index.isValid()) return flags;
     const PlannedRow& row = plan_->rows.at(index.row());
-    if ((index.column() == Decision || index.column() == Item) && row.canImport()) flags |= Qt::ItemIsEditable;
+    // A bank movement's item says which way the money went: the file decides it.
+    const bool itemChosen = index.column() == Item && row.ledger != ImportLedger::Bank;
+    if ((index.column() == Decision || itemChosen) && row.canImport()) flags |= Qt::ItemIsEditable;
     return flags;
 }
 

@@ -14,7 +14,7 @@
 class ImportPreviewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Line, Decision, Ledger, Date, Amount, Item, Basis, Category, Note, Reason, ColumnCount };
+    enum Column { Line, Decision, Ledger, Date, Amount, Person, Item, Basis, Category, Note, Reason, ColumnCount };
     // The choices an editable cell offers, for the delegate's combo box.
     static constexpr int ChoicesRole = Qt::UserRole + 1;
 
@@ -23,6 +23,8 @@ public:
     // Shows a plan. With keepEdits, the plan holds the rows shown before, decided anew: what
     // the user set by hand is set again wherever the row still takes it.
     void setPlan(ImportPlan* plan, const ItemChooser* chooser, bool keepEdits = false);
+    // The member a row without a person of its own goes under.
+    void setDefaultPerson(const QString& renyuan);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -52,6 +54,7 @@ private:
     QList<ImportDecision> planned_;  // what the rules decided, before the user's edits
     QHash<int, Edit> edits_;         // by row
     QHash<int, int> followers_;      // a row of a category -> the row whose hand choice it took
+    QString defaultPerson_;
 };
 
 // A combo box over the choices the model offers for a cell.

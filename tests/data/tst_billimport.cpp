@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include "data/bills/billimport.h"
+#include "data/bills/missingnames.h"
+#include "data/bills/otherledgers.h"
+#include "data/engine/errors.h"
 #include "data/engine/connection.h"
 #include "data/ledger/schema.h"
 #include "data/trash/trash.h"
@@ -87,6 +90,10 @@ private slots:
     void upgradeKeepsRowsOfAnEarlierImportComparable();
     void upgradeAddsTheRememberedCategories_data();
     void upgradeAddsTheRememberedCategories();
+    void transfersBecomeBankMovementsOnce();
+    void upgradeLetsBankMovementsBeImported();
+    void namesTheRowsNeedAreCreatedOnlyWhenAsked();
+    void creatingNamesIsAllOrNothingWithTheRows();
 
 private:
     // Imports a file of lunches with the given items set by hand ("-": as planned).
@@ -479,11 +486,16 @@ void TestBillImport::restChoiceIsRememberedPerLedger() {
 
 qint64 TestBillImport::importLunches(BillFormat format, const QStringList& handItems) {
     static int files = 0;
-    ImportPlan planned = importer->plan("lunches", lunchesFile(format, ++files), importer->chooser(format));
-    for (int i = 0; i < handItems.size(); ++i)
-        if (handItems.at(i) != QLatin1String("-")) {
+    const ItemChooser chooser = importer->chooser(format);
+    ImportPlan planned = importer->plan("lunches", lunchesFile(format, ++files), chooser);
+    for (int i = 0; i < planned.rows.size(); ++i)
+        if (i < handItems.size() && handItems.at(i) != QLatin1String("-")) {
             planned.rows[i].xiangmu = handItems.at(i);
             planned.rows[i].basis = ItemBasis::Hand;
+        } else if (planned.rows[i].basis == ItemBasis::NewItem) {
+            // The lunch's category offered as a new item, declined: the row goes to the rest.
+            planned.rows[i].xiangmu = chooser.fallback(ImportLedger::Payout);
+            planned.rows[i].basis = ItemBasis::Rest;
         }
     return importer->store(planned, QStringLiteral("李小满"));
 }
@@ -500,10 +512,11 @@ void TestBillImport::categoriesOfAProgramAreRemembered_data() {
     QTest::addColumn<QString>("basis");
     const QString remembered = "以前的选择：类别“Food:Lunch”";
     const QString rest = "其余支出归入";
+    const QString offered = "新项目：账单分类“Food:Lunch”";  // a category of no item, in another program's file
     QTest::newRow("a hand choice, the program's next file") << QStringList{"qif 餐饮 - -"} << "qif" << "餐饮" << remembered;
     QTest::newRow("GnuCash's XML and SQLite books are one program") << QStringList{"gnucash 餐饮 - -"} << "gnucash-sqlite"
                                                                     << "餐饮" << remembered;
-    QTest::newRow("another program's category of the same text") << QStringList{"qif 餐饮 - -"} << "homebank" << "其他" << rest;
+    QTest::newRow("another program's category of the same text") << QStringList{"qif 餐饮 - -"} << "homebank" << "Food:Lunch" << offered;
     QTest::newRow("a wallet bill's category of the same text") << QStringList{"qif 餐饮 - -"} << "alipay" << "其他" << rest;
     QTest::newRow("a wallet bill teaches no category") << QStringList{"alipay 餐饮 - -"} << "alipay" << "其他" << rest;
     QTest::newRow("an OFX statement's transaction type is no category") << QStringList{"ofx 餐饮 - -"} << "ofx" << "其他" << rest;
@@ -513,17 +526,17 @@ void TestBillImport::categoriesOfAProgramAreRemembered_data() {
     QTest::newRow("hand choices that tie teach nothing") << QStringList{"qif 餐饮 -", "qif 交通 服装 -"} << "qif" << "餐饮"
                                                          << remembered;
     QTest::newRow("the rest's item chosen by hand") << QStringList{"qif 其他 - -"} << "qif" << "其他" << remembered;
-    QTest::newRow("the rest is no choice") << QStringList{"qif - - -"} << "qif" << "其他" << rest;
+    QTest::newRow("the rest is no choice") << QStringList{"qif - - -"} << "qif" << "Food:Lunch" << offered;
     QTest::newRow("one item every row got by itself") << QStringList{"known 日用品 日用品 日用品", "qif - - -"} << "qif"
                                                        << "日用品" << remembered;
     QTest::newRow("items the rows got by themselves that differ") << QStringList{"known 日用品 - -", "qif - - -"} << "qif"
-                                                                  << "其他" << rest;
+                                                                  << "Food:Lunch" << offered;
     QTest::newRow("the remembered item before the café's last one") << QStringList{"qif 餐饮 - -", "known 日用品 日用品 日用品 日用品"}
                                                                     << "qif" << "餐饮" << remembered;
     QTest::newRow("a rule still wins") << QStringList{"qif 餐饮 - -", "rule"} << "qif" << "交通" << "规则：分类含“Lunch”";
     QTest::newRow("an undone import keeps what it taught") << QStringList{"qif 餐饮 - -", "undo"} << "qif" << "餐饮" << remembered;
-    QTest::newRow("forgotten in the rules window") << QStringList{"qif 餐饮 - -", "forget"} << "qif" << "其他" << rest;
-    QTest::newRow("an item taken off the list") << QStringList{"qif 餐饮 - -", "hide 餐饮"} << "qif" << "其他" << rest;
+    QTest::newRow("forgotten in the rules window") << QStringList{"qif 餐饮 - -", "forget"} << "qif" << "Food:Lunch" << offered;
+    QTest::newRow("an item taken off the list") << QStringList{"qif 餐饮 - -", "hide 餐饮"} << "qif" << "Food:Lunch" << offered;
 }
 
 void TestBillImport::categoriesOfAProgramAreRemembered() {
@@ -610,6 +623,107 @@ void TestBillImport::upgradeAddsTheRememberedCategories() {
     QCOMPARE(choices.size(), 1);
     QCOMPARE(choices.first().source, QStringLiteral("qif"));
     QCOMPARE(choices.first().xiangmu, QStringLiteral("交通"));
+}
+
+// A transfer with a bank or credit-card account on a side is a movement of that account, booked
+// once though the file shows it in both accounts' sections; found again when the file comes
+// back, and taken out by undo.
+void TestBillImport::transfersBecomeBankMovementsOnce() {
+    const BillReadResult read = readImportFile(BillFiles::fixturePath("transfers.qif"), {}, {});
+    QVERIFY2(read.ok(), qPrintable(read.message));
+    const ImportPlan first = importer->plan("transfers.qif", read, importer->chooser(), true);
+    QCOMPARE(decisions(first), QStringLiteral("I--II--"));
+    QCOMPARE(first.rows.at(2).reason, QStringLiteral("同一笔转账的另一侧，已按第 14 行记入银行账"));
+    QCOMPARE(first.rows.at(1).reason, QStringLiteral("中性交易：自家账户之间的转移"));
+    QCOMPARE(first.total(ImportLedger::Bank, importDepositItem()), 400.0);
+    QCOMPARE(first.total(ImportLedger::Bank, importWithdrawalItem()), 300.0);
+    const qint64 id = importer->store(first, QString(), true);
+    QCOMPARE(db->scalar("SELECT group_concat(riqi || ' ' || renyuan || ' ' || kahao || ' ' || xiangmu || ' ' || jine || ' ' || beizhu, "
+                        "' | ') FROM (SELECT * FROM bank ORDER BY Id)")
+                 .toString(),
+             QStringLiteral("2024-03-01 李小满 工行-工行 存入 100.0 存工资 | 2024-03-05 李小禾 工行-工行 取出 300.0 还信用卡 | "
+                            "2024-03-05 李小禾 招行-0101 存入 300.0 还信用卡"));
+    QCOMPARE(count("payout") + count("income"), 0);
+    QCOMPARE(decisions(importer->plan("transfers.qif", read, importer->chooser(), true)), QStringLiteral("D--DD--"));
+
+    db->exec("UPDATE bank SET kahao = '农行' WHERE jine = 100");
+    const UndoOutcome outcome = importer->undo(id);
+    QCOMPARE(outcome.removed, 2);
+    QCOMPARE(outcome.changed, QStringList{QStringLiteral("2024-03-01 银行 100 存工资")});
+    QCOMPARE(count("bank"), 1);
+    // What the undo took out comes back from the trash still known as imported.
+    Trash::restoreLastDeletion(connection.get());
+    QCOMPARE(count("bank"), 3);
+    QCOMPARE(decisions(importer->plan("transfers.qif", read, importer->chooser(), true)), QStringLiteral("D--DD--"));
+    QCOMPARE(importer->undo(id).removed, 2);
+}
+
+// A file of the version before keeps only payouts and incomes among its imported rows: they
+// stay, and bank movements can be imported after the upgrade.
+void TestBillImport::upgradeLetsBankMovementsBeImported() {
+    importer->store(plan("alipay-2024.csv"), QStringLiteral("李小满"));
+    connection->Close();
+    const QString create = db->scalar("SELECT sql FROM sqlite_master WHERE name = 'import_row'").toString();
+    db->exec("ALTER TABLE import_row RENAME TO import_row_before");
+    db->exec(QString(create)
+                 .replace(QStringLiteral(", 'bank'"), QString())
+                 .replace(QRegularExpression(QStringLiteral("\\s*kahao\\s+TEXT,")), QString()));
+    db->exec("INSERT INTO import_row SELECT source, order_no, merchant_no, import_id, ledger, record_id, riqi, renyuan, xiangmu, "
+             "jine, beizhu, shijian, counterpart, order_known FROM import_row_before");
+    db->exec("DROP TABLE import_row_before");
+    db->exec("PRAGMA user_version = 14");  // the last version without bank movements among the imported rows
+    QVERIFY(!db->scalar("SELECT sql FROM sqlite_master WHERE name = 'import_row'").toString().contains("bank"));
+    connection->Open();
+    QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
+    QCOMPARE(decisions(plan("alipay-2024.csv")), QStringLiteral("D--DD---DD"));
+    const BillReadResult read = readImportFile(BillFiles::fixturePath("transfers.qif"), {}, {});
+    importer->store(importer->plan("transfers.qif", read, importer->chooser(), true), QString(), true);
+    QCOMPARE(count("import_row WHERE ledger = 'bank'"), 3);
+}
+
+// Another program's categories, payees and accounts that the lists lack are named with the rows
+// that need them; a hidden item of the name is taken as it is, a category longer than the item
+// column goes to the rest; storing creates them only when asked.
+void TestBillImport::namesTheRowsNeedAreCreatedOnlyWhenAsked() {
+    db->addFamily(QStringLiteral("李小满"));
+    db->addPayoutItem(QStringLiteral("书报"), false);
+    const BillReadResult read = readImportFile(BillFiles::fixturePath("newnames.qif"), {}, {});
+    QVERIFY2(read.ok(), qPrintable(read.message));
+    const ImportPlan planned = importer->plan("newnames.qif", read, importer->chooser(), true);
+    QCOMPARE(decisions(planned), QStringLiteral("IIIIIII"));
+    QStringList items;
+    for (const PlannedRow& row : planned.rows) items << row.xiangmu + QLatin1Char(' ') + itemBasisText(row);
+    QCOMPARE(items, (QStringList{"宠物 新项目：账单分类“宠物”", "宠物 新项目：账单分类“宠物”", "宠物 新项目：账单分类“宠物”",
+                                 "书报 账单分类“书报”", "其他 其余支出归入", "奖金 新项目：账单分类“奖金”", "存入 "}));
+    QCOMPARE(planned.rows.at(2).amount, -5.0);  // money back in an expense category: a refund
+    const MissingNames missing = findMissingNames(connection.get(), planned);
+    QCOMPARE(missingNamesText(missing), QStringLiteral("支出项目“宠物”（3 笔）、收入项目“奖金”（1 笔）、家庭成员“小明”（4 笔）、"
+                                                       "家庭成员“小红”（1 笔）、银行账户“工行-工行”（1 笔）"));
+
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, importer->store(planned, QString()));
+    QCOMPARE(count("payout") + count("income") + count("bank") + count("import_log"), 0);
+    QCOMPARE(count("Payout_Option WHERE xiangmu = '宠物'") + count("family_Option") + count("Bank_Option"), 1);
+
+    importer->store(planned, QString(), true);
+    QCOMPARE(count("Payout_Option WHERE xiangmu = '宠物' AND display = 1"), 1);
+    QCOMPARE(count("Income_Option WHERE xiangmu = '奖金' AND display = 1"), 1);
+    QCOMPARE(count("Payout_Option WHERE xiangmu = '书报'"), 1);
+    QCOMPARE(db->scalar("SELECT group_concat(xm, ' ') FROM family_Option").toString(), QStringLiteral("李小满 小明 小红"));
+    QCOMPARE(db->scalar("SELECT yhmc || ' ' || zh FROM Bank_Option").toString(), QStringLiteral("工行 工行"));
+    QCOMPARE(db->scalar("SELECT total(jine) FROM payout WHERE renyuan = '小明'").toDouble(), 37.0);
+    QVERIFY(findMissingNames(connection.get(), importer->plan("newnames.qif", read, importer->chooser(), true)).isEmpty());
+}
+
+// A row that cannot be stored takes the names created for the import back with it.
+void TestBillImport::creatingNamesIsAllOrNothingWithTheRows() {
+    const BillReadResult read = readImportFile(BillFiles::fixturePath("newnames.qif"), {}, {});
+    ImportPlan planned = importer->plan("newnames.qif", read, importer->chooser(), true);
+    planned.rows.last().amount = 1e16;
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, importer->store(planned, QString(), true));
+    QCOMPARE(count("payout") + count("income") + count("bank") + count("import_log"), 0);
+    QCOMPARE(count("Payout_Option WHERE xiangmu = '宠物'") + count("Income_Option WHERE xiangmu = '奖金'") + count("family_Option") +
+                 count("Bank_Option"),
+             0);
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

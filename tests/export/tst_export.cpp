@@ -1,4 +1,10 @@
 #include "data/ledger/frmdata.h"
+#include "data/bills/billimport.h"
+#include "data/bills/missingnames.h"
+#include "data/bills/otherledgers.h"
+#include "data/engine/connection.h"
+#include "data/engine/numbers.h"
+#include "data/ledger/ledgerstats.h"
 #include "bills/homebankfile.h"
 #include "bills/qif.h"
 #include "export/frmexport.h"
@@ -99,6 +105,7 @@ private slots:
     void csvHoldsEveryRecordOfEachLedger();
     void homeBankFileHoldsAccountsPayeesAndCategories();
     void readersTakeBackWhatWasWritten();
+    void roundTripThroughQifGivesTheSameLedger();
     void windowWritesTheChosenFormat_data();
     void windowWritesTheChosenFormat();
     void cancelWritesNothing();
@@ -228,7 +235,7 @@ void TstExport::readersTakeBackWhatWasWritten() {
     db.openDataModule();
     const QString payout = QString::number(int(BillRow::Nature::Payout));
     const QString income = QString::number(int(BillRow::Nature::Income));
-    const QString neutral = QString::number(int(BillRow::Nature::Neutral));
+    const QString movement = QString::number(int(BillRow::Nature::BankMovement));
     const QStringList expected{
         "2024-03-31|" + income + "|123456.78|欧阳\"小明\"|工资|三月,工资",
         "2024-04-01|" + payout + "|30|李四|其他|",  // a negative income reads as money out
@@ -245,8 +252,8 @@ void TstExport::readersTakeBackWhatWasWritten() {
     QStringList qifRows = BillFiles::rowsText(qifBillRows(readQifFile));
     qifRows[3].replace("午饭 加班", "午饭");  // a memo keeps one line
     QCOMPARE(qifRows.mid(0, 5), expected);
-    QCOMPARE(qifRows.mid(5), (QStringList{"2024-03-06|" + neutral + "|500|李四|[现金]|", "2024-03-07|" + neutral + "|120.5|李四|[现金]|",
-                                          "2024-03-08|" + neutral + "|3|欧阳\"小明\"|[现金]|"}));
+    QCOMPARE(qifRows.mid(5), (QStringList{"2024-03-06|" + movement + "|500|李四|[现金]|", "2024-03-07|" + movement + "|120.5|李四|[现金]|",
+                                          "2024-03-08|" + movement + "|3|欧阳\"小明\"|[现金]|"}));
 
     const QString xhb = dir_->filePath("back.xhb");
     ExportLedger(dataFm->Connect_Data, ExportFormat::HomeBankXml, xhb);
@@ -258,6 +265,99 @@ void TstExport::readersTakeBackWhatWasWritten() {
     xhbRows[3].replace("午饭\n加班", "午饭");
     QCOMPARE(xhbRows.mid(0, 5), expected);
     QCOMPARE(xhbRows.size(), 5 + 2 * 3);
+}
+
+namespace {
+
+// Every record of the three ledgers, one line each, sorted: the ledgers as multisets.
+QStringList recordsOf(const TestDatabase& db) {
+    QStringList records;
+    for (const auto& [table, card] : {std::pair{"income", "''"}, std::pair{"payout", "''"}, std::pair{"bank", "kahao"}})
+        records += db.scalar(QStringLiteral("SELECT group_concat(line, char(30)) FROM (SELECT '%1|' || riqi || '|' || renyuan || '|' || "
+                                            "%2 || '|' || xiangmu || '|' || jine || '|' || ifnull(beizhu, '') AS line FROM %1)")
+                                 .arg(QLatin1String(table), QLatin1String(card)))
+                       .toString()
+                       .split(QChar(30));  // a note may hold line breaks
+    records.sort();
+    return records;
+}
+
+// What the home page shows of a ledger: the whole ledger's totals, and for each year the month
+// cells of the income by person and the payout by item, and each account's balance.
+QStringList homeFiguresOf(TConnection* connection, const QStringList& persons, const QStringList& items, const QStringList& cards) {
+    using namespace LedgerStats;
+    const WholeLedgerFigures whole = wholeLedgerFigures(connection);
+    QStringList figures{FloatToStr(whole.income), FloatToStr(whole.payout), FloatToStr(whole.bank)};
+    for (const QString& year : {QStringLiteral("2023"), QStringLiteral("2024")}) {
+        for (const auto& [ledger, names] : {std::pair{Ledger::Income, persons}, std::pair{Ledger::Payout, items}}) {
+            const LedgerScan scan = scanLedger(connection, ledger, names, year);
+            figures << FloatToStr(shown(scan.totals.year));
+            for (const MonthSums& months : scan.columns)
+                for (const TExactSum& month : months) figures << FloatToStr(shown(month));
+        }
+    }
+    for (const AccountSums& account : sumsByAccount(connection, cards)) figures << FloatToStr(balanceShown(account));
+    return figures;
+}
+
+}  // namespace
+
+// Kestrava → QIF → Kestrava into an empty ledger (no items, family or accounts): every dated
+// record comes back, bank movements included, under its person, item and card, and the home
+// page shows the same figures. A note keeps its text on one line.
+void TstExport::roundTripThroughQifGivesTheSameLedger() {
+    TestDatabase from;
+    from.addFamily("欧阳\"小明\"");
+    from.addFamily("李四");
+    from.addIncomeItem("工资");
+    from.addIncomeItem("奖金");
+    for (const char* item : {"餐饮", "服装", "旧\"款\""}) from.addPayoutItem(QString::fromUtf8(item));
+    from.addBankAccount("工行", "6222\"01");
+    from.addBankAccount("招行", "6214");
+    from.addIncome("2024-03-31", "欧阳\"小明\"", "工资", 123456.78, "三月,工资");
+    from.addIncome("2024-06-30", "李四", "奖金", 250000, "");
+    from.addIncome("2024-04-02", "李四", "工资", 0, "");
+    from.addPayout("2024-03-02", "李四", "餐饮", 0.07, "午饭\n加班");
+    from.addPayout("2024-03-02", "李四", "餐饮", 0.07, "午饭\n加班");  // the same twice: both come back
+    from.addPayout("2024-03-05", "欧阳\"小明\"", "旧\"款\"", 991234.5, "");
+    from.addPayout("2024-03-09", "李四", "服装", -199.9, "退货");  // a refund
+    from.addPayout("2023-12-31", "李四", "餐饮", 35.5, "跨年");
+    from.exec("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine, beizhu) VALUES ('2024-03-06', '李四', ?, '存入', 500, ?)",
+              {"工行-6222\"01", "发工资\r\n月初"});
+    from.addBank("2024-03-07", "李四", "工行-6222\"01", "取出", 120.5);
+    from.addBank("2024-03-08", "欧阳\"小明\"", "招行-6214", "存入", 300000);
+    TConnection source;
+    source.setDatabasePath(from.path());
+    source.Open();
+    const QString qif = dir_->filePath("moving.qif");
+    ExportLedger(&source, ExportFormat::Qif, qif);
+
+    TestDatabase to;
+    TConnection target;
+    target.setDatabasePath(to.path());
+    target.Open();
+    BillImporter importer(&target);
+    QVERIFY(importer.familyMembers().isEmpty());
+    const BillReadResult read = readImportFile(qif, {}, {});
+    QVERIFY2(read.ok(), qPrintable(read.message));
+    const ImportPlan plan = importer.plan(qif, read, importer.chooser(), true);
+    QCOMPARE(plan.willImportCount(), 11);
+    QCOMPARE(missingNamesText(findMissingNames(&target, plan)),
+             QStringLiteral("支出项目“餐饮”（3 笔）、支出项目“旧\"款\"”（1 笔）、支出项目“服装”（1 笔）、收入项目“工资”（2 笔）、"
+                            "收入项目“奖金”（1 笔）、家庭成员“欧阳\"小明\"”（3 笔）、家庭成员“李四”（8 笔）、"
+                            "银行账户“工行-6222\"01”（2 笔）、银行账户“招行-6214”（1 笔）"));
+    importer.store(plan, QString(), true);
+
+    QStringList expected = recordsOf(from);
+    expected.replaceInStrings(QStringLiteral("午饭\n加班"), QStringLiteral("午饭 加班"));
+    expected.replaceInStrings(QStringLiteral("发工资\r\n月初"), QStringLiteral("发工资  月初"));
+    expected.sort();
+    QCOMPARE(recordsOf(to), expected);
+    const QStringList persons{"欧阳\"小明\"", "李四"};
+    const QStringList items{"餐饮", "服装", "旧\"款\"", "工资", "奖金"};
+    const QStringList cards{"工行-6222\"01", "招行-6214"};
+    QCOMPARE(homeFiguresOf(&target, persons, items, cards), homeFiguresOf(&source, persons, items, cards));
+    QCOMPARE(LedgerStats::wholeLedgerFigures(&target).bank, 300379.5);
 }
 
 void TstExport::windowWritesTheChosenFormat_data() {

@@ -34,6 +34,11 @@ private slots:
     void readsOtherProgramsFiles_data();
     void readsOtherProgramsFiles();
     void needsTheDateOrderOfAnAmbiguousQif();
+    void rowsGoUnderThePersonTheirPayeeNames_data();
+    void rowsGoUnderThePersonTheirPayeeNames();
+    void createsTheNamesAMoveNeedsOnlyWhenAsked();
+    void onlyPayeesBecomePersons_data();
+    void onlyPayeesBecomePersons();
 
 private:
     Run run(const QStringList& arguments, const QStringList& passwords = {});
@@ -215,6 +220,8 @@ void TestImportCommand::readsOtherProgramsFiles_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("stored");
     QTest::newRow("QIF, split and transfer") << "household.qif" << 6 << 5;
+    QTest::newRow("QIF, transfers seen from both sides") << "transfers.qif" << 7 << 3;
+    QTest::newRow("QIF, refund and new names") << "newnames.qif" << 7 << 7;
     QTest::newRow("OFX statement") << "household.ofx" << 3 << 2;
     QTest::newRow("HomeBank file") << "household.xhb" << 6 << 4;
     QTest::newRow("GnuCash book") << "household.gnucash" << 4 << 3;
@@ -225,15 +232,16 @@ void TestImportCommand::readsOtherProgramsFiles() {
     QFETCH(int, rows);
     QFETCH(int, stored);
     const QString file = write("moved.data", fixture(fixtureName, TextEncoding::Utf8));
-    const Run first = run({"--import", file, "--person", "李小满"});
+    const Run first = run({"--import", file, "--person", "李小满", "--create-missing"});
     QVERIFY2(first.code == 0, qPrintable(first.err));
     QCOMPARE(first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), rows);
-    const int records = db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income)").toInt();
+    const QString allRecords = "SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income) + (SELECT count(*) FROM bank)";
+    const int records = db->scalar(allRecords).toInt();
     QCOMPARE(records, stored);
     const Run again = run({"--import", file, "--person", "李小满"});
     QCOMPARE(again.code, 0);
     QCOMPARE(again.out.count(QStringLiteral("\tduplicate\t")), stored);
-    QCOMPARE(db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income)").toInt(), records);
+    QCOMPARE(db->scalar(allRecords).toInt(), records);
 }
 
 void TestImportCommand::needsTheDateOrderOfAnAmbiguousQif() {
@@ -245,6 +253,94 @@ void TestImportCommand::needsTheDateOrderOfAnAmbiguousQif() {
     QVERIFY2(dayFirst.code == 0, qPrintable(dayFirst.err));
     QVERIFY2(dayFirst.out.contains("\t2024-04-03\t"), qPrintable(dayFirst.out));
     QCOMPARE(run({"--import", file, "--date-order", "ymd"}).code, 1);
+}
+
+// A payee who is a family member takes the row; --person-from-payee takes every payee that
+// fits the person column; the rest go under --person, and without one nothing is stored.
+void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("persons");  // of the payouts stored, in date order
+    QTest::newRow("family member as payee") << QStringList{"--person", "李小满"} << 0 << "李小禾 李小满 李小满 李小满";
+    QTest::newRow("every payee") << QStringList{"--person", "李小满", "--person-from-payee", "--create-missing"} << 0
+                                 << "李小禾 李小满 食堂 李小满";
+    QTest::newRow("no one for the rest") << QStringList{} << 1 << "";
+    QTest::newRow("every row has its payee") << QStringList{"--person-from-payee", "--create-missing"} << 1 << "";
+}
+
+void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, persons);
+    const QString file = write("payees.qif",
+                               "!Type:Cash\nD2024-03-02\nT-10\nP李小禾\nL餐饮\nM午饭\n^\n"
+                               "D2024-03-03\nT-20\nP北京华联超市连锁有限公司\nL餐饮\n^\n"
+                               "D2024-03-04\nT-30\nP食堂\nL餐饮\n^\n"
+                               "D2024-03-05\nT-40\nL餐饮\n^\n");
+    const Run result = run(QStringList{"--import", file} + arguments);
+    QVERIFY2(result.code == code, qPrintable(result.err));
+    QCOMPARE(db->scalar("SELECT ifnull(group_concat(renyuan, ' '), '') FROM (SELECT renyuan FROM payout ORDER BY riqi)").toString(),
+             persons);
+    if (code == 0) {
+        // A payee who is the row's person is not repeated in its note; another payee is.
+        QCOMPARE(db->scalar("SELECT beizhu FROM payout WHERE riqi = '2024-03-02'").toString(), QStringLiteral("午饭"));
+        QCOMPARE(db->scalar("SELECT beizhu FROM payout WHERE riqi = '2024-03-03'").toString(),
+                 QStringLiteral("北京华联超市连锁有限公司"));
+    }
+}
+
+// The names the rows need and the lists lack stop the import, listed with their counts, until
+// --create-missing is given; a dry run names them and stores nothing.
+void TestImportCommand::createsTheNamesAMoveNeedsOnlyWhenAsked() {
+    const QString file = write("moved.qif", fixture("newnames.qif"));
+    const QString missing = QStringLiteral("支出项目“宠物”（3 笔）、支出项目“书报”（1 笔）、收入项目“奖金”（1 笔）、"
+                                           "家庭成员“小明”（4 笔）、家庭成员“小红”（1 笔）、银行账户“工行-工行”（1 笔）");
+    const auto stored = [this] {
+        return db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income) + (SELECT count(*) FROM bank) + "
+                          "(SELECT count(*) FROM family_Option) + (SELECT count(*) FROM Bank_Option) + "
+                          "(SELECT count(*) FROM Payout_Option)")
+            .toInt();
+    };
+    const int before = stored();
+    const Run refused = run({"--import", file, "--person", "李小满", "--person-from-payee"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(missing), qPrintable(refused.err));
+    QVERIFY(refused.err.contains("--create-missing"));
+    QCOMPARE(stored(), before);
+    const Run dry = run({"--import", file, "--person-from-payee", "--dry-run"});
+    QCOMPARE(dry.code, 0);
+    QVERIFY2(dry.err.contains(QStringLiteral("将新建：") + missing), qPrintable(dry.err));
+    QCOMPARE(stored(), before);
+
+    const Run created = run({"--import", file, "--person", "李小满", "--person-from-payee", "--create-missing", "--total-only"});
+    QVERIFY2(created.code == 0, qPrintable(created.err));
+    QCOMPARE(created.out, QStringLiteral("total\t7\timport\t7\tduplicate\t0\tsuspect\t0\tskip\t0\tpayout\t54\tincome\t2000\t存入\t500\t取出\t0\n"));
+    QVERIFY2(created.err.contains(QStringLiteral("已导入 7 条记录：支出 54，收入 2000，银行存入 500，取出 0。")), qPrintable(created.err));
+    QCOMPARE(stored(), before + 7 + 2 + 1 + 2);
+    QCOMPARE(db->scalar("SELECT display FROM Payout_Option WHERE xiangmu = '宠物'").toInt(), 1);
+}
+
+// --person-from-payee takes the payees of the files that have them; an OFX statement names the
+// other party and a GnuCash book only describes its transactions, so their rows keep --person.
+void TestImportCommand::onlyPayeesBecomePersons_data() {
+    QTest::addColumn<QString>("fixtureName");
+    QTest::addColumn<QString>("persons");
+    QTest::newRow("QIF") << "household.qif" << "ACME 华联超市 地铁 食堂";
+    QTest::newRow("HomeBank, a payee too long for the column") << "household.xhb" << "华联超市 李小满";
+    QTest::newRow("OFX") << "household.ofx" << "李小满";
+    QTest::newRow("GnuCash") << "household.gnucash" << "李小满";
+}
+
+void TestImportCommand::onlyPayeesBecomePersons() {
+    QFETCH(QString, fixtureName);
+    QFETCH(QString, persons);
+    const QString file = write("moved.data", fixture(fixtureName, TextEncoding::Utf8));
+    const Run result = run({"--import", file, "--person", "李小满", "--person-from-payee", "--create-missing"});
+    QVERIFY2(result.code == 0, qPrintable(result.err));
+    QCOMPARE(db->scalar("SELECT group_concat(renyuan, ' ') FROM (SELECT DISTINCT renyuan FROM payout UNION SELECT renyuan FROM income "
+                        "ORDER BY 1)")
+                 .toString(),
+             persons);
 }
 
 QTEST_GUILESS_MAIN(TestImportCommand)

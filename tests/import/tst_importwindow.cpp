@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,9 @@ private slots:
     void aSavedColumnProfileReadsAStatement();
     void asksHowTheDatesOfAQifFileAreWritten_data();
     void asksHowTheDatesOfAQifFileAreWritten();
+    void offersTheNamesAMoveNeedsInOneQuestion_data();
+    void offersTheNamesAMoveNeedsInOneQuestion();
+    void aLedgerWithoutFamilyTakesThePayeesAsPersons();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -142,7 +146,7 @@ void TestImportWindow::handChoiceForACategoryGoesForTheProgramsNextFile() {
                                         "D03/17/2024\nT-22\nPRail Cafe\nLFood:Lunch\n^\n"));
     ImportPreviewModel* model = window->previewModel();
     QCOMPARE(model->rowCount(), 5);
-    QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("其他"));
+    QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("Food:Lunch"));  // offered as a new item
     QCOMPARE(cell(1, ImportPreviewModel::Category), QStringLiteral("Food:Lunch"));
     QVERIFY(model->setData(model->index(0, ImportPreviewModel::Item), QStringLiteral("餐饮"), Qt::EditRole));
     QCOMPARE(cell(0, ImportPreviewModel::Basis), QStringLiteral("手工选择"));
@@ -150,7 +154,7 @@ void TestImportWindow::handChoiceForACategoryGoesForTheProgramsNextFile() {
         QCOMPARE(cell(row, ImportPreviewModel::Item), QStringLiteral("餐饮"));
         QCOMPARE(cell(row, ImportPreviewModel::Basis), QStringLiteral("同类别“Food:Lunch”的手工选择"));
     }
-    QCOMPARE(cell(3, ImportPreviewModel::Item), QStringLiteral("其他"));  // another category
+    QCOMPARE(cell(3, ImportPreviewModel::Item), QStringLiteral("Food:Dinner"));  // another category
     QCOMPARE(cell(4, ImportPreviewModel::Item), QStringLiteral("交通"));  // the rule's, as the next file gives it
     QVERIFY(model->setData(model->index(2, ImportPreviewModel::Item), QStringLiteral("交通"), Qt::EditRole));
     QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("餐饮"));
@@ -158,10 +162,11 @@ void TestImportWindow::handChoiceForACategoryGoesForTheProgramsNextFile() {
     control<QComboBox>("Cmb_PayoutRest")->setCurrentText(QStringLiteral("日用品"));
     QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("餐饮"));
     QCOMPARE(cell(2, ImportPreviewModel::Item), QStringLiteral("交通"));
-    QCOMPARE(cell(3, ImportPreviewModel::Item), QStringLiteral("日用品"));
+    QCOMPARE(cell(3, ImportPreviewModel::Item), QStringLiteral("Food:Dinner"));
+    dialogs->answerNext(Dialogs::Answer::Yes);  // create the item Food:Dinner
     control<QPushButton>("Btn_Import")->click();
     QCOMPARE(db->scalar("SELECT group_concat(xiangmu, ' ') FROM (SELECT xiangmu FROM payout ORDER BY Id)").toString(),
-             QStringLiteral("餐饮 餐饮 交通 日用品 交通"));
+             QStringLiteral("餐饮 餐饮 交通 Food:Dinner 交通"));
 
     const QString april = write("april.qif", "!Type:Cash\nD04/14/2024\nT-26\nPCafe D\nLFood:Lunch\n^\n");
     window->openFile(april);
@@ -182,7 +187,7 @@ void TestImportWindow::handChoiceForACategoryGoesForTheProgramsNextFile() {
     rules.findChild<QPushButton*>("Btn_OK")->click();
     QVERIFY(importer.categoryChoices().isEmpty());
     window->openFile(april);
-    QCOMPARE(cell(0, ImportPreviewModel::Item), QStringLiteral("日用品"));
+    QCOMPARE(cell(0, ImportPreviewModel::Item), QStringLiteral("Food:Lunch"));
 }
 
 void TestImportWindow::editsOutliveEveryControl_data() {
@@ -355,6 +360,87 @@ void TestImportWindow::aSavedColumnProfileReadsAStatement() {
     QCOMPARE(window->previewModel()->rowCount(), 3);
     QCOMPARE(cell(1, ImportPreviewModel::Amount), QStringLiteral("8000"));
     QCOMPARE(cell(1, ImportPreviewModel::Ledger), QStringLiteral("收入"));
+}
+
+// Another program's file: payees as persons, a transfer as a bank movement, and every item,
+// person and account the rows need and the lists lack named under the preview and asked once;
+// 否 creates and stores nothing and keeps the preview.
+void TestImportWindow::offersTheNamesAMoveNeedsInOneQuestion_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("create and import") << int(Dialogs::Answer::Yes);
+    QTest::newRow("leave it") << int(Dialogs::Answer::No);
+}
+
+void TestImportWindow::offersTheNamesAMoveNeedsInOneQuestion() {
+    QFETCH(int, answer);
+    QVERIFY(!control<QCheckBox>("Chk_PersonFromPayee")->isChecked());  // the ledger knows its family
+    window->openFile(write("moved.qif", fixture("newnames.qif")));
+    QCOMPARE(cell(0, ImportPreviewModel::Person), QStringLiteral("李小满"));  // the member chosen
+    control<QComboBox>("Cmb_Person")->setCurrentText(QStringLiteral("李小禾"));
+    QCOMPARE(cell(0, ImportPreviewModel::Person), QStringLiteral("李小禾"));
+    QCOMPARE(cell(3, ImportPreviewModel::Person), QStringLiteral("李小满"));  // the payee is a member
+    control<QComboBox>("Cmb_Person")->setCurrentText(QStringLiteral("李小满"));
+    control<QCheckBox>("Chk_PersonFromPayee")->setChecked(true);
+    QCOMPARE(cell(0, ImportPreviewModel::Person), QStringLiteral("小明"));
+    window->show();
+    const QString missing = QStringLiteral("支出项目“宠物”（3 笔）、支出项目“书报”（1 笔）、收入项目“奖金”（1 笔）、"
+                                           "家庭成员“小明”（4 笔）、家庭成员“小红”（1 笔）、银行账户“工行-工行”（1 笔）");
+    QCOMPARE(control<QLabel>("Lbl_Missing")->text(), QStringLiteral("将新建：") + missing);
+    QCOMPARE(control<QLabel>("Lbl_Totals")->text(),
+             QStringLiteral("将导入：支出 5 笔，共 54 元；收入 1 笔，共 2000 元；银行 1 笔，存入 500 元，取出 0 元"));
+    QCOMPARE(cell(6, ImportPreviewModel::Ledger), QStringLiteral("银行"));
+    QCOMPARE(cell(6, ImportPreviewModel::Item), QStringLiteral("存入"));
+    QVERIFY(!(window->previewModel()->flags(window->previewModel()->index(6, ImportPreviewModel::Item)) & Qt::ItemIsEditable));
+    if (qEnvironmentVariableIsSet("KESTRAVA_SHOTS"))
+        window->grab().save(qEnvironmentVariable("KESTRAVA_SHOTS") + QStringLiteral("/import-new-names.png"));
+
+    dialogs->answerNext(Dialogs::Answer(answer));
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(dialogs->calls.first().buttons, Dialogs::Buttons::YesNo);
+    QVERIFY2(dialogs->calls.first().text.contains(missing), qPrintable(dialogs->calls.first().text));
+    if (answer == int(Dialogs::Answer::No)) {
+        QCOMPARE(dialogs->count(), 1);
+        QCOMPARE(db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM income) + (SELECT count(*) FROM bank) + "
+                            "(SELECT count(*) FROM family_Option) + (SELECT count(*) FROM Bank_Option)").toInt(),
+                 2);
+        QCOMPARE(window->previewModel()->rowCount(), 7);
+        QCOMPARE(control<QLabel>("Lbl_Missing")->text(), QStringLiteral("将新建：") + missing);
+        return;
+    }
+    QCOMPARE(dialogs->last().text, QStringLiteral("已导入 7 条记录。"));
+    QCOMPARE(db->scalar("SELECT group_concat(xm, ' ') FROM family_Option").toString(), QStringLiteral("李小满 李小禾 小明 小红"));
+    QCOMPARE(db->scalar("SELECT total(jine) FROM payout WHERE renyuan = '小明'").toDouble(), 37.0);
+    QCOMPARE(db->scalar("SELECT renyuan || ' ' || kahao || ' ' || xiangmu || ' ' || jine FROM bank").toString(),
+             QStringLiteral("小明 工行-工行 存入 500.0"));
+    QVERIFY(control<QLabel>("Lbl_Missing")->text().isEmpty());
+    // The lists the import added to are offered at once, the member chosen still chosen.
+    QCOMPARE(control<QComboBox>("Cmb_Person")->count(), 4);
+    QCOMPARE(control<QComboBox>("Cmb_Person")->currentText(), QStringLiteral("李小满"));
+    QVERIFY(control<QComboBox>("Cmb_PayoutRest")->findText(QStringLiteral("宠物")) >= 0);
+    QCOMPARE(control<QComboBox>("Cmb_PayoutRest")->currentText(), QStringLiteral("其他"));
+}
+
+// A ledger that knows nobody yet takes the payees as persons from the start; a row with no
+// payee then has nobody to go under, and nothing is stored until every row has someone.
+void TestImportWindow::aLedgerWithoutFamilyTakesThePayeesAsPersons() {
+    db->exec("DELETE FROM family_Option");
+    window = std::make_unique<TImportFm>(connection.get());
+    QVERIFY(control<QCheckBox>("Chk_PersonFromPayee")->isChecked());
+    window->openFile(write("moved.qif", "!Type:Cash\nD2024-03-02\nT-10\nP小明\nL餐饮\n^\nD2024-03-03\nT-20\nL餐饮\n^\n"));
+    QCOMPARE(cell(0, ImportPreviewModel::Person), QStringLiteral("小明"));
+    QCOMPARE(cell(1, ImportPreviewModel::Person), QString());
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(dialogs->count(), 1);
+    QCOMPARE(dialogs->last().text, QStringLiteral("请先在“选项”中输入家庭成员，再选择这份账单属于谁。"));
+    QCOMPARE(db->scalar("SELECT (SELECT count(*) FROM payout) + (SELECT count(*) FROM family_Option)").toInt(), 0);
+
+    QVERIFY(window->previewModel()->setData(window->previewModel()->index(1, ImportPreviewModel::Decision), QStringLiteral("跳过"),
+                                            Qt::EditRole));
+    dialogs->answerNext(Dialogs::Answer::Yes);
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(dialogs->last().text, QStringLiteral("已导入 1 条记录。"));
+    QCOMPARE(db->scalar("SELECT renyuan FROM payout").toString(), QStringLiteral("小明"));
+    QCOMPARE(control<QComboBox>("Cmb_Person")->currentText(), QStringLiteral("小明"));
 }
 
 QTEST_MAIN(TestImportWindow)

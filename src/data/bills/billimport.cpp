@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "data/bills/missingnames.h"
 #include "data/engine/connection.h"
 #include "data/engine/errors.h"
 #include "data/ledger/exactsum.h"
@@ -16,12 +17,14 @@ namespace {
 const QString& ledgerTable(ImportLedger ledger) {
     static const QString payout = QStringLiteral("payout");
     static const QString income = QStringLiteral("income");
-    return ledger == ImportLedger::Income ? income : payout;
+    static const QString bank = QStringLiteral("bank");
+    return ledger == ImportLedger::Income ? income : ledger == ImportLedger::Bank ? bank : payout;
 }
 
 ImportLedger ledgerFromCode(const QString& code) {
-    return code == QLatin1String("income") ? ImportLedger::Income
+    return code == QLatin1String("income")   ? ImportLedger::Income
            : code == QLatin1String("payout") ? ImportLedger::Payout
+           : code == QLatin1String("bank")   ? ImportLedger::Bank
                                               : ImportLedger::None;
 }
 
@@ -42,9 +45,10 @@ private:
     QSqlQuery query_;
 };
 
-QString noteOf(const BillRow& row) {
+// The counterpart leaves the note where it became the row's person.
+QString noteOf(const BillRow& row, bool withCounterpart = true) {
     QStringList parts;
-    if (!row.counterpart.isEmpty()) parts << row.counterpart;
+    if (withCounterpart && !row.counterpart.isEmpty()) parts << row.counterpart;
     if (!row.product.isEmpty() && row.product != row.counterpart) parts << row.product;
     if (!row.note.isEmpty()) parts << row.note;
     return parts.join(QLatin1Char(' ')).left(200);
@@ -103,10 +107,36 @@ QString ruleText(const ItemRule& rule) {
 // Bound as '' rather than NULL.
 QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
+// The card a bank movement of an account is stored under. The bank ledger and its list name a
+// card "<bank>-<number>": a name of that form stays as it is, any other is bank and number both.
+constexpr int kCardLength = 50;  // the bank ledger's kahao column
+QString cardText(const QString& account) {
+    return account.contains(QLatin1Char('-')) ? account : account + QLatin1Char('-') + account;
+}
+
+// The person a payee of another program's file names: a family member, or with fromPayee any
+// payee that fits the person column; else none.
+QString personOfPayee(const BillRow& bill, const QStringList& family, bool fromPayee) {
+    constexpr int kPersonLength = 10;  // the ledgers' renyuan column
+    const QString payee = bill.counterpart.trimmed();
+    if (payee.isEmpty() || !(family.contains(payee) || (fromPayee && payee.size() <= kPersonLength))) return {};
+    return payee;
+}
+
 void setItem(PlannedRow& row, const ItemChoice& choice) {
     row.xiangmu = choice.item;
     row.basis = choice.basis;
     row.basisDetail = choice.detail;
+}
+
+// The category of another program's row as its item, where the chooser found no item for it:
+// held (hidden) under that name, or proposed as new where it fits the item column.
+void takeCategoryAsItem(PlannedRow& row, const QSet<QString>& listed) {
+    constexpr int kItemLength = 50;  // the lists' and ledgers' xiangmu column
+    const QString& category = row.bill.category;
+    if ((row.basis != ItemBasis::Rest && row.basis != ItemBasis::None) || category.isEmpty() || category.size() > kItemLength)
+        return;
+    setItem(row, {category, listed.contains(category) ? ItemBasis::Category : ItemBasis::NewItem, category});
 }
 
 }  // namespace
@@ -126,6 +156,7 @@ QString itemBasisText(const PlannedRow& row) {
         return row.basisDetail.isEmpty() ? QCoreApplication::translate("BillImport", "手工选择")
                                          : QCoreApplication::translate("BillImport", "同类别“%1”的手工选择").arg(row.basisDetail);
     case ItemBasis::SourceCategory: return QCoreApplication::translate("BillImport", "以前的选择：类别“%1”").arg(row.basisDetail);
+    case ItemBasis::NewItem: return QCoreApplication::translate("BillImport", "新项目：账单分类“%1”").arg(row.basisDetail);
     }
     return {};
 }
@@ -151,24 +182,39 @@ QString importDecisionCode(ImportDecision decision) {
 }
 
 QString importLedgerText(ImportLedger ledger) {
-    return ledger == ImportLedger::Payout ? QCoreApplication::translate("BillImport", "支出")
-           : ledger == ImportLedger::Income ? QCoreApplication::translate("BillImport", "收入")
-                                            : QString();
+    switch (ledger) {
+    case ImportLedger::Payout: return QCoreApplication::translate("BillImport", "支出");
+    case ImportLedger::Income: return QCoreApplication::translate("BillImport", "收入");
+    case ImportLedger::Bank: return QCoreApplication::translate("BillImport", "银行");
+    case ImportLedger::None: break;
+    }
+    return {};
 }
 
 QString importLedgerCode(ImportLedger ledger) {
     return ledger == ImportLedger::None ? QStringLiteral("-") : ledgerTable(ledger);
 }
 
+QString importDepositItem() { return QStringLiteral("存入"); }
+QString importWithdrawalItem() { return QStringLiteral("取出"); }
+
 int ImportPlan::willImportCount() const {
     return int(std::count_if(rows.cbegin(), rows.cend(), [](const PlannedRow& row) { return row.willImport(); }));
 }
 
-double ImportPlan::total(ImportLedger ledger) const {
+bool ImportPlan::needsPerson() const {
+    return std::any_of(rows.cbegin(), rows.cend(), [](const PlannedRow& row) { return row.willImport() && row.renyuan.isEmpty(); });
+}
+
+double ImportPlan::total(ImportLedger ledger, const QString& xiangmu) const {
     TExactSum sum;
     for (const PlannedRow& row : rows)
-        if (row.willImport() && row.ledger == ledger) sum.add(row.amount);
+        if (row.willImport() && row.ledger == ledger && (xiangmu.isEmpty() || row.xiangmu == xiangmu)) sum.add(row.amount);
     return sum.value();
+}
+
+int ImportPlan::count(ImportLedger ledger) const {
+    return int(std::count_if(rows.cbegin(), rows.cend(), [ledger](const PlannedRow& row) { return row.willImport() && row.ledger == ledger; }));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -250,8 +296,11 @@ QString ItemChooser::byCategory(const QString& category, ImportLedger ledger) co
     for (const QString& word : categoryWords().value(category))
         if (list.contains(word)) return word;
     // A similar name: one holds the other, or they share the category's first two characters.
+    // An item that is itself another program's path (Food:Dinner) is only ever the same path: it
+    // shares its start with every sibling.
     for (const QString& item : list)
-        if (item.size() >= 2 && (category.contains(item) || item.contains(category.left(2)))) return item;
+        if (item.size() >= 2 && !item.contains(QLatin1Char(':')) && (category.contains(item) || item.contains(category.left(2))))
+            return item;
     return {};
 }
 
@@ -303,25 +352,46 @@ ItemChooser BillImporter::chooser(BillFormat format) const {
     return chooser;
 }
 
-ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const {
+ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser,
+                              bool personFromPayee) const {
     ImportPlan plan;
     plan.file = file;
     plan.format = read.format;
     plan.payoutRest = chooser.fallback(ImportLedger::Payout);
     plan.incomeRest = chooser.fallback(ImportLedger::Income);
     plan.rows.reserve(read.rows.size());
+    // A wallet's counterpart is the other party; another program's payee may be the household's own.
+    const bool payeesArePersons = payeesMayBePersons(read.format);
+    const QStringList family = payeesArePersons ? familyMembers() : QStringList();
+    // Another program's categories are the household's own items: where none of the lists holds
+    // one, it is proposed as a new item (the hidden items count as held).
+    const bool householdsOwn = isHouseholdProgramFormat(read.format);
+    const QSet<QString> payoutItems = householdsOwn ? listedNames(connection_, MissingName::Kind::PayoutItem) : QSet<QString>();
+    const QSet<QString> incomeItems = householdsOwn ? listedNames(connection_, MissingName::Kind::IncomeItem) : QSet<QString>();
     for (const BillRow& bill : read.rows) {
         PlannedRow row;
         row.bill = bill;
         row.amount = bill.amount;
-        row.beizhu = noteOf(bill);
-        switch (bill.nature) {
+        if (payeesArePersons) row.renyuan = personOfPayee(bill, family, personFromPayee);
+        // A payee who is the row's person says nothing of the item, nor belongs in the note.
+        row.beizhu = noteOf(bill, row.renyuan.isEmpty());
+        // Another program's refund names no payment: it stands as a negative payout of its category.
+        const bool refundOfItsOwn = bill.nature == BillRow::Nature::Refund && householdsOwn;
+        switch (refundOfItsOwn ? BillRow::Nature::Payout : bill.nature) {
         case BillRow::Nature::Payout:
-        case BillRow::Nature::Income:
-            row.ledger = bill.nature == BillRow::Nature::Payout ? ImportLedger::Payout : ImportLedger::Income;
+        case BillRow::Nature::Income: {
+            row.ledger = bill.nature == BillRow::Nature::Income ? ImportLedger::Income : ImportLedger::Payout;
             row.decision = ImportDecision::Import;
-            setItem(row, chooser.decide(bill, row.ledger));
+            if (refundOfItsOwn) {
+                row.amount = -bill.amount;
+                row.reason = QCoreApplication::translate("BillImport", "退款，冲减支出");
+            }
+            BillRow seen = bill;
+            if (!row.renyuan.isEmpty()) seen.counterpart.clear();
+            setItem(row, chooser.decide(seen, row.ledger));
+            if (householdsOwn) takeCategoryAsItem(row, row.ledger == ImportLedger::Income ? incomeItems : payoutItems);
             break;
+        }
         case BillRow::Nature::Neutral:
             row.reason = QCoreApplication::translate("BillImport", "中性交易：自家账户之间的转移");
             break;
@@ -331,19 +401,34 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
         case BillRow::Nature::Refund:
             row.ledger = ImportLedger::Payout;
             break;
+        case BillRow::Nature::BankMovement:
+            if (bill.mirrorOf > 0) {
+                row.reason = QCoreApplication::translate("BillImport", "同一笔转账的另一侧，已按第 %1 行记入银行账").arg(bill.mirrorOf);
+                break;
+            }
+            row.kahao = cardText(bill.bankAccount);
+            if (row.kahao.size() > kCardLength) {
+                row.reason = QCoreApplication::translate("BillImport", "账户名称“%1”超过 %2 个字").arg(bill.bankAccount).arg(kCardLength);
+                break;
+            }
+            row.ledger = ImportLedger::Bank;
+            row.decision = ImportDecision::Import;
+            row.xiangmu = bill.intoBank ? importDepositItem() : importWithdrawalItem();
+            row.beizhu = bill.note.left(200);
+            break;
         }
         plan.rows << row;
     }
     settleRefunds(plan);
     markDuplicates(plan);
-    markSuspects(plan, ImportLedger::Payout);
-    markSuspects(plan, ImportLedger::Income);
+    for (ImportLedger ledger : {ImportLedger::Payout, ImportLedger::Income, ImportLedger::Bank}) markSuspects(plan, ledger);
     return plan;
 }
 
 // A refund cancels its payment: a full refund takes the pair out, a partial one is booked
 // as a negative payout under the payment's item, so the month comes out as really spent.
 void BillImporter::settleRefunds(ImportPlan& plan) const {
+    if (isHouseholdProgramFormat(plan.format)) return;  // their refunds stand alone, as planned
     QHash<QString, int> byOrder;
     QHash<QString, int> byMerchant;
     for (int i = 0; i < plan.rows.size(); ++i) {
@@ -561,8 +646,13 @@ void BillImporter::markSuspects(ImportPlan& plan, ImportLedger ledger) const {
 // ---------------------------------------------------------------------------------------
 // Storing and undoing
 
-qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
+qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan, bool createMissing) {
     TTransaction transaction(connection_);
+    const MissingNames missing = findMissingNames(connection_, plan);
+    if (!missing.isEmpty() && !createMissing)
+        throw EDatabaseError(QCoreApplication::translate("BillImport", "这些名称还不在列表中，没有新建，也没有导入：%1。")
+                                 .arg(missingNamesText(missing)));
+    createMissingNames(connection_, missing);
     const QString source = billSource(plan.format);
     QSqlQuery log = ExecuteStatement(connection_,
                             QStringLiteral("INSERT INTO import_log (file, format, renyuan, imported_at, rows_read, rows_stored) "
@@ -571,9 +661,10 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
     const qint64 importId = log.lastInsertId().toLongLong();
     Statement payout(connection_, QStringLiteral("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?)"));
     Statement income(connection_, QStringLiteral("INSERT INTO income (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?)"));
+    Statement bank(connection_, QStringLiteral("INSERT INTO bank (riqi, renyuan, xiangmu, jine, beizhu, kahao) VALUES (?, ?, ?, ?, ?, ?)"));
     Statement remember(connection_, QStringLiteral("INSERT INTO import_row (source, order_no, merchant_no, import_id, ledger, record_id, "
-                                                   "riqi, renyuan, xiangmu, jine, beizhu, shijian, counterpart, order_known) "
-                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                                   "riqi, renyuan, xiangmu, jine, beizhu, shijian, counterpart, order_known, kahao) "
+                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     Statement choice(connection_, QStringLiteral("INSERT OR REPLACE INTO import_choice (ledger, counterpart, xiangmu) VALUES (?, ?, ?)"));
     int stored = 0;
     for (const PlannedRow& row : plan.rows) {
@@ -583,14 +674,20 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
                 QCoreApplication::translate("BillImport", "第 %1 行的金额 %2 超出范围")
                     .arg(row.bill.line)
                     .arg(FloatToStr(row.amount)));
-        const QVariantList record = {row.bill.date.toString(Qt::ISODate), renyuan, row.xiangmu, row.amount, row.beizhu};
-        const qint64 recordId = (row.ledger == ImportLedger::Income ? income : payout).run(record).lastInsertId().toLongLong();
+        const QString person = row.renyuan.isEmpty() ? renyuan : row.renyuan;
+        QVariantList record = {row.bill.date.toString(Qt::ISODate), person, row.xiangmu, row.amount, row.beizhu};
+        const bool movement = row.ledger == ImportLedger::Bank;
+        if (movement) record << row.kahao;
+        Statement& insert = movement ? bank : row.ledger == ImportLedger::Income ? income : payout;
+        const qint64 recordId = insert.run(record).lastInsertId().toLongLong();
         remember.run({source, row.bill.orderNo,
                       row.bill.merchantOrderNo.isEmpty() ? QVariant() : QVariant(row.bill.merchantOrderNo), importId,
-                      ledgerTable(row.ledger), recordId, record.at(0), renyuan, row.xiangmu, row.amount, row.beizhu,
-                      row.bill.time, notNull(row.bill.counterpart), row.bill.orderFromBill ? 1 : 0});
+                      ledgerTable(row.ledger), recordId, record.at(0), person, row.xiangmu, row.amount, row.beizhu,
+                      row.bill.time, notNull(row.bill.counterpart), row.bill.orderFromBill ? 1 : 0,
+                      movement ? QVariant(row.kahao) : QVariant()});
         // The item for the rest is no choice for the counterpart: a later rule or name still decides.
-        if (!row.bill.counterpart.isEmpty() && row.amount > 0 && !row.xiangmu.isEmpty() && row.basis != ItemBasis::Rest)
+        if (!movement && !row.bill.counterpart.isEmpty() && row.renyuan.isEmpty() && row.amount > 0 && !row.xiangmu.isEmpty() &&
+            row.basis != ItemBasis::Rest)
             choice.run({ledgerTable(row.ledger), row.bill.counterpart, row.xiangmu});
         ++stored;
     }
@@ -644,7 +741,8 @@ void BillImporter::rememberCategoryChoices(const ImportPlan& plan) {
     for (const PlannedRow& row : plan.rows) {
         if (!row.willImport() || row.bill.category.isEmpty() || row.xiangmu.isEmpty()) continue;
         if (row.ledger != ImportLedger::Payout && row.ledger != ImportLedger::Income) continue;
-        if (row.basis == ItemBasis::Rule || row.basis == ItemBasis::Payment) continue;
+        // A category made an item of its own name is found by that name next time.
+        if (row.basis == ItemBasis::Rule || row.basis == ItemBasis::Payment || row.basis == ItemBasis::NewItem) continue;
         CategoryItems& items = categories[ItemChooser::choiceKey(row.ledger, row.bill.category)];
         items.ledger = row.ledger;
         items.category = row.bill.category;
@@ -668,31 +766,34 @@ UndoOutcome BillImporter::undo(qint64 importId) {
     UndoOutcome outcome;
     QList<QVariantList> rows;
     {
-        QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no, merchant_no "
-                                                              "FROM import_row WHERE import_id = ? ORDER BY rowid"),
+        QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, record_id, riqi, renyuan, xiangmu, jine, beizhu, source, order_no, merchant_no, "
+                                                              "kahao FROM import_row WHERE import_id = ? ORDER BY rowid"),
                                   {importId});
         while (query.next()) {
             QVariantList values;
-            for (int i = 0; i < 10; ++i) values << query.value(i);
+            for (int i = 0; i < 11; ++i) values << query.value(i);
             rows << values;
         }
     }
     // Every record the undo removes goes to the trash as one deletion, to come back as one.
     const TDeletion deletion = Trash::beginDeletion(connection_);
     for (const QVariantList& row : rows) {
-        const bool income = ledgerFromCode(row.at(0).toString()) == ImportLedger::Income;
-        const QString table = income ? QStringLiteral("income") : QStringLiteral("payout");
-        QSqlQuery now = ExecuteStatement(connection_, QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu FROM %1 WHERE Id = ?").arg(table),
-                                {row.at(1)});
+        const ImportLedger ledger = ledgerFromCode(row.at(0).toString());
+        const bool movement = ledger == ImportLedger::Bank;
+        QSqlQuery now = ExecuteStatement(connection_,
+                                         QStringLiteral("SELECT riqi, renyuan, xiangmu, jine, beizhu, %1 FROM %2 WHERE Id = ?")
+                                             .arg(movement ? QStringLiteral("kahao") : QStringLiteral("NULL"), ledgerTable(ledger)),
+                                         {row.at(1)});
         bool forget = true;
         if (!now.next()) {
             ++outcome.missing;
         } else if (now.value(0) == row.at(2) && now.value(1) == row.at(3) && now.value(2) == row.at(4) &&
                    cents(now.value(3).toDouble()) == cents(row.at(5).toDouble()) && now.value(3).isNull() == row.at(5).isNull() &&
-                   now.value(4) == row.at(6)) {
+                   now.value(4) == row.at(6) && now.value(5).toString() == row.at(10).toString()) {
             now.finish();
             const qint64 id = row.at(1).toLongLong();
-            Trash::moveRecord(connection_, income ? TLedgerKind::Income : TLedgerKind::Payout, id, QStringLiteral("Id = ?"),
+            const TLedgerKind kind = movement ? TLedgerKind::Bank : ledger == ImportLedger::Income ? TLedgerKind::Income : TLedgerKind::Payout;
+            Trash::moveRecord(connection_, kind, id, QStringLiteral("Id = ?"),
                               {id}, deletion, {importId, row.at(7), row.at(8), row.at(9)});
             ++outcome.removed;
         } else {

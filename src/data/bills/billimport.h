@@ -13,16 +13,19 @@ class TConnection;
 
 // What the import does with one bill row.
 enum class ImportDecision { Import, Duplicate, Suspect, Skip };
-enum class ImportLedger { None, Payout, Income };
+enum class ImportLedger { None, Payout, Income, Bank };
 
 QString importDecisionText(ImportDecision decision);   // 导入, 重复, 疑似重复, 跳过
 QString importDecisionCode(ImportDecision decision);   // import, duplicate, suspect, skip
-QString importLedgerText(ImportLedger ledger);         // 支出, 收入, or empty
-QString importLedgerCode(ImportLedger ledger);         // payout, income, -
+QString importLedgerText(ImportLedger ledger);         // 支出, 收入, 银行, or empty
+QString importLedgerCode(ImportLedger ledger);         // payout, income, bank, -
+// The items of the bank ledger's movements, as its editor and the export name them.
+QString importDepositItem();     // 存入
+QString importWithdrawalItem();  // 取出
 
 // What decided a row's item, as the preview shows it.
 // SourceCategory: the item chosen before for the row's category in a file of the same program.
-enum class ItemBasis { None, Rule, LastChoice, Counterpart, Category, Rest, Payment, Hand, SourceCategory };
+enum class ItemBasis { None, Rule, LastChoice, Counterpart, Category, Rest, Payment, Hand, SourceCategory, NewItem };
 
 struct ItemChoice {
     QString item;
@@ -35,16 +38,28 @@ struct PlannedRow {
     ImportDecision decision = ImportDecision::Skip;
     ImportLedger ledger = ImportLedger::None;
     double amount = 0;  // as stored: a refund against its payout is negative
-    QString xiangmu;
+    QString xiangmu;    // a bank movement's 存入 or 取出
+    QString kahao;      // a bank movement's account
     ItemBasis basis = ItemBasis::None;
     QString basisDetail;
     QString beizhu;
+    QString renyuan;    // the row's own person; empty: the member chosen for the whole import
     QString reason;     // why it is skipped, a duplicate or a suspect
 
     // Duplicates never go in; a row without a ledger cannot.
     bool canImport() const { return decision != ImportDecision::Duplicate && ledger != ImportLedger::None; }
     bool willImport() const { return decision == ImportDecision::Import && canImport(); }
 };
+
+// Whether the file is another household program's, whose categories and payees are the
+// household's own items and people; a wallet's bill and a bank's statement (OFX) name kinds of
+// transaction and the other party instead.
+inline bool isHouseholdProgramFormat(BillFormat format) { return format >= BillFormat::Qif && format != BillFormat::Ofx; }
+// Whether the file's payees may be the household's own people: a GnuCash book has no payees, and
+// what stands in their place is the transaction's description.
+inline bool payeesMayBePersons(BillFormat format) {
+    return format == BillFormat::Qif || format == BillFormat::HomeBank || format == BillFormat::MoneyManagerEx;
+}
 
 struct ImportPlan {
     QString file;
@@ -54,8 +69,11 @@ struct ImportPlan {
     QString incomeRest;
 
     int willImportCount() const;
-    // The exact sum of the amounts that will be stored in a ledger.
-    double total(ImportLedger ledger) const;
+    // Whether a row that will be imported has no person of its own.
+    bool needsPerson() const;
+    // The exact sum of the amounts that will be stored in a ledger, or of its rows of one item.
+    double total(ImportLedger ledger, const QString& xiangmu = {}) const;
+    int count(ImportLedger ledger) const;
 };
 
 // A keyword rule for items: the first by priority whose keyword its field contains wins.
@@ -147,10 +165,20 @@ public:
     // The chooser for rows of the format: the files of another program bring the items chosen
     // before for that program's categories.
     ItemChooser chooser(BillFormat format = BillFormat::Unknown) const;
-    ImportPlan plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const;
-    // Stores every row that will be imported, all or nothing; returns the import's id.
-    // Raises EDatabaseError on failure, having stored nothing.
-    qint64 store(const ImportPlan& plan, const QString& renyuan);
+    // In another program's file with payees, a row whose payee is a family member goes under that member;
+    // with personFromPayee (人员取自收款人) every row's payee that fits the person column is its
+    // person. Other rows keep no person of their own.
+    ImportPlan plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser,
+                    bool personFromPayee = false) const;
+    // Where the category of another program's row names no item the lists hold (the chooser
+    // gave the rest's item), the row takes the category itself as a new item of its ledger.
+    //
+    // Stores every row that will be imported, all or nothing, each under its own person or
+    // else renyuan; returns the import's id. The names the rows need and the lists lack
+    // (findMissingNames) are created in the same transaction where createMissing says so, and
+    // else refused: nothing is created unasked. Raises EDatabaseError on failure, having stored
+    // nothing.
+    qint64 store(const ImportPlan& plan, const QString& renyuan, bool createMissing = false);
     // Moves the import's records that nobody changed since into the trash, as one deletion
     // (Trash::restoreLastDeletion brings them back known as imported), in one transaction.
     UndoOutcome undo(qint64 importId);

@@ -360,6 +360,7 @@ int versionThatAddedColumn(const QString& table, const QString& column) {
     static const QStringList importRowTimes = {QStringLiteral("shijian"), QStringLiteral("counterpart"),
                                                QStringLiteral("order_known")};
     if (table == QLatin1String("import_row") && importRowTimes.contains(column, Qt::CaseInsensitive)) return 10;
+    if (table == QLatin1String("import_row") && column.compare(QLatin1String("kahao"), Qt::CaseInsensitive) == 0) return 15;
     return 1;
 }
 
@@ -388,6 +389,23 @@ void addBudgets(const QSqlDatabase& db) {
 void addCategoryChoices(const QSqlDatabase& db) {
     const QString table = QStringLiteral("import_category_choice");
     run(db, createStatementAs(table, table).replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TABLE IF NOT EXISTS ")));
+}
+
+// Version 15 keeps the bank movements read from other programs' files among the imported rows,
+// with their account. SQLite cannot widen a CHECK in place, so the table is built anew under the
+// current schema and its rows copied; run again, it builds the same table.
+void addBankImportRows(const QSqlDatabase& db) {
+    const QString table = QStringLiteral("import_row");
+    const QString work = table + QStringLiteral("_upgrade");
+    run(db, createStatementAs(table, work));
+    const QStringList present = columnsOf(db, table);
+    QStringList columns;
+    for (const QString& column : columnsOf(db, work))
+        if (present.contains(column, Qt::CaseInsensitive)) columns << quoted(column);
+    const QString list = columns.join(QLatin1String(", "));
+    run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid").arg(quoted(work), list, quoted(table)));
+    run(db, QStringLiteral("DROP TABLE %1").arg(quoted(table)));
+    run(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(work), quoted(table)));
 }
 
 // The schema version that brought a table in: a file of an earlier version is checked
@@ -502,6 +520,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 12) addFileMark(db);
     if (version < 13) addBudgets(db);
     if (version < 14) addCategoryChoices(db);
+    if (version < 15) addBankImportRows(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

@@ -17,9 +17,10 @@
 -- against replaces (replaceguard.sql) and the totals' overflow, 9 the time, counterpart and
 -- order-number kind of each imported bill row, 10 the entries from phones (phone.sql), 11 the
 -- file's mark (file_mark), 12 the budgets (budget.sql), 13 the items remembered for other
--- programs' categories (import_category_choice); opening such a file upgrades it (schema.cpp).
+-- programs' categories (import_category_choice), 14 the bank movements among the imported
+-- rows; opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 14;
+PRAGMA user_version = 15;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -105,7 +106,7 @@ CREATE TABLE import_row (
     order_no  TEXT NOT NULL,
     merchant_no TEXT,
     import_id INTEGER NOT NULL REFERENCES import_log (Id),
-    ledger    TEXT NOT NULL CHECK (ledger IN ('payout', 'income')),
+    ledger    TEXT NOT NULL CHECK (ledger IN ('payout', 'income', 'bank')),
     record_id INTEGER NOT NULL,
     riqi      DATE,
     renyuan   TEXT,
@@ -118,6 +119,8 @@ CREATE TABLE import_row (
     shijian     TEXT,
     counterpart TEXT,
     order_known INTEGER NOT NULL DEFAULT 1,
+    -- A bank movement's account as stored (user_version 15), for telling it changed since.
+    kahao       TEXT,
     PRIMARY KEY (source, order_no)
 );
 

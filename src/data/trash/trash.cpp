@@ -95,9 +95,10 @@ void putBack(TConnection* connection, const TTrashEntry& entry, const TImportOri
         // Known as imported again, and its import can be undone again.
         ExecuteStatement(connection,
                 QStringLiteral("INSERT INTO import_row (source, order_no, merchant_no, import_id, ledger, record_id, "
-                               "riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "riqi, renyuan, xiangmu, jine, beizhu, kahao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {origin.source, origin.orderNo, origin.merchantNo, origin.importId, table, entry.recordId, entry.riqi,
-                 entry.renyuan, entry.xiangmu, entry.jine, entry.beizhu});
+                 entry.renyuan, entry.xiangmu, entry.jine, entry.beizhu,
+                 entry.ledger == TLedgerKind::Bank ? entry.kahao : QVariant()});
         ExecuteStatement(connection, QStringLiteral("UPDATE import_log SET undone_at = NULL WHERE Id = ?"), {origin.importId});
     }
     ExecuteStatement(connection, QStringLiteral("DELETE FROM trash WHERE Id = ?"), {entry.id});
