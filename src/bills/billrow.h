@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // One transaction of a bill, in the words every layout is mapped to. The reader says what a
 // row is (nature, refund links); what the ledger does with it is decided by the import rules.
@@ -32,6 +33,9 @@ struct BillRow {
     double refundedAmount = 0;  // what the wallet says was refunded of this payment, where it says
     QString note;             // the bill's own remark
 };
+
+// Takes each row of a file as it is read, in the file's order.
+using BillRowSink = std::function<void(BillRow&& row)>;
 
 // What a reader of another program's file gives: every row, or why it refused the file (and
 // then no row at all).

@@ -82,6 +82,19 @@ DecodedText decodeText(const QByteArray& bytes, TextEncoding encoding) {
     return result;
 }
 
+void decodeInBlocks(const QByteArray& bytes, const DecodedText& found, const std::function<bool(QStringView)>& take) {
+    constexpr qsizetype kBlock = 1 << 20;
+    qsizetype at = 0;
+    if (found.hadBom) at = found.encoding == TextEncoding::Utf8 ? 3 : 2;
+    QStringDecoder decoder(converterName(found.encoding));
+    while (at < bytes.size()) {
+        const QByteArrayView block = QByteArrayView(bytes).sliced(at, qMin(kBlock, bytes.size() - at));
+        at += block.size();
+        const QString text = decoder.decode(block);
+        if (!take(text)) return;
+    }
+}
+
 QByteArray encodeText(const QString& text, TextEncoding encoding) {
     QStringEncoder encoder(converterName(encoding == TextEncoding::Automatic ? TextEncoding::Utf8 : encoding));
     return encoder.encode(text);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+#include <functional>
 
 // The encodings bills arrive in. Detection reads a BOM first, then tries strict UTF-8, then
 // GB18030 (a superset of the GBK the wallets write); the user can name one instead.
@@ -18,4 +20,9 @@ struct DecodedText {
 };
 
 DecodedText decodeText(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Automatic);
+
+// Decodes bytes that decodeText found valid (its encoding, and whether they began with a BOM)
+// a block at a time, handing each block's text on; false from take stops. A large file's text
+// is so never held whole.
+void decodeInBlocks(const QByteArray& bytes, const DecodedText& found, const std::function<bool(QStringView)>& take);
 QByteArray encodeText(const QString& text, TextEncoding encoding);
