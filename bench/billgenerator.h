@@ -41,7 +41,11 @@ inline QString walletRecord(int i) {
                              .arg(i % 24, 2, 10, QLatin1Char('0'))
                              .arg(i / 24 % 60, 2, 10, QLatin1Char('0'))
                              .arg(i / 1440 % 60, 2, 10, QLatin1Char('0'));
-    QString order = QStringLiteral("%1220011%2").arg(day.toString(QStringLiteral("yyyyMMdd"))).arg(i, 14, 10, QLatin1Char('0'));
+    const auto orderOf = [](int row) {
+        return generatedDay(row).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("220011") +
+               QStringLiteral("%1").arg(row, 14, 10, QLatin1Char('0'));
+    };
+    QString order = orderOf(i);
     QString direction = QStringLiteral("支出");
     QString product = QStringLiteral("商品%1").arg(i % 300);
     QString status = QStringLiteral("交易成功");
@@ -50,7 +54,7 @@ inline QString walletRecord(int i) {
     if (i % 50 == 9) direction = QStringLiteral("不计收支"), product = QStringLiteral("余额宝-自动转入");
     if (i % 50 == 11) {
         // A part of the payment of row i - 1 comes back.
-        order = QStringLiteral("%1220011%2_R1").arg(generatedDay(i - 1).toString(QStringLiteral("yyyyMMdd"))).arg(i - 1, 14, 10, QLatin1Char('0'));
+        order = orderOf(i - 1) + QStringLiteral("_R1");
         product = QStringLiteral("退款-商品%1").arg((i - 1) % 300);
         status = QStringLiteral("退款成功");
         direction = QStringLiteral("不计收支");

@@ -244,6 +244,7 @@ struct TableScan {
     Columns columns;
     qsizetype headerAt = -1;
     qsizetype dataEnd = -1;  // the first footer record; -1: the data runs to the end
+    qsizetype dataRows = 0;
     int declaredBefore = -1;  // 共N笔记录 before the header
     int declaredAfter = -1;   // and in the footer
     QList<TableRecord> opening;  // the first records, to tell what a file without a bill header is
@@ -299,6 +300,7 @@ TableScan scanTable(const TableRecords& records, bool fromSheet, const BillReadO
             return true;
         }
         if (scan.dataEnd < 0 && !isFooterLine(record)) {
+            ++scan.dataRows;
             if (voteOnDates) scan.dates.add(scan.columns.cell(record, Role::Date));
             return true;
         }
@@ -319,6 +321,7 @@ public:
     // into result.rows; false with result refused on a bad row.
     bool map(const TableRecords& records, const TableScan& scan, BillReadResult& result, bool fromSheet) {
         if (!chooseDateLayout(scan, result, fromSheet)) return false;
+        if (sink_.expect) sink_.expect(scan.dataRows);
         qsizetype at = -1;
         bool mapped = true;
         records([&](const TableRecord& record) {
@@ -364,7 +367,7 @@ private:
         if (!mapRecord(record, row, result)) return false;
         keyWithoutOrderNumber(row);
         ++rowsMapped_;
-        if (sink_) sink_(std::move(row));
+        if (sink_) sink_.take(std::move(row));
         else result.rows << std::move(row);
         return true;
     }
@@ -668,8 +671,9 @@ ColumnProfile ColumnProfile::fromJson(const QString& name, const QString& json) 
 }
 
 void passRowsOn(BillReadResult& result, const BillReadOptions& options) {
-    if (!options.rowSink || !result.ok()) return;
-    for (BillRow& row : result.rows) options.rowSink(std::move(row));
+    if (!options.rowSink || !result.ok() || result.rows.isEmpty()) return;
+    if (options.rowSink.expect) options.rowSink.expect(result.rows.size());
+    for (BillRow& row : result.rows) options.rowSink.take(std::move(row));
     result.rows = {};
 }
 
@@ -692,7 +696,9 @@ BillReadResult readBillFile(const QString& path, const BillReadOptions& options)
     if (!file.open(QIODevice::ReadOnly))
         return refused(QCoreApplication::translate("BillReader", "无法打开文件“%1”：%2")
                            .arg(path, file.errorString()));
-    return readBill(file.readAll(), options);
+    // A file is read into room of its own size: readAll's growing buffer would hold a large
+    // bill's bytes with half as much again to spare.
+    return readBill(file.isSequential() ? file.readAll() : file.read(file.size()), options);
 }
 
 BillReadResult readBillFile(const QString& path, BillReadOptions options, const PasswordPrompt& askPassword, int tries) {

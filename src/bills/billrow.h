@@ -34,8 +34,14 @@ struct BillRow {
     QString note;             // the bill's own remark
 };
 
-// Takes each row of a file as it is read, in the file's order.
-using BillRowSink = std::function<void(BillRow&& row)>;
+// Takes the rows of a file as they are read, in the file's order: first how many there will
+// be (a guide to the room to keep), then each row.
+struct BillRowSink {
+    std::function<void(qsizetype rows)> expect;
+    std::function<void(BillRow&& row)> take;
+
+    explicit operator bool() const { return bool(take); }
+};
 
 // What a reader of another program's file gives: every row, or why it refused the file (and
 // then no row at all).

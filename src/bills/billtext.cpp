@@ -16,19 +16,23 @@ const char* converterName(TextEncoding encoding) {
 }
 
 // Decoding stops being trusted at the first invalid sequence: a GBK file read as UTF-8
-// would otherwise come out as replacement characters, silently.
-bool decodeStrictly(const QByteArray& bytes, TextEncoding encoding, QString& text) {
+// would otherwise come out as replacement characters, silently. What an invalid decoding
+// gave is dropped at once: a large file's wrong guess is not held beside the right one.
+bool decodeStrictly(QByteArrayView bytes, TextEncoding encoding, QString& text) {
     QStringDecoder decoder(converterName(encoding), QStringDecoder::Flag::Stateless);
     text = decoder.decode(bytes);
-    return decoder.isValid() && !decoder.hasError();
+    const bool valid = decoder.isValid() && !decoder.hasError();
+    if (!valid) text = QString();
+    return valid;
 }
 
 // Bytes that are text in the encoding but for a character cut off at the end, as a download
 // or copy that stopped early leaves them. Every encoding here writes a character in 4 bytes at most.
-bool endsInACutCharacter(const QByteArray& bytes, TextEncoding encoding) {
-    QString ignored;
-    for (int cut = 1; cut <= 3 && cut < bytes.size(); ++cut)
+bool endsInACutCharacter(QByteArrayView bytes, TextEncoding encoding) {
+    for (int cut = 1; cut <= 3 && cut < bytes.size(); ++cut) {
+        QString ignored;
         if (decodeStrictly(bytes.chopped(cut), encoding, ignored)) return true;
+    }
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringTokenizer>
 
 namespace {
 
@@ -133,7 +134,10 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
         result.message = QCoreApplication::translate("Qif", "这不是 QIF 文件：开头没有 !Type: 或 !Account。");
         return result;
     }
-    const QStringList lines = decode(bytes, result.encoding).split(QLatin1Char('\n'));
+    // Read a line at a time from the text, never split into a list of all its lines; room for
+    // the transactions is kept at once, by the lines that end records, not grown step by step.
+    const QString text = decode(bytes, result.encoding);
+    result.transactions.reserve(text.count(QStringLiteral("\n^")));
 
     QString section;         // the !Type of the lines read now, lower case
     bool inAccount = false;  // inside an !Account block
@@ -154,8 +158,10 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
         return result;
     };
 
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        QString line = lines.at(index);
+    qsizetype index = -1;
+    for (const QStringView piece : QStringTokenizer(text, u'\n')) {
+        ++index;
+        QString line = piece.toString();
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.trimmed().isEmpty()) continue;
         const int lineNumber = int(index) + 1;
@@ -306,8 +312,12 @@ BillRow billRowOf(const QifTransaction& t, double amount, const QString& categor
 
 }  // namespace
 
-QList<BillRow> qifBillRows(const QifReadResult& read) {
-    QList<BillRow> rows;
+void qifBillRows(const QifReadResult& read, const BillRowSink& sink) {
+    if (sink.expect) {
+        qsizetype rows = 0;
+        for (const QifTransaction& t : read.transactions) rows += qMax<qsizetype>(1, t.splits.size());
+        sink.expect(rows);
+    }
     ContentKeys keys(QStringLiteral("qif"));
     for (const QifTransaction& t : read.transactions) {
         QList<BillRow> parts;
@@ -321,8 +331,13 @@ QList<BillRow> qifBillRows(const QifReadResult& read) {
         for (BillRow& row : parts) {
             row.orderNo = keys.next({t.account, row.date.toString(Qt::ISODate), QString::number(row.amount, 'g', 17),
                                      QString::number(int(row.nature)), row.counterpart, row.category, row.note});
-            rows << row;
+            sink.take(std::move(row));
         }
     }
+}
+
+QList<BillRow> qifBillRows(const QifReadResult& read) {
+    QList<BillRow> rows;
+    qifBillRows(read, {[&rows](qsizetype count) { rows.reserve(count); }, [&rows](BillRow&& row) { rows << std::move(row); }});
     return rows;
 }

@@ -283,54 +283,128 @@ ItemChooser BillImporter::chooser() const {
     return chooser;
 }
 
-ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const {
-    ImportPlan plan;
-    plan.file = file;
-    plan.format = read.format;
-    plan.payoutRest = chooser.fallback(ImportLedger::Payout);
-    plan.incomeRest = chooser.fallback(ImportLedger::Income);
-    plan.rows.reserve(read.rows.size());
-    for (const BillRow& bill : read.rows) {
-        PlannedRow row;
-        row.bill = bill;
+namespace {
+
+// Makes the plan's row of a bill row: its ledger, first decision, item and note. The texts
+// that many rows of a bill repeat (notes, what decided an item, why a row is skipped) are kept
+// once and shared by those rows.
+class RowPlanner {
+public:
+    explicit RowPlanner(const ItemChooser& chooser)
+        : chooser_(chooser),
+          neutral_(QCoreApplication::translate("BillImport", "中性交易：自家账户之间的转移")),
+          neverPaid_(QCoreApplication::translate("BillImport", "交易关闭，未付款")) {}
+
+    // Fills in the row from its bill.
+    void operator()(PlannedRow& row) {
+        const BillRow& bill = row.bill;
         row.amount = bill.amount;
-        row.beizhu = noteOf(bill);
+        row.beizhu = shared(noteOf(bill));
         switch (bill.nature) {
         case BillRow::Nature::Payout:
-        case BillRow::Nature::Income:
+        case BillRow::Nature::Income: {
             row.ledger = bill.nature == BillRow::Nature::Payout ? ImportLedger::Payout : ImportLedger::Income;
             row.decision = ImportDecision::Import;
-            setItem(row, chooser.decide(bill, row.ledger));
+            ItemChoice choice = chooser_.decide(bill, row.ledger);
+            choice.detail = shared(choice.detail);
+            setItem(row, choice);
             break;
+        }
         case BillRow::Nature::Neutral:
-            row.reason = QCoreApplication::translate("BillImport", "中性交易：自家账户之间的转移");
+            row.reason = neutral_;
             break;
         case BillRow::Nature::NeverPaid:
-            row.reason = QCoreApplication::translate("BillImport", "交易关闭，未付款");
+            row.reason = neverPaid_;
             break;
         case BillRow::Nature::Refund:
             row.ledger = ImportLedger::Payout;
             break;
         }
-        plan.rows << row;
     }
+
+private:
+    QString shared(const QString& text) {
+        if (text.isEmpty()) return text;
+        const auto found = texts_.constFind(text);
+        if (found != texts_.cend()) return *found;
+        constexpr qsizetype kMostShared = 1 << 17;
+        if (texts_.size() < kMostShared) texts_.insert(text);
+        return text;
+    }
+
+    const ItemChooser& chooser_;
+    const QString neutral_;
+    const QString neverPaid_;
+    QSet<QString> texts_;
+};
+
+// A plan of no rows yet, with the items the rest go under.
+ImportPlan emptyPlan(const QString& file, BillFormat format, const ItemChooser& chooser) {
+    ImportPlan plan;
+    plan.file = file;
+    plan.format = format;
+    plan.payoutRest = chooser.fallback(ImportLedger::Payout);
+    plan.incomeRest = chooser.fallback(ImportLedger::Income);
+    return plan;
+}
+
+}  // namespace
+
+BillRowSink plannedRowSink(QList<PlannedRow>& rows) {
+    return {[&rows](qsizetype count) { rows.reserve(rows.size() + count); },
+            [&rows](BillRow&& bill) {
+                PlannedRow row;
+                row.bill = std::move(bill);
+                rows << std::move(row);
+            }};
+}
+
+ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const {
+    QList<PlannedRow> rows;
+    rows.reserve(read.rows.size());
+    for (const BillRow& bill : read.rows) {
+        PlannedRow row;
+        row.bill = bill;
+        rows << std::move(row);
+    }
+    return plan(file, read.format, std::move(rows), chooser);
+}
+
+ImportPlan BillImporter::plan(const QString& file, BillFormat format, QList<PlannedRow>&& rows, const ItemChooser& chooser) const {
+    ImportPlan plan = emptyPlan(file, format, chooser);
+    plan.rows = std::move(rows);
+    RowPlanner planRow(chooser);
+    for (PlannedRow& row : plan.rows) planRow(row);
+    decideRows(plan);
+    return plan;
+}
+
+void BillImporter::decideRows(ImportPlan& plan) const {
     settleRefunds(plan);
     markDuplicates(plan);
     markSuspects(plan, ImportLedger::Payout);
     markSuspects(plan, ImportLedger::Income);
-    return plan;
 }
 
 // A refund cancels its payment: a full refund takes the pair out, a partial one is booked
 // as a negative payout under the payment's item, so the month comes out as really spent.
 void BillImporter::settleRefunds(ImportPlan& plan) const {
+    // Only the payments some refund of the bill may name are looked up: a large bill of few
+    // refunds keeps no index of all its payments.
+    QSet<QString> namedOrders;
+    QSet<QString> namedMerchants;
+    for (const PlannedRow& row : plan.rows) {
+        if (row.bill.nature != BillRow::Nature::Refund) continue;
+        if (!row.bill.refundOf.isEmpty()) namedOrders.insert(row.bill.refundOf);
+        if (!row.bill.merchantOrderNo.isEmpty()) namedMerchants.insert(row.bill.merchantOrderNo);
+    }
     QHash<QString, int> byOrder;
     QHash<QString, int> byMerchant;
     for (int i = 0; i < plan.rows.size(); ++i) {
         const BillRow& bill = plan.rows.at(i).bill;
         if (bill.nature != BillRow::Nature::Payout) continue;
-        byOrder.insert(bill.orderNo, i);
-        if (!bill.merchantOrderNo.isEmpty()) byMerchant.insert(bill.merchantOrderNo, i);
+        if (namedOrders.contains(bill.orderNo)) byOrder.insert(bill.orderNo, i);
+        if (!bill.merchantOrderNo.isEmpty() && namedMerchants.contains(bill.merchantOrderNo)) byMerchant.insert(bill.merchantOrderNo, i);
     }
     const QString source = billSource(plan.format);
     QHash<int, QList<int>> refundsOf;
@@ -406,13 +480,17 @@ void BillImporter::markDuplicates(ImportPlan& plan) const {
                                                "WHERE r.source = ? AND r.order_no = ?"));
     const QString source = billSource(plan.format);
     QSet<QString> matched;
+    QHash<QString, QString> reasons;  // by the earlier import's time: the rows it explains share one text
     for (PlannedRow& row : plan.rows) {
         if (row.ledger == ImportLedger::None || row.decision == ImportDecision::Skip) continue;
         QSqlQuery& query = find.run({source, row.bill.orderNo});
         if (query.next()) {
             row.decision = ImportDecision::Duplicate;
-            row.reason = QCoreApplication::translate("BillImport", "已于 %1 导入")
-                             .arg(query.value(0).toString());
+            const QString importedAt = query.value(0).toString();
+            auto reason = reasons.find(importedAt);
+            if (reason == reasons.end())
+                reason = reasons.insert(importedAt, QCoreApplication::translate("BillImport", "已于 %1 导入").arg(importedAt));
+            row.reason = *reason;
             matched.insert(row.bill.orderNo);
         }
         query.finish();

@@ -84,6 +84,9 @@ struct UndoOutcome {
     QStringList changed;    // kept: changed since the import, one line each
 };
 
+// A sink for a bill reader that gathers each row read as a row of a plan still to be decided.
+BillRowSink plannedRowSink(QList<PlannedRow>& rows);
+
 // How the preview names what decided an item, e.g. "规则：交易对方含“加油”".
 QString itemBasisText(const PlannedRow& row);
 
@@ -131,6 +134,9 @@ public:
     QStringList items(ImportLedger ledger) const;
     ItemChooser chooser() const;
     ImportPlan plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const;
+    // The same for rows gathered by plannedRowSink, their bill alone set: a large bill read so
+    // goes straight into the plan and is never held twice.
+    ImportPlan plan(const QString& file, BillFormat format, QList<PlannedRow>&& rows, const ItemChooser& chooser) const;
     // Stores every row that will be imported, all or nothing; returns the import's id.
     // Raises EDatabaseError on failure, having stored nothing.
     qint64 store(const ImportPlan& plan, const QString& renyuan);
@@ -146,6 +152,7 @@ public:
     void saveProfile(const ColumnProfile& profile);
 
 private:
+    void decideRows(ImportPlan& plan) const;
     void settleRefunds(ImportPlan& plan) const;
     void settleRefundOfEarlierImport(PlannedRow& refund, const QString& source) const;
     void markDuplicates(ImportPlan& plan) const;
