@@ -404,17 +404,6 @@ private:
         return true;
     }
 
-    // The texts a bill repeats from row to row (its counterparts, categories, states, times)
-    // are kept once and shared by the rows that hold them.
-    QString shared(const QString& text) {
-        if (text.isEmpty()) return text;
-        const auto found = texts_.constFind(text);
-        if (found != texts_.cend()) return *found;
-        constexpr qsizetype kMostShared = 1 << 17;
-        if (texts_.size() < kMostShared) texts_.insert(text);
-        return text;
-    }
-
     bool mapRecord(const TableRecord& record, BillRow& row, BillReadResult& result) {
         const auto cell = [&](Role role) { return columns_.cell(record, role); };
         DateTimeText when;
@@ -424,14 +413,14 @@ private:
                             .arg(record.line)
                             .arg(cell(Role::Date)));
         row.date = when.date;
-        row.time = shared(columns_.has(Role::Time) ? readTimeText(cell(Role::Time)) : when.time);
-        row.counterpart = shared(cell(Role::Counterpart));
-        row.product = shared(cell(Role::Product));
-        row.category = shared(cell(Role::Category));
-        row.status = shared(cell(Role::Status));
+        row.time = texts_.shared(columns_.has(Role::Time) ? readTimeText(cell(Role::Time)) : when.time);
+        row.counterpart = texts_.shared(cell(Role::Counterpart));
+        row.product = texts_.shared(cell(Role::Product));
+        row.category = texts_.shared(cell(Role::Category));
+        row.status = texts_.shared(cell(Role::Status));
         row.orderNo = cell(Role::Order);
         row.merchantOrderNo = cell(Role::MerchantOrder);
-        row.note = shared(cell(Role::Note));
+        row.note = texts_.shared(cell(Role::Note));
         if (format_ == BillFormat::MerchantsBank || (format_ == BillFormat::ColumnProfile && !columns_.has(Role::Amount)))
             return mapTwoAmountColumns(record, row, result);
         double amount = 0;
@@ -492,7 +481,8 @@ private:
     BillFormat format_;
     Columns columns_;
     const BillRowSink& sink_;
-    QSet<QString> texts_;
+    // The texts a bill repeats from row to row are kept once, shared by the rows.
+    SharedTexts texts_;
     QHash<QString, int> keysSeen_;
     bool sawMangled_ = false;
     qsizetype rowsMapped_ = 0;

@@ -103,3 +103,12 @@ QByteArray encodeText(const QString& text, TextEncoding encoding) {
     QStringEncoder encoder(converterName(encoding == TextEncoding::Automatic ? TextEncoding::Utf8 : encoding));
     return encoder.encode(text);
 }
+
+QString SharedTexts::shared(const QString& text) {
+    if (text.isEmpty()) return text;
+    const auto found = texts_.constFind(text);
+    if (found != texts_.cend()) return *found;
+    constexpr qsizetype kMostKept = 1 << 17;
+    if (texts_.size() < kMostKept) texts_.insert(text);
+    return text;
+}

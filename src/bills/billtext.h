@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -26,3 +27,14 @@ DecodedText decodeText(const QByteArray& bytes, TextEncoding encoding = TextEnco
 // is so never held whole.
 void decodeInBlocks(const QByteArray& bytes, const DecodedText& found, const std::function<bool(QStringView)>& take);
 QByteArray encodeText(const QString& text, TextEncoding encoding);
+
+// One copy of each text a file repeats from row to row (a counterpart, a category, a time),
+// shared by the rows that hold it. Past a bound no new text is kept: a file whose texts all
+// differ gains nothing from a growing set.
+class SharedTexts {
+public:
+    QString shared(const QString& text);
+
+private:
+    QSet<QString> texts_;
+};

@@ -299,14 +299,14 @@ public:
     void operator()(PlannedRow& row) {
         const BillRow& bill = row.bill;
         row.amount = bill.amount;
-        row.beizhu = shared(noteOf(bill));
+        row.beizhu = texts_.shared(noteOf(bill));
         switch (bill.nature) {
         case BillRow::Nature::Payout:
         case BillRow::Nature::Income: {
             row.ledger = bill.nature == BillRow::Nature::Payout ? ImportLedger::Payout : ImportLedger::Income;
             row.decision = ImportDecision::Import;
             ItemChoice choice = chooser_.decide(bill, row.ledger);
-            choice.detail = shared(choice.detail);
+            choice.detail = texts_.shared(choice.detail);
             setItem(row, choice);
             break;
         }
@@ -323,19 +323,10 @@ public:
     }
 
 private:
-    QString shared(const QString& text) {
-        if (text.isEmpty()) return text;
-        const auto found = texts_.constFind(text);
-        if (found != texts_.cend()) return *found;
-        constexpr qsizetype kMostShared = 1 << 17;
-        if (texts_.size() < kMostShared) texts_.insert(text);
-        return text;
-    }
-
     const ItemChooser& chooser_;
     const QString neutral_;
     const QString neverPaid_;
-    QSet<QString> texts_;
+    SharedTexts texts_;
 };
 
 // A plan of no rows yet, with the items the rest go under.
