@@ -303,6 +303,8 @@ void TestBillReader::readsCsvQuirks_data() {
     QTest::newRow("padding and a trailing comma") << " a  ,b\t,\n" << "a;b;" << "1";
     QTest::newRow("a line break inside quotes") << "\"x\ny\",1\n\nz,2\n" << "x\ny;1|z;2" << "1,4";
     QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\",2" << "say \"hi\";2" << "1";
+    QTest::newRow("CRLF between records") << "a,1\r\nb,2\r\n\r\nc,3" << "a;1|b;2|c;3" << "1,2,4";
+    QTest::newRow("a closing quote ends the text") << "a,\"b\"" << "a;b" << "1";
 }
 
 void TestBillReader::readsCsvQuirks() {
@@ -318,6 +320,20 @@ void TestBillReader::readsCsvQuirks() {
     }
     QCOMPARE(records.join(QLatin1Char('|')), cells);
     QCOMPARE(starts.join(QLatin1Char(',')), lines);
+
+    // Fed a character at a time, as the blocks of a large file may cut it anywhere, it reads the same.
+    QStringList pieces;
+    QStringList pieceStarts;
+    CsvReader reader([&](TableRecord&& record) {
+        pieces << record.cells.join(QLatin1Char(';'));
+        pieceStarts << QString::number(record.line);
+        return true;
+    });
+    for (const QChar& c : text) reader.feed(QStringView(&c, 1));
+    reader.finish();
+    QCOMPARE(pieces.join(QLatin1Char('|')), cells);
+    QCOMPARE(pieceStarts.join(QLatin1Char(',')), lines);
+    QCOMPARE(reader.unterminatedQuote(), table.unterminatedQuote);
 }
 
 QTEST_GUILESS_MAIN(TestBillReader)
