@@ -347,7 +347,7 @@ public:
     DateLayout dateLayout = DateLayout::Dashed;
 
 private:
-    bool fail(BillReadResult& result, const QString& message) {
+    static bool fail(BillReadResult& result, const QString& message) {
         result.status = BillReadResult::Status::Refused;
         result.message = message;
         result.rows.clear();

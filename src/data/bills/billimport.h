@@ -84,7 +84,8 @@ struct UndoOutcome {
     QStringList changed;    // kept: changed since the import, one line each
 };
 
-// A sink for a bill reader that gathers each row read as a row of a plan still to be decided.
+// A sink for a bill reader that gathers each row read into rows, as a row of a plan still to be
+// decided; it holds on to rows, which must outlive it.
 BillRowSink plannedRowSink(QList<PlannedRow>& rows);
 
 // How the preview names what decided an item, e.g. "规则：交易对方含“加油”".
