@@ -148,6 +148,7 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
     DateFields currentDate;
     bool hasDate = false;
     int skippedInvestments = 0;
+    SharedTexts texts;  // payees, memos and categories repeat from record to record: one copy each
     QString categoryName;  // of the !Type:Cat entry read now
     bool incomeCategory = false;
 
@@ -234,10 +235,13 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
                 if (!readAmount(value, current.amount))
                     return refuse(QCoreApplication::translate("Qif", "第 %1 行的金额“%2”无法读取。").arg(lineNumber).arg(value));
                 break;
-            case 'P': current.payee = value.trimmed(); break;
-            case 'M': current.memo = value.trimmed(); break;
+            case 'P': current.payee = texts.shared(value.trimmed()); break;
+            case 'M': current.memo = texts.shared(value.trimmed()); break;
             case 'N': current.number = value.trimmed(); break;
-            case 'L': takeCategory(value, current.category, current.transferAccount); break;
+            case 'L':
+                takeCategory(value, current.category, current.transferAccount);
+                current.category = texts.shared(current.category);
+                break;
             case 'S': {
                 QifSplit split;
                 takeCategory(value, split.category, split.transferAccount);
