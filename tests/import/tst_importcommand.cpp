@@ -269,7 +269,7 @@ void TestImportCommand::needsTheDateOrderOfAnAmbiguousQif() {
 }
 
 // A large bill is held once, as the rows of its plan, not a second time as read: 200,000 rows
-// held twice took about 220 MB, held once they take about 70.
+// held twice need more than 210 MB, held once about 80 to 110.
 void TestImportCommand::importsALargeBillWithinItsMemory() {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("the sanitizer's allocator reserves memory of its own: measured in the plain build");
@@ -290,7 +290,7 @@ void TestImportCommand::importsALargeBillWithinItsMemory() {
                                            out.flush();
                                            return code;
                                        },
-                                       qint64(128) << 20);
+                                       qint64(160) << 20);
     QCOMPARE(status, 0);
     QFile listing(output);
     QVERIFY(listing.open(QIODevice::ReadOnly));
