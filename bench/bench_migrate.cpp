@@ -1,18 +1,24 @@
 // Moving in and out: 100,000 transactions read from a QIF file, an OFX statement, a HomeBank
 // file and a GnuCash book (target: under 3 s each), and a ledger of 100,000 records written
-// as QIF, CSV and a HomeBank file.
+// as QIF, CSV and a HomeBank file. The QIF file's rows are also decided for the preview, with
+// the items of its categories remembered or not, and one hand choice spread over its category.
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include "bills/gnucashbook.h"
 #include "bills/homebankfile.h"
 #include "bills/ofx.h"
 #include "bills/qif.h"
+#include "data/bills/billimport.h"
+#include "data/engine/connection.h"
 #include "data/ledger/frmdata.h"
 #include "export/ledgerexport.h"
+#include "import/importpreview.h"
 #include "billgenerator.h"
 #include "ledgergenerator.h"
 
@@ -101,12 +107,64 @@ void BM_ReadGnuCash(benchmark::State& state) {
     readBenchmark(state, gnuCashBook(int(state.range(0))), [](const QByteArray& f) { return readGnuCashBook(f).rows.size(); });
 }
 
-void BM_Export(benchmark::State& state) {
+// The ledger of 100,000 records every benchmark here shares.
+GeneratedLedger& ledgerOf100000() {
     LedgerShape shape;
     shape.incomes = 45000;
     shape.payouts = 45000;
     shape.bankMovements = 10000;
-    GeneratedLedger& ledger = generatedOnce(shape);
+    return generatedOnce(shape);
+}
+
+// The QIF file read, its items remembered for its five categories (or none), and the chooser.
+struct QifImport {
+    TConnection connection;
+    BillImporter importer{&connection};
+    BillReadResult read;
+
+    explicit QifImport(bool remembered) {
+        connection.setDatabasePath(ledgerOf100000().database);
+        connection.Open();
+        read.status = BillReadResult::Status::Ok;
+        read.format = BillFormat::Qif;
+        read.rows = qifBillRows(readQif(qifFile(100000)));
+        QSqlQuery query(connection.database());
+        query.exec(QStringLiteral("DELETE FROM import_category_choice"));
+        for (int c = 0; remembered && c < kItems.size(); ++c) {
+            query.prepare(QStringLiteral("INSERT INTO import_category_choice VALUES ('qif', 'payout', ?, ?)"));
+            query.addBindValue(kItems.at(c));
+            query.addBindValue(payoutItemName(c));
+            query.exec();
+        }
+    }
+};
+
+void BM_PlanQif(benchmark::State& state) {
+    QifImport qif(state.range(0) != 0);
+    for (auto _ : state) {
+        const ImportPlan plan = qif.importer.plan(QStringLiteral("moved.qif"), qif.read, qif.importer.chooser(BillFormat::Qif));
+        state.counters["remembered"] = double(std::count_if(plan.rows.cbegin(), plan.rows.cend(), [](const PlannedRow& row) {
+            return row.basis == ItemBasis::SourceCategory;
+        }));
+    }
+}
+
+// One item set by hand in the preview, taken by the 19,999 other rows of its category.
+void BM_SpreadHandChoice(benchmark::State& state) {
+    QifImport qif(false);
+    const ItemChooser chooser = qif.importer.chooser(BillFormat::Qif);
+    ImportPlan plan = qif.importer.plan(QStringLiteral("moved.qif"), qif.read, chooser);
+    ImportPreviewModel model;
+    model.setPlan(&plan, &chooser);
+    int choice = 0;
+    for (auto _ : state) model.setData(model.index(0, ImportPreviewModel::Item), payoutItemName(++choice % 2), Qt::EditRole);
+    state.counters["followers"] = double(std::count_if(plan.rows.cbegin(), plan.rows.cend(), [](const PlannedRow& row) {
+        return row.basis == ItemBasis::Hand && !row.basisDetail.isEmpty();
+    }));
+}
+
+void BM_Export(benchmark::State& state) {
+    GeneratedLedger& ledger = ledgerOf100000();
     TdataFm module(ledger.database, {});
     module.DataModuleCreate();
     QTemporaryDir out;
@@ -127,6 +185,8 @@ int main(int argc, char** argv) {
         {"BM_ReadQif", BM_ReadQif}, {"BM_ReadOfx", BM_ReadOfx}, {"BM_ReadHomeBank", BM_ReadHomeBank}, {"BM_ReadGnuCash", BM_ReadGnuCash}};
     for (const auto& [name, reader] : readers)
         benchmark::RegisterBenchmark(name, reader)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PlanQif", BM_PlanQif)->ArgName("remembered")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SpreadHandChoice", BM_SpreadHandChoice)->Iterations(10)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Export", BM_Export)
         ->ArgName("format")
         ->Arg(int(ExportFormat::Qif))

@@ -17,12 +17,16 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>AutoBackup</name>
     <message>
-        <source>自动备份失败，原有的备份均未改变：%1</source>
-        <translation>The automatic backup failed; the existing backups are unchanged: %1</translation>
-    </message>
-    <message>
         <source>数据库文件已损坏，这次没有做自动备份，原有的备份都保留着。</source>
         <translation>The database file is damaged, so no automatic backup was made this time; the existing backups are kept.</translation>
+    </message>
+    <message>
+        <source>自动备份失败，因为%1；原有的备份均未改变。</source>
+        <translation>The automatic backup failed because %1; the earlier backups are unchanged.</translation>
+    </message>
+    <message>
+        <source>无法建立备份文件夹“%1”</source>
+        <translation>the backup folder &apos;%1&apos; cannot be created</translation>
     </message>
 </context>
 <context>
@@ -153,6 +157,14 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>已于 %1 导入（按日期、时间、金额和交易对方认出）</source>
         <translation>Imported on %1 (recognised by date, time, amount and counterparty)</translation>
+    </message>
+    <message>
+        <source>同类别“%1”的手工选择</source>
+        <translation>Set by hand for category “%1”</translation>
+    </message>
+    <message>
+        <source>以前的选择：类别“%1”</source>
+        <translation>Chosen before for category “%1”</translation>
     </message>
 </context>
 <context>
@@ -477,10 +489,6 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>DatabaseFiles</name>
     <message>
-        <source>数据库备份失败，数据库和原有的备份均未改变：%1</source>
-        <translation>The backup failed; the database and the existing backups are unchanged: %1</translation>
-    </message>
-    <message>
         <source>数据库压缩失败，数据库未改变：%1</source>
         <translation>Compacting failed; the database is unchanged: %1</translation>
     </message>
@@ -496,6 +504,50 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
         <source>不能从 &apos;%1&apos; 恢复，数据库未改变：%2</source>
         <translation>Cannot restore from &apos;%1&apos;; the database is unchanged: %2</translation>
     </message>
+    <message>
+        <source>数据库文件已损坏</source>
+        <translation>the database file is damaged</translation>
+    </message>
+    <message>
+        <source>数据库正被另一个程序使用</source>
+        <translation>another program is using the database</translation>
+    </message>
+    <message>
+        <source>备份所在的磁盘空间不足</source>
+        <translation>the disk of the backup is full</translation>
+    </message>
+    <message>
+        <source>备份文件超出了备份所在磁盘允许的文件大小</source>
+        <translation>the backup is larger than the backup&apos;s disk allows a file to be</translation>
+    </message>
+    <message>
+        <source>数据库文件“%1”已不在</source>
+        <translation>the database file &apos;%1&apos; is no longer there</translation>
+    </message>
+    <message>
+        <source>文件夹“%1”不存在</source>
+        <translation>the folder &apos;%1&apos; does not exist</translation>
+    </message>
+    <message>
+        <source>文件夹“%1”不能写入</source>
+        <translation>the folder &apos;%1&apos; cannot be written</translation>
+    </message>
+    <message>
+        <source>复制数据库时出错（%1）</source>
+        <translation>copying the database failed (%1)</translation>
+    </message>
+    <message>
+        <source>数据库备份失败，因为%1；数据库和原有的备份均未改变。</source>
+        <translation>The database was not backed up because %1; the database and the earlier backup are unchanged.</translation>
+    </message>
+    <message>
+        <source>复制出的记录与数据库中的不一致</source>
+        <translation>the copy&apos;s records differ from the database&apos;s</translation>
+    </message>
+    <message>
+        <source>复制期间数据库一直在被修改</source>
+        <translation>the database kept changing while it was copied</translation>
+    </message>
 </context>
 <context>
     <name>Dialogs</name>
@@ -507,8 +559,8 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
 <context>
     <name>FindCommand</name>
     <message>
-        <source>用法: kestrava --find 文字… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</source>
-        <translation>Usage: kestrava --find WORD… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]</translation>
+        <source>用法: kestrava --find 文字… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--card 银行-账号] [--limit N] [--total-only]</source>
+        <translation>Usage: kestrava --find WORD… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--card BANK-ACCOUNT] [--limit N] [--total-only]</translation>
     </message>
     <message>
         <source>%1 的日期“%2”无效，应为 yyyy-MM-dd。</source>
@@ -724,6 +776,10 @@ Choose &quot;No&quot; to start a new, empty ledger in %2; the old ledger stays w
     <message>
         <source>项目依据</source>
         <translation>Item from</translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation>Category</translation>
     </message>
 </context>
 <context>
@@ -2018,6 +2074,26 @@ The database file keeps its present content. If you need the changes in the log,
         <source>余额 %1</source>
         <translation>balance %1</translation>
     </message>
+    <message>
+        <source>%1年%2月</source>
+        <translation>%1-%2</translation>
+    </message>
+    <message>
+        <source>%1年</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1 至 %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>%1 起</source>
+        <translation>from %1</translation>
+    </message>
+    <message>
+        <source>至 %1</source>
+        <translation>to %1</translation>
+    </message>
 </context>
 <context>
     <name>THomepageFm</name>
@@ -2511,6 +2587,22 @@ These %1 records were changed after the import and are kept:
     <message>
         <source>第 %1 条规则不完整：优先级写数字，字段写“交易对方”“商品说明”或“交易分类”，账目写“支出”或“收入”，关键词和项目不能为空。</source>
         <translation>Rule %1 is incomplete: the priority is a number, the field &quot;Counterparty&quot;, &quot;Goods&quot; or &quot;Category&quot;, the ledger &quot;Expense&quot; or &quot;Income&quot;, and keyword and item must not be empty.</translation>
+    </message>
+    <message>
+        <source>从其他软件的文件导入时，为各个类别选的项目按软件记住：同一软件的下一个文件，这个类别的行归入同一项目（上面的规则优先）。忘记一条，下次就重新决定。</source>
+        <translation>The items chosen for the categories of another program&apos;s files are remembered per program: in that program&apos;s next file, the category&apos;s rows go under the same item (the rules above come first). Forget one, and it is decided anew next time.</translation>
+    </message>
+    <message>
+        <source>忘记所选</source>
+        <translation>Forget selected</translation>
+    </message>
+    <message>
+        <source>软件</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Category</translation>
     </message>
 </context>
 <context>

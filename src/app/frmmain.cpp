@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "analysis/frmanalysis.h"
 #include "app/userguide.h"
@@ -77,6 +78,34 @@ int readPlacement(const QSettings& ini, const QString& key, int fallback) {
     bool ok = false;
     const int value = ini.value(key).toString().trimmed().toInt(&ok);
     return ok ? value : fallback;
+}
+
+// The scale a placement file's edges were saved under; the current one where it holds none (a
+// file saved before the scale was kept) or none that could be a scale.
+qreal savedScale(const QSettings& ini, qreal current) {
+    bool ok = false;
+    const qreal scale = ini.value(QStringLiteral("Scale")).toString().trimmed().toDouble(&ok);
+    return ok && scale >= 0.25 && scale <= 16 ? scale : current;
+}
+
+// The saved edges are device-independent pixels of the scale they were saved under
+// (QT_SCALE_FACTOR, the screen's own): under another scale the same place on the screen has
+// other numbers. The size stays as saved, since the window's contents take the same
+// device-independent room under every scale.
+QPoint onScreenPosition(qint64 left, qint64 top, qreal saved, qreal current) {
+    const qreal factor = saved / current;
+    const auto at = [factor](qint64 value) {
+        return int(std::clamp<qreal>(std::round(qreal(value) * factor), INT_MIN / 2, INT_MAX / 2));
+    };
+    return {at(left), at(top)};
+}
+
+// A window that would reach past the area's right or bottom edge is moved back inside it.
+QRect insideOf(const QRect& area, QRect window) {
+    window.setSize(window.size().boundedTo(area.size()));
+    window.moveLeft(std::max(area.left(), std::min(window.left(), area.right() + 1 - window.width())));
+    window.moveTop(std::max(area.top(), std::min(window.top(), area.bottom() + 1 - window.height())));
+    return window;
 }
 
 }  // namespace
@@ -515,8 +544,7 @@ void TMainFm::restorePlacement() {
     QSize size(int(std::clamp<qint64>(right - left, 0, QWIDGETSIZE_MAX)),
                int(std::clamp<qint64>(bottom - top, 0, QWIDGETSIZE_MAX)));
     if (size.width() <= 0 || size.height() <= 0) size = current.size();
-    const QPoint topLeft(int(std::clamp<qint64>(left, INT_MIN / 2, INT_MAX / 2)),
-                         int(std::clamp<qint64>(top, INT_MIN / 2, INT_MAX / 2)));
+    const QPoint topLeft = onScreenPosition(left, top, savedScale(ini, currentScale()), currentScale());
     const QScreen* screen = QGuiApplication::screenAt(topLeft);
     // A size beyond the screen would have the window system build a window it cannot
     // show: it is brought down to the screen's available area.
@@ -525,7 +553,7 @@ void TMainFm::restorePlacement() {
     if (!placed) {
         resize(size);
     } else if (screen) {
-        setGeometry(QRect(topLeft, size));
+        setGeometry(insideOf(screen->availableGeometry(), QRect(topLeft, size)));
     } else {
         // Lost off every screen (a monitor removed, say): the saved size in the screen's
         // top-left corner, frame included, so the caption bar stays reachable.
@@ -534,6 +562,11 @@ void TMainFm::restorePlacement() {
     }
     if (readPlacement(ini, QStringLiteral("Maximized"), 0) == 1)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+qreal TMainFm::currentScale() const {
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shownOn ? shownOn->devicePixelRatio() : 1.0;
 }
 
 void TMainFm::savePlacement() {
@@ -547,6 +580,8 @@ void TMainFm::savePlacement() {
     ini.setValue(QStringLiteral("Top"), normal.y());
     ini.setValue(QStringLiteral("Right"), normal.x() + normal.width());
     ini.setValue(QStringLiteral("Bottom"), normal.y() + normal.height());
+    // The scale the edges were measured in, so that another scale can find the same place.
+    ini.setValue(QStringLiteral("Scale"), currentScale());
     ini.setValue(QStringLiteral("Saved"), 1);
     ini.endGroup();
     ini.sync();

@@ -179,6 +179,8 @@ private:
 
     void restorePlacement();
     void savePlacement();
+    // The device-pixel ratio of the window's screen (QT_SCALE_FACTOR included).
+    qreal currentScale() const;
     void startDatabaseCheck();
     // After the file was replaced (restore, compaction, another program): showLedgersAgain.
     void readAgainAfterReplacement();

@@ -1,6 +1,7 @@
 #include "bills/billrow.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 QString billSource(BillFormat format) {
     switch (format) {
@@ -20,6 +21,17 @@ QString billSource(BillFormat format) {
     case BillFormat::Unknown: break;
     }
     return QStringLiteral("unknown");
+}
+
+bool bringsOwnCategories(BillFormat format) { return format >= BillFormat::Qif && format != BillFormat::Ofx; }
+
+QString otherProgramName(const QString& source) {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("qif"), QStringLiteral("QIF")},
+        {QStringLiteral("homebank"), QStringLiteral("HomeBank")},
+        {QStringLiteral("gnucash"), QStringLiteral("GnuCash")},
+        {QStringLiteral("mmex"), QStringLiteral("Money Manager Ex")}};
+    return names.value(source, source);
 }
 
 namespace {

@@ -75,6 +75,13 @@ enum class BillFormat {
 // The source named in the ledger's import records: two layouts of one wallet share it, so
 // the same payment exported twice in different layouts is still recognised.
 QString billSource(BillFormat format);
+// Whether the format's rows carry categories of the user's own, kept in another household
+// program (QIF, HomeBank, GnuCash, Money Manager Ex), which are mapped to items once per
+// program. An OFX statement's category is the bank's transaction type (DEBIT), a wallet's its own.
+bool bringsOwnCategories(BillFormat format);
+// The program a source of files with the user's own categories stands for, as the user knows it
+// (GnuCash); the source itself for any other.
+QString otherProgramName(const QString& source);
 // The name shown to the user, e.g. "支付宝交易明细（2023 年起）".
 QString billFormatName(BillFormat format);
 // The name an import log keeps, in no one language: the Chinese one.

@@ -223,6 +223,7 @@ void TLedgerEditor::setupLedger(const TLedgerControls& controls) {
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoDefault(true);
         if (c_.buttonsUseImgLst) button->setIconSize(QSize(16, 16));
+        button->installEventFilter(this);
     }
     setUpFastEntry();
     setUpSuggestions();
@@ -451,6 +452,7 @@ bool TLedgerEditor::showRecord(qint64 id) {
     }
     c_.radioAll->setChecked(true);
     Radio_Btn_allClick();
+    recordShown();
     return true;
 }
 
@@ -679,6 +681,13 @@ QWidget* TLedgerEditor::inputOf(QObject* watched) const {
 }
 
 bool TLedgerEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && isLedgerButton(watched)) {
+        // A double click is one click: its second press would act on the caption that the
+        // first click just put on the button (修改 after 保存, 新建 after 保存 of a new record).
+        // The button lets go of that press, so the release that follows clicks nothing.
+        static_cast<QPushButton*>(watched)->setDown(false);
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || NowDataStatus == TNowDataStatus{ndsNormal} || NowDataStatus.isEmpty())
         return THostedView::eventFilter(watched, event);
     QWidget* input = inputOf(watched);
@@ -711,6 +720,10 @@ bool TLedgerEditor::handleInputKey(QWidget* input, const QKeyEvent* key) {
     // Leaving the input writes what it holds, as Tab would.
     inputs.at(inputs.indexOf(input) + 1)->setFocus(Qt::TabFocusReason);
     return true;
+}
+
+bool TLedgerEditor::isLedgerButton(const QObject* object) const {
+    return object && (object == c_.btnNew || object == c_.btnEdit || object == c_.btnDel);
 }
 
 QPushButton* TLedgerEditor::saveButton() const {

@@ -150,6 +150,8 @@ protected:
     virtual void FirstRunSteps() {}
     // A record of the editor's table has just been stored by 保存 and is the current one.
     virtual void recordSaved() {}
+    // showRecord made a record found elsewhere the current one.
+    virtual void recordShown() {}
 
     void SetDataStatus(TNowDataStatus status);
     // True when every required input shows some text; otherwise tells the user once.
@@ -219,6 +221,8 @@ private:
     // What the inputs show when a record is started, against which somethingTyped tells.
     void noteStartingTexts();
     QPushButton* saveButton() const;
+    // 新建, 修改 or 删除 (whatever each says at the moment).
+    bool isLedgerButton(const QObject* object) const;
     void pressIfOffered(QPushButton* button, const QString& caption);
 
     TLedgerControls c_;

@@ -233,6 +233,15 @@ void TPayoutFm::FirstRunSteps() {
 
 void TPayoutFm::Btn_DisplayClick() { Payout_stat(); }
 
+void TPayoutFm::recordShown() {
+    const QDate date = QDate::fromString(dataFm->Tbl_Payout->FieldByName(QStringLiteral("riqi"))->AsString(),
+                                         QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) return;
+    ui->SpEdit_Year_lst->setText(QString::number(date.year()));
+    ui->CmbBx_Month_lst->setCurrentText(TwoDigits(date.month()));
+    Payout_stat();
+}
+
 QString TPayoutFm::exportName(const QWidget* grid) const {
     if (grid != ui->StrGrd_PayoutDispaly) return TLedgerEditor::exportName(grid);
     return dailyMonth_.isEmpty() ? tr("每日支出") : tr("每日支出-") + dailyMonth_;

@@ -42,6 +42,8 @@ protected:
     void bindData() override;
     void FirstRunSteps() override;
     void recordSaved() override;
+    // The per-day table shows the month of the record opened from elsewhere, not this one.
+    void recordShown() override;
 
 private:
     void setUpPictures();

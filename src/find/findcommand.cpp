@@ -17,7 +17,7 @@ namespace {
 QString usageText() {
     return QCoreApplication::translate("FindCommand",
                                        "用法: kestrava --find 文字… [--ledger income|payout|bank] "
-                                       "[--from yyyy-MM-dd] [--to yyyy-MM-dd] [--limit N] [--total-only]");
+                                       "[--from yyyy-MM-dd] [--to yyyy-MM-dd] [--card 银行-账号] [--limit N] [--total-only]");
 }
 
 struct BadArgument {
@@ -70,7 +70,7 @@ QString searchTextAt(const QStringList& arguments, qsizetype& i) {
 
 bool takesValue(const QString& option) {
     return option == QLatin1String("--ledger") || option == QLatin1String("--from") || option == QLatin1String("--to") ||
-           option == QLatin1String("--limit");
+           option == QLatin1String("--card") || option == QLatin1String("--limit");
 }
 
 // What an option that takes a value asks for.
@@ -88,6 +88,12 @@ void applyValue(FindRequest& request, const QString& option, const QString& valu
     } else if (option == QLatin1String("--to")) {
         if (criteria.to.isValid()) throw repeated(option);
         criteria.to = dateArgument(option, value);
+    } else if (option == QLatin1String("--card")) {
+        // The account as the bank movements and the find view's 账户 name it, "<bank>-<account number>".
+        if (!criteria.card.isEmpty()) throw repeated(option);
+        criteria.card = value.trimmed();
+        if (criteria.card.isEmpty())
+            throw BadArgument{QCoreApplication::translate("FindCommand", "%1 后缺少值。").arg(option)};
     } else {
         if (request.limit) throw repeated(option);
         request.limit = limitArgument(value);

@@ -5,11 +5,12 @@
 #include <QTextStream>
 
 // `kestrava --find WORD… [--ledger income|payout|bank] [--from yyyy-MM-dd] [--to yyyy-MM-dd]
-// [--limit N] [--total-only]`: prints the records that the find view would show, newest first,
+// [--card BANK-ACCOUNT] [--limit N] [--total-only]`: prints the records that the find view would show, newest first,
 // one tab-separated line each (ledger, Id, date, person, item, amount, note), as they are read,
 // so the memory it takes does not grow with the matches; then a line `total` with the count and,
 // per ledger, its count and the exact sum of its amounts, always of every match. The words
-// after --find are the text, as typed in the find view. --limit N lists at most N records,
+// after --find are the text, as typed in the find view; --card keeps the bank movements of that
+// account alone, as the view's 账户 does. --limit N lists at most N records,
 // --total-only none. Only reads the database, so it may run beside the program.
 
 // Whether the program was started for this command (its arguments hold --find).

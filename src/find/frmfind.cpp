@@ -97,6 +97,8 @@ TFindFm::TFindFm(QWidget* parent) : THostedView(parent), ui(std::make_unique<Ui:
     connect(ui->Edt_Find, &QLineEdit::textEdited, this, searchSoon);
     for (QLineEdit* edit : {ui->Edt_From, ui->Edt_To, ui->Edt_MinAmount, ui->Edt_MaxAmount})
         connect(edit, &QLineEdit::textEdited, this, searchSoon);
+    for (QLineEdit* edit : {ui->Edt_From, ui->Edt_To})
+        connect(edit, &QLineEdit::textEdited, this, guarded([this] { showPeriod(); }));
     connect(ui->CmbBx_Person, &QComboBox::currentTextChanged, this, searchSoon);
     connect(ui->CmbBx_Item, &QComboBox::currentTextChanged, this, searchSoon);
     connect(ui->CmbBx_Card, &QComboBox::currentTextChanged, this, searchSoon);
@@ -184,6 +186,7 @@ void TFindFm::showCriteria(const TFindCriteria& wanted) {
     ui->CmbBx_Person->setEditText(wanted.person);
     ui->CmbBx_Item->setEditText(wanted.item);
     ui->CmbBx_Card->setEditText(wanted.card);
+    showPeriod();
     Search();
 }
 
@@ -280,20 +283,69 @@ void TFindFm::stopTotals() {
     totalsRun_.reset();
 }
 
-void TFindFm::CmbBx_PeriodChange() {
+namespace {
+
+// The quick choices of CmbBx_Period, in the order of its items; the range shown comes after them.
+enum PeriodChoice { AnyDate, ThisMonth, LastMonth, ThisYear, LastYear, RangeShown };
+
+// The range in a few words: a whole month or year by its name, one day by its date.
+QString rangeText(QDate from, QDate to) {
+    const auto date = [](QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); };
+    if (from.isValid() && to.isValid()) {
+        if (from == to) return date(from);
+        if (from.day() == 1 && to == from.addMonths(1).addDays(-1))
+            return QCoreApplication::translate("TFindFm", "%1年%2月").arg(from.year()).arg(from.month(), 2, 10, QLatin1Char('0'));
+        if (from == QDate(from.year(), 1, 1) && to == QDate(from.year(), 12, 31))
+            return QCoreApplication::translate("TFindFm", "%1年").arg(from.year());
+        return QCoreApplication::translate("TFindFm", "%1 至 %2").arg(date(from), date(to));
+    }
+    if (from.isValid()) return QCoreApplication::translate("TFindFm", "%1 起").arg(date(from));
+    return QCoreApplication::translate("TFindFm", "至 %1").arg(date(to));
+}
+
+}  // namespace
+
+std::pair<QDate, QDate> TFindFm::periodRange(int choice) const {
     const QDate today = Today();
     const QDate monthStart(today.year(), today.month(), 1);
-    QDate from, to;
-    switch (ui->CmbBx_Period->currentIndex()) {
-    case 1: from = monthStart, to = monthStart.addMonths(1).addDays(-1); break;
-    case 2: from = monthStart.addMonths(-1), to = monthStart.addDays(-1); break;
-    case 3: from = QDate(today.year(), 1, 1), to = QDate(today.year(), 12, 31); break;
-    case 4: from = QDate(today.year() - 1, 1, 1), to = QDate(today.year() - 1, 12, 31); break;
-    default: break;
+    switch (choice) {
+    case ThisMonth: return {monthStart, monthStart.addMonths(1).addDays(-1)};
+    case LastMonth: return {monthStart.addMonths(-1), monthStart.addDays(-1)};
+    case ThisYear: return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+    case LastYear: return {QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31)};
+    default: return {};
     }
-    ui->Edt_From->setText(from.toString(QStringLiteral("yyyy-MM-dd")));
-    ui->Edt_To->setText(to.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void TFindFm::CmbBx_PeriodChange() {
+    // The range shown is already in the date boxes.
+    if (ui->CmbBx_Period->currentIndex() != RangeShown) {
+        const auto [from, to] = periodRange(ui->CmbBx_Period->currentIndex());
+        ui->Edt_From->setText(from.toString(QStringLiteral("yyyy-MM-dd")));
+        ui->Edt_To->setText(to.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    showPeriod();
     Search();
+}
+
+void TFindFm::showPeriod() {
+    QComboBox* period = ui->CmbBx_Period;
+    // Read as the search reads them: a date not typed to its end is no limit yet.
+    const QDate from = dateOf(ui->Edt_From->text());
+    const QDate to = dateOf(ui->Edt_To->text());
+    int choice = AnyDate;
+    if (from.isValid() || to.isValid()) {
+        choice = RangeShown;
+        for (int quick = ThisMonth; quick < RangeShown; ++quick)
+            if (periodRange(quick) == std::pair{from, to}) choice = quick;
+    }
+    if (choice == RangeShown) {
+        if (period->count() == RangeShown) period->addItem(QString());
+        period->setItemText(RangeShown, rangeText(from, to));
+    } else if (period->count() > RangeShown) {
+        period->removeItem(RangeShown);
+    }
+    period->setCurrentIndex(choice);
 }
 
 void TFindFm::OpenResult(int row) {

@@ -31,6 +31,10 @@ public:
     bool countingTotals() const { return totalsRun_ != nullptr; }
     // The quick choices of CmbBx_Period fill the date range.
     void CmbBx_PeriodChange();
+    // CmbBx_Period names the date range the two date boxes give: 任意 without one, the quick
+    // choice that is that range, or else the range itself (2024年03月, 2024年, 2024-03-05,
+    // 2024-03-01 至 2024-03-09), as the last choice, which keeps the range.
+    void showPeriod();
     // Opens the record of a row of the list (1 = the newest) in its editor.
     void OpenResult(int row);
     // Every matching record, not only those listed, written to a CSV file.
@@ -52,6 +56,8 @@ public:
     static QDate (*Today)();
 
 private:
+    // The range of a quick choice of CmbBx_Period (本月 …); none for 任意 and the range shown.
+    std::pair<QDate, QDate> periodRange(int choice) const;
     void createResultGrid();
     void fillChoices();
     void showResults();

@@ -65,7 +65,11 @@ void TImportFm::connectHandlers() {
     connect(ui->Btn_Rules, &QPushButton::clicked, this, guarded([this] { Btn_RulesClick(); }));
     connect(ui->Btn_NewProfile, &QPushButton::clicked, this, guarded([this] { Btn_NewProfileClick(); }));
     connect(ui->Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(model_, &ImportPreviewModel::planEdited, this, guarded([this] { showTotals(); }));
+    connect(model_, &ImportPreviewModel::planEdited, this, guarded([this] {
+                // A choice for a category names it beside the rows it went for.
+                ui->Grid_Preview->resizeColumnToContents(ImportPreviewModel::Basis);
+                showTotals();
+            }));
     // A new profile reads the file anew; a new item for the rest decides the same rows anew,
     // keeping what the user set by hand.
     connect(ui->Cmb_Profile, &QComboBox::currentIndexChanged, this, guarded([this] {
@@ -125,7 +129,7 @@ void TImportFm::clearPreview(const QString& formatText) {
 }
 
 void TImportFm::planRows(KeepEdits keep) {
-    chooser_.emplace(importer_.chooser());
+    chooser_.emplace(importer_.chooser(read_.format));
     chooser_->setFallback(ImportLedger::Payout, ui->Cmb_PayoutRest->currentText());
     chooser_->setFallback(ImportLedger::Income, ui->Cmb_IncomeRest->currentText());
     plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_);

@@ -27,11 +27,17 @@ TImportRulesFm::TImportRulesFm(BillImporter& importer, QWidget* parent)
     ui->Grid_Rules->setHorizontalHeaderLabels({tr("优先级"), tr("字段"), tr("关键词"),
                                                tr("账目"), tr("项目")});
     ui->Grid_Rules->horizontalHeader()->setStretchLastSection(true);
+    ui->Grid_CategoryChoices->setColumnCount(4);
+    ui->Grid_CategoryChoices->setHorizontalHeaderLabels({tr("软件"), tr("账目"), tr("类别"), tr("项目")});
+    ui->Grid_CategoryChoices->horizontalHeader()->setStretchLastSection(true);
+    ui->Grid_CategoryChoices->verticalHeader()->hide();
     connect(ui->Btn_AddRule, &QPushButton::clicked, this, guarded([this] { Btn_AddRuleClick(); }));
     connect(ui->Btn_DeleteRule, &QPushButton::clicked, this, guarded([this] { Btn_DeleteRuleClick(); }));
+    connect(ui->Btn_ForgetCategory, &QPushButton::clicked, this, guarded([this] { Btn_ForgetCategoryClick(); }));
     connect(ui->Btn_OK, &QPushButton::clicked, this, guarded([this] { Btn_OKClick(); }));
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     showRules();
+    showCategoryChoices();
 }
 
 TImportRulesFm::~TImportRulesFm() = default;
@@ -46,6 +52,28 @@ void TImportRulesFm::showRules() {
         for (int column = 0; column < ColumnCount; ++column)
             ui->Grid_Rules->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }
+}
+
+void TImportRulesFm::showCategoryChoices() {
+    categoryChoices_ = importer_.categoryChoices();
+    ui->Grid_CategoryChoices->setRowCount(int(categoryChoices_.size()));
+    for (int row = 0; row < categoryChoices_.size(); ++row) {
+        const CategoryChoice& choice = categoryChoices_.at(row);
+        const QStringList cells = {otherProgramName(choice.source), importLedgerText(choice.ledger), choice.category,
+                                   choice.xiangmu};
+        for (int column = 0; column < cells.size(); ++column)
+            ui->Grid_CategoryChoices->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    }
+    ui->Grid_CategoryChoices->resizeColumnsToContents();
+    ui->Btn_ForgetCategory->setEnabled(!categoryChoices_.isEmpty());
+}
+
+void TImportRulesFm::Btn_ForgetCategoryClick() {
+    const int row = ui->Grid_CategoryChoices->currentRow();
+    if (row < 0) return;
+    forgotten_ << categoryChoices_.takeAt(row);
+    ui->Grid_CategoryChoices->removeRow(row);
+    ui->Btn_ForgetCategory->setEnabled(!categoryChoices_.isEmpty());
 }
 
 void TImportRulesFm::Btn_AddRuleClick() {
@@ -95,6 +123,6 @@ bool TImportRulesFm::readRules(QList<ItemRule>& rules) {
 void TImportRulesFm::Btn_OKClick() {
     QList<ItemRule> rules;
     if (!readRules(rules)) return;
-    importer_.saveRules(rules);
+    importer_.saveRules(rules, forgotten_);
     accept();
 }

@@ -142,7 +142,7 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
         err << problem << '\n';
         return UsageError;
     }
-    ItemChooser chooser = importer.chooser();
+    ItemChooser chooser = importer.chooser(read.format);
     if (!chooseRest(chooser, ImportLedger::Payout, options.payoutRest, problem) ||
         !chooseRest(chooser, ImportLedger::Income, options.incomeRest, problem)) {
         err << problem << '\n';

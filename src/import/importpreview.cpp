@@ -15,6 +15,17 @@ void setByHand(PlannedRow& row, const QString& xiangmu) {
     row.basisDetail.clear();
 }
 
+// Whether a row takes the hand choice made for its category: a rule's item stays, as the next
+// file of the program gets it too, and a refund keeps its payment's.
+bool followsCategory(const PlannedRow& row) {
+    return row.canImport() && row.basis != ItemBasis::Rule && row.basis != ItemBasis::Payment;
+}
+
+void followByHand(PlannedRow& row, const QString& xiangmu) {
+    setByHand(row, xiangmu);
+    row.basisDetail = row.bill.category;
+}
+
 }  // namespace
 
 ImportPreviewModel::ImportPreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -24,7 +35,10 @@ void ImportPreviewModel::setPlan(ImportPlan* plan, const ItemChooser* chooser, b
     plan_ = plan;
     chooser_ = chooser;
     planned_.clear();
-    if (!keepEdits || !plan_) edits_.clear();
+    if (!keepEdits || !plan_) {
+        edits_.clear();
+        followers_.clear();
+    }
     if (plan_)
         for (const PlannedRow& row : plan_->rows) planned_ << row.decision;
     applyEdits();
@@ -39,6 +53,31 @@ void ImportPreviewModel::applyEdits() {
         if (edit->included) include(edit.key(), *edit->included);
         if (edit->item && chooser_ && chooser_->hasItem(row.ledger, *edit->item)) setByHand(row, *edit->item);
     }
+    for (auto follower = followers_.cbegin(); follower != followers_.cend(); ++follower) {
+        if (follower.key() >= plan_->rows.size()) continue;
+        PlannedRow& row = plan_->rows[follower.key()];
+        const std::optional<QString> item = edits_.value(follower.value()).item;
+        if (item && followsCategory(row) && chooser_ && chooser_->hasItem(row.ledger, *item)) followByHand(row, *item);
+    }
+}
+
+// The rows of the origin's category that follow no other row's hand choice take the origin's; a
+// row that follows one already and is then set by hand is corrected alone. Returns whether any
+// other row changed.
+bool ImportPreviewModel::spreadByCategory(int origin) {
+    followers_.remove(origin);
+    const PlannedRow chosen = plan_->rows.at(origin);
+    if (!bringsOwnCategories(plan_->format) || chosen.bill.category.isEmpty()) return false;
+    bool spread = false;
+    for (int i = 0; i < plan_->rows.size(); ++i) {
+        if (i == origin || edits_.value(i).item || followers_.value(i, origin) != origin) continue;
+        PlannedRow& row = plan_->rows[i];
+        if (row.ledger != chosen.ledger || row.bill.category != chosen.bill.category || !followsCategory(row)) continue;
+        followers_.insert(i, origin);
+        followByHand(row, chosen.xiangmu);
+        spread = true;
+    }
+    return spread;
 }
 
 void ImportPreviewModel::include(int index, bool included) {
@@ -56,7 +95,7 @@ int ImportPreviewModel::columnCount(const QModelIndex& parent) const { return pa
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     static const QStringList titles = {tr("行"),   tr("决定"), tr("账目"),
                                        tr("日期"), tr("金额"), tr("项目"), tr("项目依据"),
-                                       tr("交易对方和商品"), tr("说明")};
+                                       tr("分类"), tr("交易对方和商品"), tr("说明")};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return titles.value(section);
     return {};
 }
@@ -70,6 +109,7 @@ QString ImportPreviewModel::text(const PlannedRow& row, int column) const {
     case Amount: return FloatToStr(row.amount);
     case Item: return row.ledger == ImportLedger::None ? QString() : row.xiangmu;
     case Basis: return row.ledger == ImportLedger::None ? QString() : itemBasisText(row);
+    case Category: return row.bill.category;
     case Note: return row.beizhu;
     case Reason: return row.reason;
     }
@@ -120,6 +160,8 @@ bool ImportPreviewModel::setData(const QModelIndex& index, const QVariant& value
     if (!plan_ || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     PlannedRow& row = plan_->rows[index.row()];
     const QString text = value.toString();
+    int first = index.row();  // the rows that changed
+    int last = index.row();
     if (index.column() == Decision) {
         if (!decisionChoices(index.row()).contains(text)) return false;
         const bool included = text == importDecisionText(ImportDecision::Import);
@@ -129,8 +171,12 @@ bool ImportPreviewModel::setData(const QModelIndex& index, const QVariant& value
         if (!chooser_ || !chooser_->hasItem(row.ledger, text)) return false;
         setByHand(row, text);
         edits_[index.row()].item = text;
+        if (spreadByCategory(index.row())) {
+            first = 0;
+            last = rowCount() - 1;
+        }
     }
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+    emit dataChanged(this->index(first, 0), this->index(last, ColumnCount - 1));
     emit planEdited();
     return true;
 }

@@ -9,11 +9,12 @@
 
 // Every row of a planned import as the preview table shows it; the decision and the item
 // are edited in place. The plan itself lives with the window. The user's edits outlive a new
-// plan of the same rows (another item for the rest, new rules, an import just stored).
+// plan of the same rows (another item for the rest, new rules, an import just stored). In a file
+// of another program, an item set by hand goes for the other rows of its category too.
 class ImportPreviewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Line, Decision, Ledger, Date, Amount, Item, Basis, Note, Reason, ColumnCount };
+    enum Column { Line, Decision, Ledger, Date, Amount, Item, Basis, Category, Note, Reason, ColumnCount };
     // The choices an editable cell offers, for the delegate's combo box.
     static constexpr int ChoicesRole = Qt::UserRole + 1;
 
@@ -43,12 +44,14 @@ private:
     QString text(const PlannedRow& row, int column) const;
     QStringList decisionChoices(int row) const;
     void include(int row, bool included);
+    bool spreadByCategory(int origin);
     void applyEdits();
 
     ImportPlan* plan_ = nullptr;
     const ItemChooser* chooser_ = nullptr;
     QList<ImportDecision> planned_;  // what the rules decided, before the user's edits
     QHash<int, Edit> edits_;         // by row
+    QHash<int, int> followers_;      // a row of a category -> the row whose hand choice it took
 };
 
 // A combo box over the choices the model offers for a cell.

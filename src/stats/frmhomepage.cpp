@@ -217,6 +217,19 @@ void THomepageFm::attachDrillDown() {
     });
     DrillDown::attach(ui->StrGrd_stat, [year](int col, int row) { return HomeDrillDown::summaryCell(year(), col, row); });
     DrillDown::attach(ui->Strgrd_Bank, [this](int col, int row) { return HomeDrillDown::bankCell(ui->Strgrd_Bank, col, row); });
+    // A chart's bar or slice opens the records of the cell it is drawn from: an account's bar
+    // its row of the bank table, an item's slice its 共计 for the year. The month chart draws
+    // the 共计 columns, which add the listed names only and so open nothing, as those cells do.
+    const auto showRecordsOf = [](const std::optional<TFindCriteria>& criteria) {
+        if (criteria) DrillDown::showRecords(*criteria);
+    };
+    connect(ui->Chart_Bank, &TChartView::barClicked, this, guarded([this, showRecordsOf](int, int account) {
+                showRecordsOf(HomeDrillDown::bankCell(ui->Strgrd_Bank, 1, account + 1));
+            }));
+    connect(ui->Chart_PayoutShare, &TChartView::sliceClicked, this, guarded([this, year, showRecordsOf](int item) {
+                showRecordsOf(HomeDrillDown::matrixCell(TLedgerKind::Payout, ui->Strgrd_Payout, year(), item + 1,
+                                                        HomeDrillDown::kTotalRow));
+            }));
 }
 
 void THomepageFm::FirstRun() {

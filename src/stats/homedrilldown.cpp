@@ -5,13 +5,6 @@
 
 namespace HomeDrillDown {
 
-namespace {
-
-// The month rows of a matrix are 1 to 12, its 共计 row the 13th; its 共计 column the last.
-constexpr int kTotalRow = 13;
-
-}  // namespace
-
 std::optional<TFindCriteria> matrixCell(TLedgerKind ledger, const TStringGrid* grid,
                                         const QString& yearText, int col, int row) {
     const int year = yearText.toInt();

@@ -13,6 +13,9 @@ class TStringGrid;
 // its figure adds up.
 namespace HomeDrillDown {
 
+// The month rows of a matrix are 1 to 12, its 共计 row the 13th; its 共计 column the last.
+constexpr int kTotalRow = 13;
+
 // A month matrix (members or items across, months down, 共计 last) of the year yearText.
 std::optional<TFindCriteria> matrixCell(TLedgerKind ledger, const TStringGrid* grid,
                                         const QString& yearText, int col, int row);

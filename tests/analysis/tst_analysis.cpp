@@ -15,6 +15,7 @@
 #include "find/frmfind.h"
 #include "kit/charts.h"
 #include "kit/stringgrid.h"
+#include "support/chartclicks.h"
 #include "support/ledgersession.h"
 #include "support/pdftext.h"
 #include "support/scripteddialogs.h"
@@ -73,16 +74,6 @@ double plainSum(const TestDatabase& db, Breakdown breakdown, const Period& perio
     }
     QSqlDatabase::removeDatabase("oracle");
     return sum.value();
-}
-
-// A click of the mouse where the chart draws a point; whether it opened the find view.
-bool clickOpensRecords(TChartView* chart, std::optional<QPoint> at) {
-    if (!at) qFatal("nothing drawn there");
-    QWidget* target = chart->childAt(*at);
-    if (!target) qFatal("no widget under the point");
-    FindFm = nullptr;
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(chart, *at));
-    return FindFm != nullptr;
 }
 
 // Whether a bar stands a few pixels above the axis, to be aimed at: a hundredth of the tallest.

@@ -500,6 +500,7 @@ void TstMainWindow::placementRoundTrip() {
     QCOMPARE(ini.value("Top").toInt(), 30);
     QCOMPARE(ini.value("Right").toInt(), 660);
     QCOMPARE(ini.value("Bottom").toInt(), 510);
+    QCOMPARE(ini.value("Scale").toDouble(), 1.0);
     QCOMPARE(ini.value("Saved").toInt(), 1);
 
     auto* again = new TMainFm;
@@ -573,13 +574,29 @@ void TstMainWindow::handEditedPlacement_data() {
     QTest::addColumn<QRect>("shown");  // an empty size: the designed one
     QTest::addColumn<bool>("maximized");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // As large as the screen, and so moved into its top-left corner, frame included.
     QTest::newRow("size beyond any screen")
         << QVariantMap{{"Left", "10"}, {"Top", "20"}, {"Right", "99999999"}, {"Bottom", "99999999"}, {"Saved", "1"}}
-        << QRect(QPoint(10, 20), screen.size()) << false;
-    QTest::newRow("size beyond any screen, maximised")
-        << QVariantMap{{"Maximized", "1"}, {"Left", "0"}, {"Top", "0"}, {"Right", "99999999"},
-                       {"Bottom", "99999999"}, {"Saved", "1"}}
-        << QRect(QPoint(0, 0), screen.size()) << true;
+        << QRect(QPoint(-1, -1), screen.size()) << false;
+    // Past the right and bottom edges: moved back inside, its size kept.
+    const auto edges = [](int left, int top, int width, int height) {
+        return QVariantMap{{"Left", QString::number(left)}, {"Top", QString::number(top)},
+                           {"Right", QString::number(left + width)}, {"Bottom", QString::number(top + height)}, {"Saved", "1"}};
+    };
+    QTest::newRow("reaching past the screen's edge")
+        << edges(screen.width() - 500, screen.height() - 540, 600, 560)
+        << QRect(screen.width() - 600, screen.height() - 560, 600, 560) << false;
+    // Saved under QT_SCALE_FACTOR=2 (this test runs at 1): the same place on the screen, the
+    // same device-independent size.
+    QVariantMap scaled = edges(50, 10, 400, 560);
+    scaled["Scale"] = "2";
+    QTest::newRow("saved under another scale") << scaled << QRect(100, 20, 400, 560) << false;
+    scaled = edges(screen.width() / 2 - 100, 10, 400, 560);
+    scaled["Scale"] = "2";
+    QTest::newRow("saved under another scale, reaching past the edge")
+        << scaled << QRect(screen.width() - 400, 20, 400, 560) << false;
+    scaled["Scale"] = "0";
+    QTest::newRow("a scale that is none") << scaled << QRect(screen.width() / 2 - 100, 10, 400, 560) << false;
     // Off every screen: moved to the top-left corner, frame included.
     QTest::newRow("far-apart edges") << QVariantMap{{"Left", "-2147483647"}, {"Top", "-2147483647"},
                                                     {"Right", "2147483647"}, {"Bottom", "2147483647"}}
@@ -622,6 +639,7 @@ void TstMainWindow::handEditedPlacement() {
     QCOMPARE(ini.value("Right").toInt() - ini.value("Left").toInt(), normal.width());
     QCOMPARE(ini.value("Bottom").toInt() - ini.value("Top").toInt(), normal.height());
     QCOMPARE(ini.value("Maximized").toInt(), maximized ? 1 : 0);
+    QCOMPARE(ini.value("Scale").toDouble(), 1.0);
 }
 
 void TstMainWindow::closingSavesPlacementBeforeHandingBack() {

@@ -212,7 +212,7 @@ private slots:
         });
         const Outcome failed = AutoBackup::Take(db.path(), folder, kNow, {});
         QCOMPARE(int(failed.kind), int(Outcome::Kind::Failed));
-        QVERIFY2(failed.message.startsWith("自动备份失败，原有的备份均未改变："), qPrintable(failed.message));
+        QCOMPARE(failed.message, QStringLiteral("自动备份失败，因为复制数据库时出错（injected failure）；原有的备份均未改变。"));
         QCOMPARE(namesIn(folder), before);
 
         setStepObserver(nullptr);
@@ -279,12 +279,14 @@ private slots:
         blocker.close();
         const Outcome failed = AutoBackup::Take(db.path(), folder, kNow, {});
         QCOMPARE(int(failed.kind), int(Outcome::Kind::Failed));
-        QVERIFY2(failed.message.startsWith("自动备份失败"), qPrintable(failed.message));
+        QCOMPARE(failed.message, QStringLiteral("自动备份失败，因为无法建立备份文件夹“%1”；原有的备份均未改变。")
+                                     .arg(QDir::toNativeSeparators(folder)));
         QVERIFY(QFile::remove(db.folder() + "/usb"));
         QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow.addSecs(120), {}).kind), int(Outcome::Kind::Made));
     }
 
-    // A destination that fills up partway: no backup and no work file, the earlier backup
+    // A destination that takes no more partway (a limit on file size, as a FAT32 stick has):
+    // no backup and no work file, the earlier backup
     // as it was; the next occasion, with room again, makes one.
     void folderThatFillsIsReportedAndTriedAgain() {
         TestDatabase db;
@@ -299,7 +301,8 @@ private slots:
             failed = AutoBackup::Take(db.path(), folder, kNow, {});
         }
         QCOMPARE(int(failed.kind), int(Outcome::Kind::Failed));
-        QVERIFY2(failed.message.startsWith("自动备份失败"), qPrintable(failed.message));
+        QCOMPARE(failed.message,
+                 QStringLiteral("自动备份失败，因为备份文件超出了备份所在磁盘允许的文件大小；原有的备份均未改变。"));
         QCOMPARE(namesIn(folder), QStringList{AutoBackup::FileNameFor(db.path(), kNow.addDays(-1))});
         QCOMPARE(CrashHarness::fileDigest(earlier), earlierBytes);
         QCOMPARE(int(AutoBackup::Take(db.path(), folder, kNow.addSecs(120), {}).kind), int(Outcome::Kind::Made));

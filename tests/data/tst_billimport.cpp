@@ -22,6 +22,33 @@ QString decisions(const ImportPlan& plan) {
     return letters;
 }
 
+// Another program's file of three lunches, at cafés that name no item, under one category of
+// the program's own; each file's rows are new (their own days and order numbers).
+BillReadResult lunchesFile(BillFormat format, int file, int rows = 3) {
+    BillReadResult read;
+    read.status = BillReadResult::Status::Ok;
+    read.format = format;
+    for (int i = 0; i < rows; ++i) {
+        BillRow row;
+        row.line = i + 1;
+        row.date = QDate(2024, 3, 1).addDays(file * 7 + i);
+        row.amount = 20 + i;
+        row.counterpart = QStringLiteral("Cafe %1").arg(QChar(u'A' + i));
+        row.category = QStringLiteral("Food:Lunch");
+        row.orderNo = QStringLiteral("%1-%2").arg(file).arg(i);
+        read.rows << row;
+    }
+    return read;
+}
+
+BillFormat formatNamed(const QString& name) {
+    static const QHash<QString, BillFormat> formats = {
+        {"qif", BillFormat::Qif},         {"gnucash", BillFormat::GnuCash}, {"gnucash-sqlite", BillFormat::GnuCashSqlite},
+        {"homebank", BillFormat::HomeBank}, {"alipay", BillFormat::AlipayApp}, {"ofx", BillFormat::Ofx}};
+    if (!formats.contains(name)) qFatal("no format %s", qPrintable(name));
+    return formats.value(name);
+}
+
 BillReadResult readFixture(const QString& name) {
     const bool gbk = name.startsWith(QLatin1String("alipay"));
     return readBill(fixture(name, gbk ? TextEncoding::Gb18030 : TextEncoding::Utf8));
@@ -54,10 +81,17 @@ private slots:
     void restGoesUnderAnItemForTheRest_data();
     void restGoesUnderAnItemForTheRest();
     void restChoiceIsRememberedPerLedger();
+    void categoriesOfAProgramAreRemembered_data();
+    void categoriesOfAProgramAreRemembered();
     void upgradesAVersion2File();
     void upgradeKeepsRowsOfAnEarlierImportComparable();
+    void upgradeAddsTheRememberedCategories_data();
+    void upgradeAddsTheRememberedCategories();
 
 private:
+    // Imports a file of lunches with the given items set by hand ("-": as planned).
+    qint64 importLunches(BillFormat format, const QStringList& handItems);
+
     ImportPlan plan(const QString& name) { return importer->plan(name, readFixture(name), importer->chooser()); }
     int count(const QString& table) { return db->scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
 
@@ -443,6 +477,91 @@ void TestBillImport::restChoiceIsRememberedPerLedger() {
     QCOMPARE(importer->chooser().fallback(ImportLedger::Payout), QStringLiteral("其他"));
 }
 
+qint64 TestBillImport::importLunches(BillFormat format, const QStringList& handItems) {
+    static int files = 0;
+    ImportPlan planned = importer->plan("lunches", lunchesFile(format, ++files), importer->chooser(format));
+    for (int i = 0; i < handItems.size(); ++i)
+        if (handItems.at(i) != QLatin1String("-")) {
+            planned.rows[i].xiangmu = handItems.at(i);
+            planned.rows[i].basis = ItemBasis::Hand;
+        }
+    return importer->store(planned, QStringLiteral("李小满"));
+}
+
+// Steps: "<format> <item per row>" imports a file of lunches, "-" leaving a row as planned;
+// "known <item per café>" is what was last chosen for each café; "undo" undoes the last import,
+// "forget" forgets every remembered category as the rules window does, "rule" adds a rule on
+// the category, "hide <item>" takes an item off the list. Then a file of the probed format
+// brings a lunch at a café of no choice, under the same category.
+void TestBillImport::categoriesOfAProgramAreRemembered_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("basis");
+    const QString remembered = "以前的选择：类别“Food:Lunch”";
+    const QString rest = "其余支出归入";
+    QTest::newRow("a hand choice, the program's next file") << QStringList{"qif 餐饮 - -"} << "qif" << "餐饮" << remembered;
+    QTest::newRow("GnuCash's XML and SQLite books are one program") << QStringList{"gnucash 餐饮 - -"} << "gnucash-sqlite"
+                                                                    << "餐饮" << remembered;
+    QTest::newRow("another program's category of the same text") << QStringList{"qif 餐饮 - -"} << "homebank" << "其他" << rest;
+    QTest::newRow("a wallet bill's category of the same text") << QStringList{"qif 餐饮 - -"} << "alipay" << "其他" << rest;
+    QTest::newRow("a wallet bill teaches no category") << QStringList{"alipay 餐饮 - -"} << "alipay" << "其他" << rest;
+    QTest::newRow("an OFX statement's transaction type is no category") << QStringList{"ofx 餐饮 - -"} << "ofx" << "其他" << rest;
+    QTest::newRow("a later hand choice replaces it") << QStringList{"qif 餐饮 - -", "qif 交通 交通 -"} << "qif" << "交通"
+                                                     << remembered;
+    QTest::newRow("the item most rows were given by hand") << QStringList{"qif 服装 交通 交通"} << "qif" << "交通" << remembered;
+    QTest::newRow("hand choices that tie teach nothing") << QStringList{"qif 餐饮 -", "qif 交通 服装 -"} << "qif" << "餐饮"
+                                                         << remembered;
+    QTest::newRow("the rest's item chosen by hand") << QStringList{"qif 其他 - -"} << "qif" << "其他" << remembered;
+    QTest::newRow("the rest is no choice") << QStringList{"qif - - -"} << "qif" << "其他" << rest;
+    QTest::newRow("one item every row got by itself") << QStringList{"known 日用品 日用品 日用品", "qif - - -"} << "qif"
+                                                       << "日用品" << remembered;
+    QTest::newRow("items the rows got by themselves that differ") << QStringList{"known 日用品 - -", "qif - - -"} << "qif"
+                                                                  << "其他" << rest;
+    QTest::newRow("the remembered item before the café's last one") << QStringList{"qif 餐饮 - -", "known 日用品 日用品 日用品 日用品"}
+                                                                    << "qif" << "餐饮" << remembered;
+    QTest::newRow("a rule still wins") << QStringList{"qif 餐饮 - -", "rule"} << "qif" << "交通" << "规则：分类含“Lunch”";
+    QTest::newRow("an undone import keeps what it taught") << QStringList{"qif 餐饮 - -", "undo"} << "qif" << "餐饮" << remembered;
+    QTest::newRow("forgotten in the rules window") << QStringList{"qif 餐饮 - -", "forget"} << "qif" << "其他" << rest;
+    QTest::newRow("an item taken off the list") << QStringList{"qif 餐饮 - -", "hide 餐饮"} << "qif" << "其他" << rest;
+}
+
+void TestBillImport::categoriesOfAProgramAreRemembered() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, probe);
+    QFETCH(QString, item);
+    QFETCH(QString, basis);
+    qint64 last = 0;
+    for (const QString& step : steps) {
+        QStringList words = step.split(QLatin1Char(' '));
+        const QString verb = words.takeFirst();
+        if (verb == QLatin1String("known")) {
+            for (int i = 0; i < words.size(); ++i)
+                if (words.at(i) != QLatin1String("-"))
+                    db->exec("INSERT OR REPLACE INTO import_choice VALUES ('payout', ?, ?)",
+                             {QStringLiteral("Cafe %1").arg(QChar(u'A' + i)), words.at(i)});
+        } else if (verb == QLatin1String("undo")) {
+            QCOMPARE(importer->undo(last).removed, 3);
+        } else if (verb == QLatin1String("forget")) {
+            importer->saveRules(importer->rules(), importer->categoryChoices());
+        } else if (verb == QLatin1String("rule")) {
+            importer->saveRules({{1, ItemRule::Field::Category, QStringLiteral("Lunch"), ImportLedger::Payout, QStringLiteral("交通")}});
+        } else if (verb == QLatin1String("hide")) {
+            db->exec("UPDATE Payout_Option SET display = 0 WHERE xiangmu = ?", {words.first()});
+        } else {
+            last = importLunches(formatNamed(verb), words);
+        }
+    }
+    // A wallet's categories are its own, a statement's its bank's, not the user's: none is kept.
+    for (const CategoryChoice& choice : importer->categoryChoices())
+        QVERIFY(choice.source != QLatin1String("alipay") && choice.source != QLatin1String("ofx"));
+    BillReadResult next = lunchesFile(formatNamed(probe), 99, 4);
+    next.rows.remove(0, 3);  // Cafe D, of no choice
+    const ImportPlan planned = importer->plan("next", next, importer->chooser(next.format));
+    QCOMPARE(planned.rows.first().xiangmu, item);
+    QCOMPARE(itemBasisText(planned.rows.first()), basis);
+}
+
 void TestBillImport::upgradesAVersion2File() {
     connection->Close();
     db->addPayout("2024-01-01", QStringLiteral("李小满"), QStringLiteral("餐饮"), 12.5);
@@ -466,6 +585,31 @@ void TestBillImport::upgradeKeepsRowsOfAnEarlierImportComparable() {
     QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
     const BillReadResult copy = readBill(encodeText(BillFiles::resaved("alipay-2024.csv"), TextEncoding::Gb18030));
     QCOMPARE(decisions(importer->plan("copy", copy, importer->chooser())), QStringLiteral("D--DD---DD"));
+}
+
+// A file of version 13, the last without remembered categories, gets their table; a file that a
+// tool took back to version 13 keeps the choices it holds.
+void TestBillImport::upgradeAddsTheRememberedCategories_data() {
+    QTest::addColumn<bool>("tableKept");
+    QTest::newRow("version 13") << false;
+    QTest::newRow("taken back to version 13 by a tool") << true;
+}
+
+void TestBillImport::upgradeAddsTheRememberedCategories() {
+    QFETCH(bool, tableKept);
+    importLunches(BillFormat::Qif, {"餐饮"});
+    connection->Close();
+    if (!tableKept) db->exec("DROP TABLE import_category_choice");
+    db->exec("PRAGMA user_version = 13");  // the last version without remembered categories
+    QCOMPARE(CheckDatabaseFile(db->path()), 13);
+    connection->Open();
+    QCOMPARE(db->scalar("PRAGMA user_version").toInt(), KestravaSchemaVersion);
+    QCOMPARE(importer->categoryChoices().size(), tableKept ? 1 : 0);
+    importLunches(BillFormat::Qif, {"交通"});
+    const QList<CategoryChoice> choices = importer->categoryChoices();
+    QCOMPARE(choices.size(), 1);
+    QCOMPARE(choices.first().source, QStringLiteral("qif"));
+    QCOMPARE(choices.first().xiangmu, QStringLiteral("交通"));
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

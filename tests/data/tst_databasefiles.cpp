@@ -13,6 +13,7 @@
 #include "data/engine/steppoints.h"
 #include "support/crashharness.h"
 #include "support/testdatabase.h"
+#include "support/unprivileged.h"
 
 using CrashHarness::contentDigest;
 using CrashHarness::fileDigest;
@@ -99,10 +100,33 @@ private slots:
         const auto stopWatching = qScopeGuard([] { setStepObserver(nullptr); });
 
         const QString message = expectFailure([&] { DatabaseFiles::BackupDatabase(db.path(), backup); });
-        QVERIFY2(message.startsWith("数据库备份失败，数据库和原有的备份均未改变："), qPrintable(message));
-        QVERIFY2(message.contains("injected failure"), qPrintable(message));
+        // A fault the program has no words of its own for: its text, in brackets.
+        QCOMPARE(message, QStringLiteral("数据库备份失败，因为复制数据库时出错（injected failure）；数据库和原有的备份均未改变。"));
         QCOMPARE(fileDigest(backup), previous);
         QVERIFY(!workFilesLeft(db.folder() + "/Data"));
+    }
+
+    // The reason is told in one sentence, the engine's words left out where the program can
+    // say what went wrong: a database no longer there, a folder that cannot be written.
+    void backupFailureTellsWhy() {
+        TestDatabase db;
+        addRecords(db, 10);
+        const QString gone = db.folder() + "/Data/gone.db";
+        QCOMPARE(expectFailure([&] { DatabaseFiles::BackupDatabase(gone, db.folder() + "/Data/gone.bak"); }),
+                 QStringLiteral("数据库备份失败，因为数据库文件“%1”已不在；数据库和原有的备份均未改变。")
+                     .arg(QDir::toNativeSeparators(gone)));
+
+        const QString locked = db.folder() + "/locked";
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(Unprivileged::handOver({db.folder(), db.folder() + "/Data", db.path()}));
+        const auto outcome = Unprivileged::run([&] {
+            const QString message = expectFailure([&] { DatabaseFiles::BackupDatabase(db.path(), locked + "/Kestrava.bak"); });
+            QCOMPARE(message, QStringLiteral("数据库备份失败，因为文件夹“%1”不能写入；数据库和原有的备份均未改变。")
+                                  .arg(QDir::toNativeSeparators(locked)));
+        });
+        if (outcome == Unprivileged::Outcome::Impossible) QSKIP("cannot become an unprivileged user here");
+        QVERIFY2(outcome == Unprivileged::Outcome::Passed, "the check failed as an unprivileged user (see above)");
+        QVERIFY(QDir(locked).isEmpty());
     }
 
     void fullDiskDuringBackup() {
@@ -130,7 +154,7 @@ private slots:
         const QByteArray databaseBefore = fileDigest(database);
 
         const QString message = expectFailure([&] { DatabaseFiles::BackupDatabase(database, backup); });
-        QVERIFY2(message.contains("原有的备份均未改变") && message.contains("full"), qPrintable(message));
+        QCOMPARE(message, QStringLiteral("数据库备份失败，因为备份所在的磁盘空间不足；数据库和原有的备份均未改变。"));
         QCOMPARE(fileDigest(backup), previous);
         QCOMPARE(fileDigest(database), databaseBefore);
         QVERIFY(!workFilesLeft(folder));
@@ -305,7 +329,10 @@ private slots:
                 if (command == "restore") DatabaseFiles::RestoreDatabase(other.path(), db.path());
             });
             QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
-            QVERIFY2(message.contains("database is locked") && message.contains("未改变"), qPrintable(message));
+            if (command == "backup")
+                QCOMPARE(message, QStringLiteral("数据库备份失败，因为数据库正被另一个程序使用；数据库和原有的备份均未改变。"));
+            else
+                QVERIFY2(message.contains("database is locked") && message.contains("未改变"), qPrintable(message));
         }
         if (writing) QSqlQuery(writer).exec("COMMIT");
         reading.finish();

@@ -78,6 +78,16 @@ void addEditorColumn() {
     QTest::addColumn<Editor>("editor");
 }
 
+// One row per editor and action, in a column "action".
+void addEditorActionRows(std::initializer_list<const char*> actions) {
+    QTest::addColumn<QString>("action");
+    for (const char* action : actions) {
+        QTest::addRow("income, %s", action) << Editor::Income << QString::fromLatin1(action);
+        QTest::addRow("payout, %s", action) << Editor::Payout << QString::fromLatin1(action);
+        QTest::addRow("bank, %s", action) << Editor::Bank << QString::fromLatin1(action);
+    }
+}
+
 void addEditorRows(const char* what) {
     QTest::addRow("income, %s", what) << Editor::Income;
     QTest::addRow("payout, %s", what) << Editor::Payout;
@@ -98,16 +108,13 @@ private slots:
     void emptyListActsOnNothing();
     void listHoldsStillWhileEditing_data();
     void listHoldsStillWhileEditing();
+    void doubleClickOnSaveSavesOnce_data();
+    void doubleClickOnSaveSavesOnce();
 };
 
 void TstListedRecord::chosenRowIsActedOn_data() {
     addEditorColumn();
-    QTest::addColumn<QString>("action");
-    for (const char* action : {"delete", "modify"}) {
-        QTest::addRow("income, %s", action) << Editor::Income << QString::fromLatin1(action);
-        QTest::addRow("payout, %s", action) << Editor::Payout << QString::fromLatin1(action);
-        QTest::addRow("bank, %s", action) << Editor::Bank << QString::fromLatin1(action);
-    }
+    addEditorActionRows({"delete", "modify"});
 }
 
 // Listing moves the inputs to the list's first row (the table's record is not listed);
@@ -235,6 +242,47 @@ void TstListedRecord::listHoldsStillWhileEditing() {
     s.button("Btn_Edit")->click();
     QCOMPARE(s.dialogs.texts(), QStringList{});
     QCOMPARE(s.stored(), QStringLiteral("1:1.0,2:7.0,3:20.0"));
+}
+
+void TstListedRecord::doubleClickOnSaveSavesOnce_data() {
+    addEditorColumn();
+    addEditorActionRows({"new", "modify"});
+}
+
+// A double click on 保存 as the window system delivers it (press, release, press, double
+// click, release): the record is saved once and the editor stays browsing, rather than the
+// second press starting a new record or modifying the saved one.
+void TstListedRecord::doubleClickOnSaveSavesOnce() {
+    QFETCH(Editor, editor);
+    QFETCH(QString, action);
+    TestDatabase db;
+    fillLedger(db, editor);
+    Session s(db, editor);
+    const bool adding = action == QLatin1String("new");
+    QPushButton* save = s.button(adding ? "Btn_New" : "Btn_Edit");
+    if (adding) {
+        s.startNewRecord();
+    } else {
+        save->click();
+        replaceText(s.control(QStringLiteral("Edit_Jine")), QStringLiteral("25"));
+    }
+    QCOMPARE(save->text(), QStringLiteral("保存"));
+    QTest::mousePress(save, Qt::LeftButton);
+    QTest::mouseRelease(save, Qt::LeftButton);
+    QTest::mousePress(save, Qt::LeftButton);
+    QTest::mouseDClick(save, Qt::LeftButton);
+    QTest::mouseRelease(save, Qt::LeftButton);
+
+    QCOMPARE(s.dialogs.texts(), QStringList{});
+    QCOMPARE(s.state(), TNowDataStatus{ndsNormal});
+    QVERIFY(!s.table()->Editing());
+    QCOMPARE(save->text(), adding ? QStringLiteral("新建") : QStringLiteral("修改"));
+    QVERIFY(!save->isDown());
+    QCOMPARE(s.stored(), adding ? QStringLiteral("1:1.0,2:1234.56,3:20.0,4:100.0")
+                                : QStringLiteral("1:25.0,2:1234.56,3:20.0"));
+    // The button still answers a click of its own afterwards.
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(s.state(), adding ? TNowDataStatus{ndsAppend} : TNowDataStatus{ndsModify});
 }
 
 QTEST_MAIN(TstListedRecord)

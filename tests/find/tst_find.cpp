@@ -24,6 +24,7 @@
 #include "editors/frmPayout.h"
 #include "find/findcommand.h"
 #include "find/frmfind.h"
+#include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
 #include "support/memorybudget.h"
@@ -148,6 +149,8 @@ private slots:
     void viewOpensFromMenuToolbarAndShortcut();
     void viewFindsAsTheUserTypes();
     void viewFilters();
+    void viewNamesTheDateRange_data();
+    void viewNamesTheDateRange();
     void viewListsTheNewestAndCountsAll();
     void viewOpensTheRecordInItsEditor_data();
     void viewOpensTheRecordInItsEditor();
@@ -181,6 +184,13 @@ void TestFind::commandFilters() {
     QCOMPARE(result.out, QStringLiteral("bank\t1\t2024-02-10\t张三\t存入\t5000\t\n"
                                         "total\t1\tincome\t0\t0\tpayout\t0\t0\tbank\t1\t5000\n"));
     QCOMPARE(runFind(db.path(), {"--to", "2024-02-05", "--find", "李四"}).out.count('\n'), 3);
+    // --card: that account's movements alone, as the view's 账户 keeps them; 张三's income and
+    // payout hold no account.
+    const Command card = runFind(db.path(), {"--find", "张三", "--card", "6222-0001"});
+    QCOMPARE(card.status, 0);
+    QCOMPARE(card.out, result.out);
+    QCOMPARE(runFind(db.path(), {"--card", "6222-000", "--find", "张三"}).out,
+             QStringLiteral("total\t0\tincome\t0\t0\tpayout\t0\t0\tbank\t0\t0\n"));
 }
 
 void TestFind::commandRefusesBadArguments_data() {
@@ -215,6 +225,10 @@ void TestFind::commandRefusesBadArguments_data() {
                                              << "--ledger 后缺少值。" << "--ledger needs a value.";
     QTest::newRow("option twice") << QStringList{"--find", "餐", "--ledger", "bank", "--ledger", "income"}
                                   << "选项 --ledger 只能给一次。" << "The option --ledger may be given only once.";
+    QTest::newRow("blank card") << QStringList{"--find", "餐", "--card", " "} << "--card 后缺少值。"
+                                << "--card needs a value.";
+    QTest::newRow("card twice") << QStringList{"--find", "张三", "--card", "6222-0001", "--card", "6222-0002"}
+                                << "选项 --card 只能给一次。" << "The option --card may be given only once.";
     QTest::newRow("text twice") << QStringList{"--find", "餐", "--find", "饭"} << "选项 --find 只能给一次。"
                                 << "The option --find may be given only once.";
     QTest::newRow("from after to") << QStringList{"--find", "餐", "--from", "2024-03-02", "--to", "2024-03-01"}
@@ -380,6 +394,56 @@ void TestFind::viewFilters() {
     TFindFm::Today = &QDate::currentDate;
 }
 
+void TestFind::viewNamesTheDateRange_data() {
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no dates") << QDate() << QDate() << "任意";
+    QTest::newRow("this month") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << "本月";
+    QTest::newRow("last year") << QDate(2023, 1, 1) << QDate(2023, 12, 31) << "去年";
+    QTest::newRow("another month") << QDate(2023, 2, 1) << QDate(2023, 2, 28) << "2023年02月";
+    QTest::newRow("another year") << QDate(2021, 1, 1) << QDate(2021, 12, 31) << "2021年";
+    QTest::newRow("one day") << QDate(2024, 3, 2) << QDate(2024, 3, 2) << "2024-03-02";
+    QTest::newRow("a range") << QDate(2024, 2, 5) << QDate(2024, 3, 1) << "2024-02-05 至 2024-03-01";
+    QTest::newRow("from a day") << QDate(2024, 2, 5) << QDate() << "2024-02-05 起";
+    QTest::newRow("up to a day") << QDate() << QDate(2024, 2, 5) << "至 2024-02-05";
+}
+
+// Criteria set from elsewhere (a figure's records) show their date range in 日期 as well as
+// in the two date boxes, never 任意 over a range; so does a range typed by hand.
+void TestFind::viewNamesTheDateRange() {
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, shown);
+    Session session;
+    TFindFm::Today = fixedToday;
+    const auto restoreToday = qScopeGuard([] { TFindFm::Today = &QDate::currentDate; });
+    auto* period = session.control<QComboBox>("CmbBx_Period");
+    TFindCriteria wanted;
+    wanted.from = from;
+    wanted.to = to;
+    FindFm->showCriteria(wanted);
+    QCOMPARE(period->currentText(), shown);
+    // Chosen again, the range shown keeps its dates; a quick choice puts its own in place.
+    period->setCurrentIndex(period->currentIndex());
+    FindFm->CmbBx_PeriodChange();
+    QCOMPARE(FindFm->criteria().from, from);
+    QCOMPARE(FindFm->criteria().to, to);
+    QCOMPARE(period->currentText(), shown);
+    period->setCurrentIndex(period->findText("今年"));
+    FindFm->CmbBx_PeriodChange();
+    QCOMPARE(period->currentText(), QStringLiteral("今年"));
+    QCOMPARE(period->count(), 5);
+
+    // Typed by hand: the name follows each date as it becomes one.
+    auto* fromBox = session.control<QLineEdit>("Edt_From");
+    fromBox->clear();
+    typeInto(fromBox, "2024-01-0");
+    QCOMPARE(period->currentText(), QStringLiteral("至 2024-12-31"));
+    typeInto(fromBox, "1");
+    QCOMPARE(period->currentText(), QStringLiteral("今年"));
+}
+
 void TestFind::viewListsTheNewestAndCountsAll() {
     Session session;
     session.db.exec("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) "
@@ -418,6 +482,13 @@ void TestFind::viewOpensTheRecordInItsEditor() {
     QCOMPARE(editor->panChild()->parentWidget(), MainFm->PanWorkArea);
     QCOMPARE(table->FieldByName("beizhu")->AsString(), note);
     QCOMPARE(session.dialogs.count(), 0);
+    if (editor != PayoutFm) return;
+    // The per-day table beside it shows the record's month (2023-06), not the month of today.
+    QCOMPARE(editor->panChild()->findChild<TSpinEdit*>("SpEdit_Year_lst")->text(), QStringLiteral("2023"));
+    QCOMPARE(editor->panChild()->findChild<QComboBox*>("CmbBx_Month_lst")->currentText(), QStringLiteral("06"));
+    const auto* daily = editor->panChild()->findChild<TStringGrid*>("StrGrd_PayoutDispaly");
+    QCOMPARE(daily->RowCount(), 30 + 2);
+    QCOMPARE(daily->Cells(0, 10), QStringLiteral("2023年06月10日"));
 }
 
 void TestFind::viewExportsEveryMatch() {

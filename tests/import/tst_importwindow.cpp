@@ -25,6 +25,7 @@ private slots:
     void cleanup();
     void previewShowsEveryRowAndImportsWhatIsTicked();
     void editedItemIsStoredAndRememberedForTheCounterpart();
+    void handChoiceForACategoryGoesForTheProgramsNextFile();
     void editsOutliveEveryControl_data();
     void editsOutliveEveryControl();
     void previewNamesWhatDecidedEachItem();
@@ -126,6 +127,62 @@ void TestImportWindow::editedItemIsStoredAndRememberedForTheCounterpart() {
     window->openFile(write("wechat-april.csv", april));
     QCOMPARE(cell(0, ImportPreviewModel::Item), QStringLiteral("餐饮"));
     QCOMPARE(cell(0, ImportPreviewModel::Decision), QStringLiteral("导入"));
+}
+
+// One row of a category set by hand sets the category's other rows; a row corrected after
+// stays as corrected. The next file of the program maps the category by itself, until the
+// rules window forgets it.
+void TestImportWindow::handChoiceForACategoryGoesForTheProgramsNextFile() {
+    BillImporter(connection.get()).saveRules({{1, ItemRule::Field::Counterpart, QStringLiteral("Rail"), ImportLedger::Payout,
+                                                QStringLiteral("交通")}});
+    window->openFile(write("march.qif", "!Type:Cash\nD03/14/2024\nT-35.5\nPCafe A\nLFood:Lunch\n^\n"
+                                        "D03/15/2024\nT-28\nPCafe B\nLFood:Lunch\n^\n"
+                                        "D03/16/2024\nT-31\nPCafe C\nLFood:Lunch\n^\n"
+                                        "D03/16/2024\nT-88\nPCafe A\nLFood:Dinner\n^\n"
+                                        "D03/17/2024\nT-22\nPRail Cafe\nLFood:Lunch\n^\n"));
+    ImportPreviewModel* model = window->previewModel();
+    QCOMPARE(model->rowCount(), 5);
+    QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("其他"));
+    QCOMPARE(cell(1, ImportPreviewModel::Category), QStringLiteral("Food:Lunch"));
+    QVERIFY(model->setData(model->index(0, ImportPreviewModel::Item), QStringLiteral("餐饮"), Qt::EditRole));
+    QCOMPARE(cell(0, ImportPreviewModel::Basis), QStringLiteral("手工选择"));
+    for (int row : {1, 2}) {
+        QCOMPARE(cell(row, ImportPreviewModel::Item), QStringLiteral("餐饮"));
+        QCOMPARE(cell(row, ImportPreviewModel::Basis), QStringLiteral("同类别“Food:Lunch”的手工选择"));
+    }
+    QCOMPARE(cell(3, ImportPreviewModel::Item), QStringLiteral("其他"));  // another category
+    QCOMPARE(cell(4, ImportPreviewModel::Item), QStringLiteral("交通"));  // the rule's, as the next file gives it
+    QVERIFY(model->setData(model->index(2, ImportPreviewModel::Item), QStringLiteral("交通"), Qt::EditRole));
+    QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("餐饮"));
+    // Decided anew for another item for the rest, the rows keep what the hand gave them.
+    control<QComboBox>("Cmb_PayoutRest")->setCurrentText(QStringLiteral("日用品"));
+    QCOMPARE(cell(1, ImportPreviewModel::Item), QStringLiteral("餐饮"));
+    QCOMPARE(cell(2, ImportPreviewModel::Item), QStringLiteral("交通"));
+    QCOMPARE(cell(3, ImportPreviewModel::Item), QStringLiteral("日用品"));
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(db->scalar("SELECT group_concat(xiangmu, ' ') FROM (SELECT xiangmu FROM payout ORDER BY Id)").toString(),
+             QStringLiteral("餐饮 餐饮 交通 日用品 交通"));
+
+    const QString april = write("april.qif", "!Type:Cash\nD04/14/2024\nT-26\nPCafe D\nLFood:Lunch\n^\n");
+    window->openFile(april);
+    QCOMPARE(cell(0, ImportPreviewModel::Item), QStringLiteral("餐饮"));
+    QCOMPARE(cell(0, ImportPreviewModel::Basis), QStringLiteral("以前的选择：类别“Food:Lunch”"));
+
+    BillImporter importer(connection.get());
+    TImportRulesFm rules(importer);
+    auto* remembered = rules.findChild<QTableWidget*>("Grid_CategoryChoices");
+    QCOMPARE(remembered->rowCount(), 1);
+    QStringList shown;
+    for (int column = 0; column < remembered->columnCount(); ++column) shown << remembered->item(0, column)->text();
+    QCOMPARE(shown, (QStringList{"QIF", "支出", "Food:Lunch", "餐饮"}));
+    remembered->setCurrentCell(0, 0);
+    rules.findChild<QPushButton*>("Btn_ForgetCategory")->click();
+    QCOMPARE(remembered->rowCount(), 0);
+    QCOMPARE(importer.categoryChoices().size(), 1);  // until the rules are saved
+    rules.findChild<QPushButton*>("Btn_OK")->click();
+    QVERIFY(importer.categoryChoices().isEmpty());
+    window->openFile(april);
+    QCOMPARE(cell(0, ImportPreviewModel::Item), QStringLiteral("日用品"));
 }
 
 void TestImportWindow::editsOutliveEveryControl_data() {

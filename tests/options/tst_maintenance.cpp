@@ -150,7 +150,7 @@ private slots:
         duringStep = [] { throw EDatabaseError("injected failure"); };
         const auto stop = qScopeGuard([] { duringStep = nullptr; });
         f.click("RzBitBtn3");
-        f.verifyError("数据库备份失败，数据库和原有的备份均未改变：");
+        f.verifyError("数据库备份失败，因为复制数据库时出错（injected failure）；数据库和原有的备份均未改变。");
         QVERIFY(!f.dialogs.texts().contains("数据库备份成功!"));
         QCOMPARE(fileDigest(f.backup()), previous);
         f.verifyReopened(1);

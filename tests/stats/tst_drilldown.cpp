@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <random>
 
 #include "app/frmmain.h"
@@ -14,9 +15,11 @@
 #include "data/ledger/frmdata.h"
 #include "data/ledger/ledgerstats.h"
 #include "find/frmfind.h"
+#include "kit/charts.h"
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
+#include "support/chartclicks.h"
 #include "support/ledgersession.h"
 #include "support/testdatabase.h"
 
@@ -95,6 +98,14 @@ bool opensRecords(TStringGrid* grid, int col, int row) {
     return FindFm != nullptr;
 }
 
+// A chart of a fresh home page, its charts shown.
+const TChartView* shownChart(const char* name) {
+    MainFm->Tl_Btn_homepageClick();
+    HomepageFm->panChild()->findChild<QToolButton*>("Btn_ShowCharts")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return HomepageFm->panChild()->findChild<TChartView*>(name);
+}
+
 }  // namespace
 
 class TstDrillDown : public QObject {
@@ -168,6 +179,8 @@ private slots:
                  QString("2026-03-01"));
         QCOMPARE(FindFm->panChild()->findChild<QLineEdit*>("Edt_To")->text(),
                  QString("2026-03-31"));
+        QCOMPARE(FindFm->panChild()->findChild<QComboBox*>("CmbBx_Period")->currentText(),
+                 QString("2026年03月"));
         QCOMPARE(FindFm->panChild()->findChild<QComboBox*>("CmbBx_Item")->currentText(),
                  grid->Cells(2, 0));
         QCOMPARE(FindFm->panChild()->findChild<QComboBox*>("CmbBx_Ledger")->currentIndex(),
@@ -185,6 +198,39 @@ private slots:
         for (const TFindHit& hit : FindFm->results()) QCOMPARE(hit.card, bank->Cells(0, 2));
         QTRY_VERIFY(FindFm->panChild()->findChild<QLabel*>("Lbl_Totals")->text().contains(
             "；余额 " + bank->Cells(1, 2)));
+    }
+
+    // A click on an account's bar of the bank chart opens its movements, on an item's slice of the
+    // payout ring its payouts of the year: the records whose exact sum the bar or slice draws.
+    void chartsOpenTheirRecords() {
+        TestDatabase db;
+        generatedLedger(db);
+        LedgerSession session(db, LedgerSession::Editor::Income);
+        MainFm->resize(1200, 900);
+        MainFm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(MainFm));
+        const Charts::Bars bank = shownChart("Chart_Bank")->shownBars();
+        QCOMPARE(bank.categories, (QStringList{"工商银行-6222", "建设银行-4367"}));
+        for (int account = 0; account < bank.categories.size(); ++account) {
+            const TChartView* chart = shownChart("Chart_Bank");
+            QVERIFY(clickOpensRecords(chart, chart->barPosition(0, account)));
+            QCOMPARE(FindFm->criteria().card, bank.categories[account]);
+            QCOMPARE(FindFm->criteria().ledger, TLedgerKind::Bank);
+            QCOMPARE(listedSum(), FloatToStr(bank.series[0].values[account]));
+        }
+        const Charts::Shares ring = shownChart("Chart_PayoutShare")->shownShares();
+        int opened = 0;
+        for (int item = 0; item < ring.labels.size(); ++item) {
+            if (ring.values[item] <= 0) continue;
+            const TChartView* chart = shownChart("Chart_PayoutShare");
+            QVERIFY(clickOpensRecords(chart, chart->slicePosition(item)));
+            ++opened;
+            QCOMPARE(FindFm->criteria().item, ring.labels[item]);
+            QCOMPARE(FindFm->criteria().from, QDate(2026, 1, 1));
+            QCOMPARE(FindFm->criteria().to, QDate(2026, 12, 31));
+            QCOMPARE(listedSum(), FloatToStr(ring.values[item]));
+        }
+        QCOMPARE(opened, kItems.size());
     }
 
     // A budget's spent opens the item's payouts of the month; the month's own total every payout.

@@ -122,7 +122,10 @@ QString itemBasisText(const PlannedRow& row) {
         return row.ledger == ImportLedger::Income ? QCoreApplication::translate("BillImport", "其余收入归入")
                                                   : QCoreApplication::translate("BillImport", "其余支出归入");
     case ItemBasis::Payment: return QCoreApplication::translate("BillImport", "原支出的项目");
-    case ItemBasis::Hand: return QCoreApplication::translate("BillImport", "手工选择");
+    case ItemBasis::Hand:
+        return row.basisDetail.isEmpty() ? QCoreApplication::translate("BillImport", "手工选择")
+                                         : QCoreApplication::translate("BillImport", "同类别“%1”的手工选择").arg(row.basisDetail);
+    case ItemBasis::SourceCategory: return QCoreApplication::translate("BillImport", "以前的选择：类别“%1”").arg(row.basisDetail);
     }
     return {};
 }
@@ -200,6 +203,13 @@ QString ItemChooser::choiceKey(ImportLedger ledger, const QString& counterpart) 
 ItemChoice ItemChooser::decide(const BillRow& row, ImportLedger ledger) const {
     ItemChoice choice = byRules(row, ledger);
     if (!choice.item.isEmpty()) return choice;
+    // The user's own category in the program the file came from, mapped by the user before: a
+    // surer word than the counterpart, whose last item may have been chosen for another of its
+    // wares (a supermarket's groceries and its towels), in a bill of any source.
+    if (!row.category.isEmpty()) {
+        const QString remembered = categoryChoices_.value(choiceKey(ledger, row.category));
+        if (hasItem(ledger, remembered)) return {remembered, ItemBasis::SourceCategory, row.category};
+    }
     if (!row.counterpart.isEmpty()) {
         const QString last = lastChoices_.value(choiceKey(ledger, row.counterpart));
         if (hasItem(ledger, last)) return {last, ItemBasis::LastChoice, row.counterpart};
@@ -266,7 +276,7 @@ QStringList BillImporter::items(ImportLedger ledger) const {
     return names;
 }
 
-ItemChooser BillImporter::chooser() const {
+ItemChooser BillImporter::chooser(BillFormat format) const {
     QHash<QString, QString> last;
     QMap<ImportLedger, QString> rest;
     QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT ledger, counterpart, xiangmu FROM import_choice"));
@@ -280,6 +290,16 @@ ItemChooser BillImporter::chooser() const {
     ItemChooser chooser(rules(), last, items(ImportLedger::Payout), items(ImportLedger::Income));
     for (ImportLedger ledger : {ImportLedger::Payout, ImportLedger::Income})
         if (chooser.hasItem(ledger, rest.value(ledger))) chooser.setFallback(ledger, rest.value(ledger));
+    if (bringsOwnCategories(format)) {
+        QHash<QString, QString> categories;
+        QSqlQuery remembered = ExecuteStatement(
+            connection_, QStringLiteral("SELECT ledger, category, xiangmu FROM import_category_choice WHERE source = ?"),
+            {billSource(format)});
+        while (remembered.next())
+            categories.insert(ItemChooser::choiceKey(ledgerFromCode(remembered.value(0).toString()), remembered.value(1).toString()),
+                              remembered.value(2).toString());
+        chooser.setCategoryChoices(std::move(categories));
+    }
     return chooser;
 }
 
@@ -646,9 +666,70 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan) {
     // The items the rest went under, for the next import (an empty counterpart stands for the rest).
     for (const auto& [ledger, rest] : {std::pair{ImportLedger::Payout, plan.payoutRest}, std::pair{ImportLedger::Income, plan.incomeRest}})
         if (!rest.isEmpty()) choice.run({ledgerTable(ledger), notNull(QString()), rest});
+    rememberCategoryChoices(plan);
     ExecuteStatement(connection_, QStringLiteral("UPDATE import_log SET rows_stored = ? WHERE Id = ?"), {stored, importId});
     transaction.commit();
     return importId;
+}
+
+namespace {
+
+// The items a stored file's rows of one category went under.
+struct CategoryItems {
+    ImportLedger ledger = ImportLedger::Payout;
+    QString category;
+    QHash<QString, int> byHand;   // item -> rows
+    QSet<QString> byThemselves;   // an empty item: a row that went to the rest
+};
+
+// The item the user gave most rows of the category by hand, where one has most; else the one
+// item every row got by itself. A category whose rows went different ways is no choice.
+QString taughtItem(const CategoryItems& items) {
+    if (items.byHand.isEmpty())
+        return items.byThemselves.size() == 1 ? *items.byThemselves.cbegin() : QString();
+    QString best;
+    int most = 0;
+    bool tie = false;
+    for (auto item = items.byHand.cbegin(); item != items.byHand.cend(); ++item) {
+        if (item.value() == most) tie = true;
+        if (item.value() > most) {
+            best = item.key();
+            most = item.value();
+            tie = false;
+        }
+    }
+    return tie ? QString() : best;
+}
+
+}  // namespace
+
+// What a stored file of another program teaches for its categories, for that program's next
+// file. Rows a rule decided say nothing of their category (a rule deleted later stops giving its
+// item), nor do refunds, which follow their payments; a row that went to the rest by itself says
+// the category has no item yet. What a category is not taught stays as it was.
+void BillImporter::rememberCategoryChoices(const ImportPlan& plan) {
+    if (!bringsOwnCategories(plan.format)) return;
+    QHash<QString, CategoryItems> categories;  // by choice key
+    for (const PlannedRow& row : plan.rows) {
+        if (!row.willImport() || row.bill.category.isEmpty() || row.xiangmu.isEmpty()) continue;
+        if (row.ledger != ImportLedger::Payout && row.ledger != ImportLedger::Income) continue;
+        if (row.basis == ItemBasis::Rule || row.basis == ItemBasis::Payment) continue;
+        CategoryItems& items = categories[ItemChooser::choiceKey(row.ledger, row.bill.category)];
+        items.ledger = row.ledger;
+        items.category = row.bill.category;
+        const QString& rest = row.ledger == ImportLedger::Income ? plan.incomeRest : plan.payoutRest;
+        if (row.basis == ItemBasis::Hand)
+            ++items.byHand[row.xiangmu];
+        else
+            items.byThemselves.insert(row.basis == ItemBasis::Rest || row.xiangmu == rest ? QString() : row.xiangmu);
+    }
+    Statement remember(connection_, QStringLiteral("INSERT OR REPLACE INTO import_category_choice (source, ledger, category, xiangmu) "
+                                                   "VALUES (?, ?, ?, ?)"));
+    const QString source = billSource(plan.format);
+    for (const CategoryItems& items : std::as_const(categories)) {
+        const QString item = taughtItem(items);
+        if (!item.isEmpty()) remember.run({source, ledgerTable(items.ledger), items.category, item});
+    }
 }
 
 UndoOutcome BillImporter::undo(qint64 importId) {
@@ -735,13 +816,26 @@ QList<ItemRule> BillImporter::rules() const {
     return list;
 }
 
-void BillImporter::saveRules(const QList<ItemRule>& rules) {
+void BillImporter::saveRules(const QList<ItemRule>& rules, const QList<CategoryChoice>& forgotten) {
     TTransaction transaction(connection_);
     ExecuteStatement(connection_, QStringLiteral("DELETE FROM import_rule"));
     for (const ItemRule& rule : rules)
         ExecuteStatement(connection_, QStringLiteral("INSERT INTO import_rule (priority, field, keyword, ledger, xiangmu) VALUES (?, ?, ?, ?, ?)"),
                 {rule.priority, fieldCodes().at(int(rule.field)), rule.keyword, ledgerTable(rule.ledger), rule.xiangmu});
+    for (const CategoryChoice& choice : forgotten)
+        ExecuteStatement(connection_, QStringLiteral("DELETE FROM import_category_choice WHERE source = ? AND ledger = ? AND category = ?"),
+                         {choice.source, ledgerTable(choice.ledger), choice.category});
     transaction.commit();
+}
+
+QList<CategoryChoice> BillImporter::categoryChoices() const {
+    QList<CategoryChoice> list;
+    QSqlQuery query = ExecuteStatement(connection_, QStringLiteral("SELECT source, ledger, category, xiangmu FROM import_category_choice "
+                                                                   "ORDER BY source, ledger DESC, category"));
+    while (query.next())
+        list.append({query.value(0).toString(), ledgerFromCode(query.value(1).toString()), query.value(2).toString(),
+                     query.value(3).toString()});
+    return list;
 }
 
 QStringList BillImporter::profileNames() const {

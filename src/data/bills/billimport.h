@@ -21,7 +21,8 @@ QString importLedgerText(ImportLedger ledger);         // 支出, 收入, or emp
 QString importLedgerCode(ImportLedger ledger);         // payout, income, -
 
 // What decided a row's item, as the preview shows it.
-enum class ItemBasis { None, Rule, LastChoice, Counterpart, Category, Rest, Payment, Hand };
+// SourceCategory: the item chosen before for the row's category in a file of the same program.
+enum class ItemBasis { None, Rule, LastChoice, Counterpart, Category, Rest, Payment, Hand, SourceCategory };
 
 struct ItemChoice {
     QString item;
@@ -67,6 +68,14 @@ struct ItemRule {
     QString xiangmu;
 };
 
+// An item remembered for a category of another program's files, by the program (its source).
+struct CategoryChoice {
+    QString source;  // billSource() of the files, e.g. gnucash
+    ImportLedger ledger = ImportLedger::Payout;
+    QString category;
+    QString xiangmu;
+};
+
 struct ImportLogEntry {
     qint64 id = 0;
     QString file;
@@ -88,10 +97,12 @@ struct UndoOutcome {
 // decided; it holds on to rows, which must outlive it.
 BillRowSink plannedRowSink(QList<PlannedRow>& rows);
 
-// How the preview names what decided an item, e.g. "规则：交易对方含“加油”".
+// How the preview names what decided an item, e.g. "规则：交易对方含“加油”". A row set by hand
+// for its category (basisDetail the category) is told from the row the user set.
 QString itemBasisText(const PlannedRow& row);
 
-// Picks the item of a row: the user's keyword rules, then the item last chosen for the
+// Picks the item of a row: the user's keyword rules, then the item chosen before for the row's
+// category in files of the same program (setCategoryChoices), then the item last chosen for the
 // counterpart, then an item whose name the counterpart holds, then the wallet's own category
 // mapped to an item of the same or a similar name, else the item named for the rest (其余支出
 // 归入 / 其余收入归入): the user's choice, or an item whose name starts with 其他 or 其它.
@@ -100,6 +111,9 @@ public:
     ItemChooser(QList<ItemRule> rules, QHash<QString, QString> lastChoices, QStringList payoutItems,
                 QStringList incomeItems);
     void setFallback(ImportLedger ledger, const QString& xiangmu);
+    // The items chosen before for the categories of the program the rows come from, by
+    // choiceKey(ledger, category); wallet bills have none.
+    void setCategoryChoices(QHash<QString, QString> choices) { categoryChoices_ = std::move(choices); }
     QString fallback(ImportLedger ledger) const;
     QString choose(const BillRow& row, ImportLedger ledger) const { return decide(row, ledger).item; }
     ItemChoice decide(const BillRow& row, ImportLedger ledger) const;
@@ -115,6 +129,7 @@ private:
 
     QList<ItemRule> rules_;
     QHash<QString, QString> lastChoices_;
+    QHash<QString, QString> categoryChoices_;
     QStringList payoutItems_;
     QStringList incomeItems_;
     QString fallbackPayout_;
@@ -133,7 +148,9 @@ public:
     QStringList familyMembers() const;
     // The shown payout and income items of the lists, in their order.
     QStringList items(ImportLedger ledger) const;
-    ItemChooser chooser() const;
+    // The chooser for rows of the format: the files of another program bring the items chosen
+    // before for that program's categories.
+    ItemChooser chooser(BillFormat format = BillFormat::Unknown) const;
     ImportPlan plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser) const;
     // The same for rows gathered by plannedRowSink, their bill alone set: a large bill read so
     // goes straight into the plan and is never held twice.
@@ -147,7 +164,10 @@ public:
     QList<ImportLogEntry> imports() const;
 
     QList<ItemRule> rules() const;
-    void saveRules(const QList<ItemRule>& rules);
+    // Saves the rules in place of the old ones and forgets the category choices given, together.
+    void saveRules(const QList<ItemRule>& rules, const QList<CategoryChoice>& forgotten = {});
+    // The items remembered for other programs' categories, by program, ledger and category.
+    QList<CategoryChoice> categoryChoices() const;
     QStringList profileNames() const;
     ColumnProfile profile(const QString& name) const;
     void saveProfile(const ColumnProfile& profile);
@@ -159,6 +179,7 @@ private:
     void markDuplicates(ImportPlan& plan) const;
     void markResavedDuplicates(ImportPlan& plan, const QSet<QString>& matchedOrders) const;
     void markSuspects(ImportPlan& plan, ImportLedger ledger) const;
+    void rememberCategoryChoices(const ImportPlan& plan);
 
     TConnection* connection_;
 };

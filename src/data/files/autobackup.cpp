@@ -104,7 +104,7 @@ void thinOut(const QString& folder, const QString& database, const QString& newe
 Outcome failed(const QString& reason) {
     return {Outcome::Kind::Failed,
             {},
-            QCoreApplication::translate("AutoBackup", "自动备份失败，原有的备份均未改变：%1")
+            QCoreApplication::translate("AutoBackup", "自动备份失败，因为%1；原有的备份均未改变。")
                 .arg(reason)};
 }
 
@@ -246,7 +246,8 @@ Outcome Take(const QString& database, const QString& folder, const QDateTime& no
              const DatabaseFiles::Progress& progress) {
     try {
         if (!QDir().mkpath(folder))
-            throw EDatabaseError(QStringLiteral("Cannot create the folder '%1'").arg(QDir::toNativeSeparators(folder)));
+            return failed(QCoreApplication::translate("AutoBackup", "无法建立备份文件夹“%1”")
+                              .arg(QDir::toNativeSeparators(folder)));
         RemoveLeftovers(folder, database);
         const QString target = QDir(folder).filePath(FileNameFor(database, now));
         DatabaseFiles::BackupWhileInUse(database, target, progress);

@@ -43,8 +43,32 @@ std::atomic<int> lockBusyTimeoutMs{kBusyTimeoutMs};
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// A fault of the engine with its primary result code, or of the system with its errno: a
+// backup's message tells the user its reason from them. Every other reader takes them as the
+// EDatabaseError they are.
+class EEngineFault : public EDatabaseError {
+public:
+    // systemError: the errno behind the engine's fault, where the system had one.
+    EEngineFault(const QString& message, int code, int systemError)
+        : EDatabaseError(message), code(code & 0xff), systemError(systemError) {}
+    int code;
+    int systemError;
+};
+class ESystemFault : public EDatabaseError {
+public:
+    ESystemFault(const QString& message, int error) : EDatabaseError(message), error(error) {}
+    int error;
+};
+// A fault whose message is already the reason told to the user.
+class EToldReason : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 [[noreturn]] void failWithErrno(const QString& what, const QString& path) {
-    throw EDatabaseError(QStringLiteral("%1 '%2': %3").arg(what, native(path), QString::fromLocal8Bit(std::strerror(errno))));
+    const int error = errno;
+    throw ESystemFault(QStringLiteral("%1 '%2': %3").arg(what, native(path), QString::fromLocal8Bit(std::strerror(error))),
+                       error);
 }
 
 // A handle of our own on one file, closed on every exit.
@@ -59,9 +83,10 @@ public:
         const int rc = sqlite3_open_v2(name.constData(), &db_, flags | SQLITE_OPEN_URI, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+            const int systemError = db_ ? sqlite3_system_errno(db_) : 0;
             sqlite3_close_v2(db_);
             db_ = nullptr;
-            throw EDatabaseError(QStringLiteral("%1: '%2'").arg(message, native(path)));
+            throw EEngineFault(QStringLiteral("%1: '%2'").arg(message, native(path)), rc, systemError);
         }
         sqlite3_extended_result_codes(db_, 0);
         sqlite3_busy_timeout(db_, busyTimeoutMs);
@@ -72,7 +97,9 @@ public:
 
     operator sqlite3*() const { return db_; }
 
-    [[noreturn]] void fail() const { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_))); }
+    [[noreturn]] void fail() const {
+        throw EEngineFault(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_errcode(db_), sqlite3_system_errno(db_));
+    }
     int errorCode() const { return sqlite3_errcode(db_); }
 
     void exec(const char* sql) const {
@@ -180,6 +207,16 @@ void makeFileOfItsOwn(const QString& work) {
     sqlite3_exec(file, "DELETE FROM file_mark", nullptr, nullptr, nullptr);
 }
 
+// Raises the fault of a failed backup step, from the handle it was left on, the source or the
+// work file. The step gives the extended code (SQLITE_IOERR_WRITE), the handle the primary one.
+[[noreturn]] void failBackupStep(sqlite3* in, sqlite3* out, int rc) {
+    const auto leftOn = [rc](sqlite3* handle) { return (sqlite3_errcode(handle) & 0xff) == (rc & 0xff); };
+    sqlite3* failing = leftOn(out) ? out : in;
+    const QString message = QString::fromUtf8(leftOn(failing) ? sqlite3_errmsg(failing) : sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) throw EDatabaseDamaged(message);
+    throw EEngineFault(message, rc, sqlite3_system_errno(failing));
+}
+
 // A page-for-page copy of the source as one consistent snapshot, synced to disk.
 void copyPages(const QString& source, const QString& work, const Progress& progress, int from, int to) {
     {
@@ -196,12 +233,7 @@ void copyPages(const QString& source, const QString& work, const Progress& progr
             report(progress, from + (total > 0 ? (to - from) * qint64(done) / total : 0));
         }
         sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE) {
-            // The engine keeps the text on the handle that failed, the source or the work file.
-            sqlite3* failing = sqlite3_errcode(out) == rc ? static_cast<sqlite3*>(out) : static_cast<sqlite3*>(in);
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errcode(failing) == rc ? sqlite3_errmsg(failing)
-                                                                                 : sqlite3_errstr(rc)));
-        }
+        if (rc != SQLITE_DONE) failBackupStep(in, out, rc);
     }
     makeFileOfItsOwn(work);
     StepReached("work file written");
@@ -304,13 +336,7 @@ std::optional<LedgerCounts> copyPagesWhileInUse(const QString& source, const QSt
             report(progress, from + (total > 0 ? (to - from) * qint64(done) / total : 0));
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
         sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE) {
-            sqlite3* failing = sqlite3_errcode(out) == rc ? static_cast<sqlite3*>(out) : static_cast<sqlite3*>(in);
-            const QString message = QString::fromUtf8(sqlite3_errcode(failing) == rc ? sqlite3_errmsg(failing)
-                                                                                     : sqlite3_errstr(rc));
-            if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) throw EDatabaseDamaged(message);
-            throw EDatabaseError(message);
-        }
+        if (rc != SQLITE_DONE) failBackupStep(in, out, rc);
         if (oneMoment) {
             counted = countLedgers(in);
             in.exec("COMMIT");
@@ -485,6 +511,38 @@ void CheckDatabaseFile(const QString& path, Depth depth, const Progress& progres
     probe.Connect_Data->Close();
 }
 
+namespace {
+
+// Why a backup of database into backup failed, as a clause for the message's sentence: what
+// the user can see and mend, from the fault and from the files as they are now. The engine's
+// or the system's own words follow in brackets only where no such reason is known.
+QString backupFailureReason(const Exception& e, const QString& database, const QString& backup) {
+    const auto* engine = dynamic_cast<const EEngineFault*>(&e);
+    const auto* system = dynamic_cast<const ESystemFault*>(&e);
+    const int code = engine ? engine->code : -1;
+    const int error = system ? system->error : engine ? engine->systemError : 0;
+    const QFileInfo folder(QFileInfo(backup).absolutePath());
+    if (dynamic_cast<const EToldReason*>(&e)) return e.message();
+    if (dynamic_cast<const EDatabaseDamaged*>(&e) || code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        return QCoreApplication::translate("DatabaseFiles", "数据库文件已损坏");
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return QCoreApplication::translate("DatabaseFiles", "数据库正被另一个程序使用");
+    if (code == SQLITE_FULL || error == ENOSPC || error == EDQUOT)
+        return QCoreApplication::translate("DatabaseFiles", "备份所在的磁盘空间不足");
+    // A file system with a size limit (FAT32 on a USB stick holds no file of 4 GiB or more).
+    if (error == EFBIG)
+        return QCoreApplication::translate("DatabaseFiles", "备份文件超出了备份所在磁盘允许的文件大小");
+    if (!QFileInfo(database).isFile())
+        return QCoreApplication::translate("DatabaseFiles", "数据库文件“%1”已不在").arg(native(database));
+    if (!folder.isDir())
+        return QCoreApplication::translate("DatabaseFiles", "文件夹“%1”不存在").arg(native(folder.filePath()));
+    if (!folder.isWritable())
+        return QCoreApplication::translate("DatabaseFiles", "文件夹“%1”不能写入").arg(native(folder.filePath()));
+    return QCoreApplication::translate("DatabaseFiles", "复制数据库时出错（%1）").arg(e.message());
+}
+
+}  // namespace
+
 void BackupDatabase(const QString& database, const QString& backup, const Progress& progress) {
     const QString work = WorkFile(backup);
     try {
@@ -499,9 +557,9 @@ void BackupDatabase(const QString& database, const QString& backup, const Progre
         report(progress, 100);
     } catch (const Exception& e) {
         QFile::remove(work);
-        throw EDatabaseError(QCoreApplication::translate(
-                                 "DatabaseFiles", "数据库备份失败，数据库和原有的备份均未改变：%1")
-                                 .arg(e.message()));
+        throw EDatabaseError(
+            QCoreApplication::translate("DatabaseFiles", "数据库备份失败，因为%1；数据库和原有的备份均未改变。")
+                .arg(backupFailureReason(e, database, backup)));
     }
 }
 
@@ -531,17 +589,14 @@ LedgerCounts BackupWhileInUse(const QString& database, const QString& backup, co
             }
             removeFile(work);
             if (attempt == kTries)
-                throw EDatabaseError(source ? QStringLiteral("the copy's records differ from the database's")
-                                            : QStringLiteral("the database kept changing while it was copied"));
+                throw EToldReason(source ? QCoreApplication::translate("DatabaseFiles", "复制出的记录与数据库中的不一致")
+                                         : QCoreApplication::translate("DatabaseFiles", "复制期间数据库一直在被修改"));
         }
     } catch (const Exception& e) {
         QFile::remove(work);
-        const QString message =
-            QCoreApplication::translate("DatabaseFiles",
-                                        "数据库备份失败，数据库和原有的备份均未改变：%1")
-                .arg(e.message());
-        if (dynamic_cast<const EDatabaseDamaged*>(&e)) throw EDatabaseDamaged(message);
-        throw EDatabaseError(message);
+        const QString reason = backupFailureReason(e, database, backup);
+        if (dynamic_cast<const EDatabaseDamaged*>(&e)) throw EDatabaseDamaged(reason);
+        throw EDatabaseError(reason);
     }
 }
 

@@ -79,7 +79,8 @@ QString SafetyCopy(const QString& database);
 // their fields.
 void CheckDatabaseFile(const QString& path, Depth depth, const Progress& progress = {});
 
-// Puts a checked snapshot of the database in place of backup.
+// Puts a checked snapshot of the database in place of backup. A failure raises one sentence
+// with its reason (a folder that cannot be written, a full disk, a database in use …).
 void BackupDatabase(const QString& database, const QString& backup, const Progress& progress = {});
 
 // The records of the three ledgers in a database file, read on a read-only handle of its own.
@@ -98,7 +99,8 @@ LedgerCounts CountLedgerRecords(const QString& path);
 // only once its ledgers hold as many records as the database held at the moment the copy
 // was completed (counted on the copying handle, and taken again, a few times, where a write
 // slipped in before the counts). A copy found damaged raises EDatabaseDamaged: the database
-// it was copied from may be. Returns the records of the copy.
+// it was copied from may be. A failure raises with its reason alone ("备份所在的磁盘空间不足"),
+// for the caller's own sentence. Returns the records of the copy.
 LedgerCounts BackupWhileInUse(const QString& database, const QString& backup, const Progress& progress = {});
 
 // Replaces the database by a compacted copy of itself.

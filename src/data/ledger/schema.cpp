@@ -383,6 +383,13 @@ void addBudgets(const QSqlDatabase& db) {
         run(db, statement.replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TABLE IF NOT EXISTS ")));
 }
 
+// Version 14 adds the items remembered for other programs' categories, empty. A file that a tool
+// took back to an earlier version may hold them already, with the choices made then: they stay.
+void addCategoryChoices(const QSqlDatabase& db) {
+    const QString table = QStringLiteral("import_category_choice");
+    run(db, createStatementAs(table, table).replace(QLatin1String("CREATE TABLE "), QLatin1String("CREATE TABLE IF NOT EXISTS ")));
+}
+
 // The schema version that brought a table in: a file of an earlier version is checked
 // without it, since its upgrade creates it.
 int versionThatAdded(const QString& table) {
@@ -395,6 +402,7 @@ int versionThatAdded(const QString& table) {
     if (table.startsWith(QLatin1String("phone_"), Qt::CaseInsensitive)) return 11;
     if (table.compare(QLatin1String("file_mark"), Qt::CaseInsensitive) == 0) return 12;
     if (table.compare(QLatin1String("budget"), Qt::CaseInsensitive) == 0) return 13;
+    if (table.compare(QLatin1String("import_category_choice"), Qt::CaseInsensitive) == 0) return 14;
     return 1;
 }
 
@@ -493,6 +501,7 @@ void UpgradeDatabase(const QSqlDatabase& db) {
     if (version < 11) addPhoneEntries(db);
     if (version < 12) addFileMark(db);
     if (version < 13) addBudgets(db);
+    if (version < 14) addCategoryChoices(db);
     // Indexes only speed reads up: every one the schema names is made where it is missing,
     // also on a table an earlier step has rebuilt.
     for (QString statement : SchemaStatements()) {

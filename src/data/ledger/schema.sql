@@ -16,10 +16,10 @@
 -- items and amounts (dayindex.sql) and the find view's totals (findtotals.sql), 8 the guards
 -- against replaces (replaceguard.sql) and the totals' overflow, 9 the time, counterpart and
 -- order-number kind of each imported bill row, 10 the entries from phones (phone.sql), 11 the
--- file's mark (file_mark), 12 the budgets (budget.sql); opening such a file upgrades it
--- (schema.cpp).
+-- file's mark (file_mark), 12 the budgets (budget.sql), 13 the items remembered for other
+-- programs' categories (import_category_choice); opening such a file upgrades it (schema.cpp).
 PRAGMA application_id = 1263752278;
-PRAGMA user_version = 13;
+PRAGMA user_version = 14;
 
 CREATE TABLE income (
     Id      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -137,6 +137,17 @@ CREATE TABLE import_choice (
     counterpart TEXT NOT NULL,
     xiangmu     TEXT(50) NOT NULL CHECK (length(xiangmu) <= 50),
     PRIMARY KEY (ledger, counterpart)
+);
+
+-- The item the user imported a category of another program's file under (user_version 14), by
+-- the program the file came from (its import source): GnuCash's Food:Lunch says nothing of a
+-- QIF file's category of the same text.
+CREATE TABLE import_category_choice (
+    source   TEXT NOT NULL CHECK (length(source) > 0),
+    ledger   TEXT NOT NULL CHECK (ledger IN ('payout', 'income')),
+    category TEXT NOT NULL CHECK (length(category) > 0),
+    xiangmu  TEXT(50) NOT NULL CHECK (length(xiangmu) <= 50),
+    PRIMARY KEY (source, ledger, category)
 );
 
 -- Column mappings for statements of no known layout, by name.
