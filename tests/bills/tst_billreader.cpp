@@ -122,6 +122,25 @@ void TestBillReader::readsEveryLayout() {
     QCOMPARE(first.amount, amount);
     QCOMPARE(first.counterpart, counterpart);
     QCOMPARE(first.orderNo, orderNo);
+
+    // Read through a sink, as the command line reads a large bill: the same rows, told in
+    // advance how many, and none left in the result.
+    QList<BillRow> taken;
+    qsizetype expected = -1;
+    BillReadOptions sinking;
+    sinking.rowSink = {[&](qsizetype rows) { expected = rows; }, [&](BillRow&& row) { taken << std::move(row); }};
+    const BillReadResult sunk = readBill(bytes, sinking);
+    QVERIFY(sunk.ok());
+    QVERIFY(sunk.rows.isEmpty());
+    QCOMPARE(sunk.warnings, result.warnings);
+    QCOMPARE(expected, result.rows.size());
+    QCOMPARE(BillFiles::rowsText(taken), BillFiles::rowsText(result.rows));
+    const auto keysOf = [](const QList<BillRow>& rows) {
+        QStringList keys;
+        for (const BillRow& row : rows) keys << QStringLiteral("%1 %2 %3").arg(row.line).arg(row.time, row.orderNo);
+        return keys;
+    };
+    QCOMPARE(keysOf(taken), keysOf(result.rows));
 }
 
 void TestBillReader::tellsRefundsFromPayments() {
