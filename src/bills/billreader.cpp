@@ -686,9 +686,7 @@ BillReadResult readBillFile(const QString& path, const BillReadOptions& options)
     if (!file.open(QIODevice::ReadOnly))
         return refused(QCoreApplication::translate("BillReader", "无法打开文件“%1”：%2")
                            .arg(path, file.errorString()));
-    // A file is read into room of its own size: readAll's growing buffer would hold a large
-    // bill's bytes with half as much again to spare.
-    return readBill(file.isSequential() ? file.readAll() : file.read(file.size()), options);
+    return readBill(file.readAll(), options);
 }
 
 BillReadResult readBillFile(const QString& path, BillReadOptions options, const PasswordPrompt& askPassword, int tries) {
