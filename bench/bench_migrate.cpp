@@ -3,6 +3,7 @@
 // as QIF, CSV and a HomeBank file. The QIF file's rows are also decided for the preview, with
 // the items of its categories remembered or not, and one hand choice spread over its category.
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,22 +19,18 @@
 #include "data/ledger/frmdata.h"
 #include "export/ledgerexport.h"
 #include "import/importpreview.h"
+#include "billgenerator.h"
 #include "ledgergenerator.h"
 
 namespace {
 
-const QStringList kItems = {QStringLiteral("餐饮:午饭"), QStringLiteral("交通"), QStringLiteral("日用"), QStringLiteral("房租"),
-                            QStringLiteral("医疗:药品")};
-
-QString dayText(int i) { return QDate(2015, 1, 1).addDays(i % 3650).toString(QStringLiteral("MM/dd/yyyy")); }
-double amountOf(int i) { return 1 + (i * 37 % 50000) / 100.0; }
+const QStringList& kItems = generatedQifItems();
 
 QByteArray qifFile(int rows) {
-    QString text = QStringLiteral("!Account\nN现金\nTCash\n^\n!Type:Cash\n");
-    for (int i = 0; i < rows; ++i)
-        text += QStringLiteral("D%1\nT-%2\nP商户%3\nL%4\nM备注%5\n^\n")
-                    .arg(dayText(i), QString::number(amountOf(i), 'f', 2)).arg(i % 400).arg(kItems.at(i % kItems.size())).arg(i % 97);
-    return text.toUtf8();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeQifFile(buffer, rows);
+    return buffer.data();
 }
 
 QByteArray ofxFile(int rows) {
@@ -41,7 +38,7 @@ QByteArray ofxFile(int rows) {
                                   "<BANKACCTFROM><ACCTID>123456</BANKACCTFROM><BANKTRANLIST>\n");
     for (int i = 0; i < rows; ++i)
         text += QStringLiteral("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>%1<TRNAMT>-%2<FITID>F%3<NAME>Shop %4<MEMO>note %5</STMTTRN>\n")
-                    .arg(QDate(2015, 1, 1).addDays(i % 3650).toString(QStringLiteral("yyyyMMdd")), QString::number(amountOf(i), 'f', 2))
+                    .arg(QDate(2015, 1, 1).addDays(i % 3650).toString(QStringLiteral("yyyyMMdd")), QString::number(generatedAmount(i), 'f', 2))
                     .arg(i)
                     .arg(i % 400)
                     .arg(i % 97);
@@ -57,7 +54,7 @@ QByteArray homeBankFile(int rows) {
     for (int i = 0; i < rows; ++i)
         text += QStringLiteral("<ope date=\"%1\" amount=\"-%2\" account=\"1\" payee=\"%3\" category=\"%4\" memo=\"备注%5\"/>\n")
                     .arg(base + i % 3650)
-                    .arg(QString::number(amountOf(i), 'f', 2))
+                    .arg(QString::number(generatedAmount(i), 'f', 2))
                     .arg(i % 400 + 1)
                     .arg(i % kItems.size() + 1)
                     .arg(i % 97);
@@ -75,7 +72,7 @@ QByteArray gnuCashBook(int rows) {
                     .arg(kItems.at(c))
                     .arg(c);
     for (int i = 0; i < rows; ++i) {
-        const int cents = int(amountOf(i) * 100 + 0.5);
+        const int cents = int(generatedAmount(i) * 100 + 0.5);
         text += QStringLiteral("<gnc:transaction><trn:date-posted><ts:date>%1 10:59:00 +0000</ts:date></trn:date-posted>"
                                "<trn:description>商户%2</trn:description><trn:splits>"
                                "<trn:split><split:value>%3/100</split:value><split:account>e%4</split:account></trn:split>"

@@ -72,21 +72,20 @@ bool readDateText(const QString& text, DateLayout layout, DateTimeText& result) 
     return true;
 }
 
-QList<DateLayout> layoutsReadingAll(const QStringList& texts) {
-    QList<DateLayout> layouts;
+void DateLayoutVote::add(const QString& text) {
+    if (text.isEmpty()) return;
+    DateTimeText ignored;
     for (DateLayout layout : allLayouts) {
-        bool readsAll = true;
-        bool readsAny = false;
-        DateTimeText ignored;
-        for (const QString& text : texts) {
-            if (text.isEmpty()) continue;
-            if (!readDateText(text, layout, ignored)) {
-                readsAll = false;
-                break;
-            }
-            readsAny = true;
-        }
-        if (readsAll && readsAny) layouts << layout;
+        const int at = int(layout);
+        if (!readsAll_[at]) continue;
+        if (readDateText(text, layout, ignored)) readsAny_[at] = true;
+        else readsAll_[at] = false;
     }
+}
+
+QList<DateLayout> DateLayoutVote::layoutsReadingAll() const {
+    QList<DateLayout> layouts;
+    for (DateLayout layout : allLayouts)
+        if (readsAll_[int(layout)] && readsAny_[int(layout)]) layouts << layout;
     return layouts;
 }

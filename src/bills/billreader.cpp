@@ -119,14 +119,14 @@ bool isFooterLine(const TableRecord& record) {
                                        record.cells.first().startsWith(QLatin1Char('#')));
 }
 
-// "共12笔记录" in a preamble or footer: how many rows the wallet wrote.
-int declaredCount(const QList<TableRecord>& records, qsizetype from, qsizetype to) {
+// "共12笔记录" in a preamble or footer: how many rows the wallet wrote; -1 where the record
+// does not say.
+int declaredCount(const TableRecord& record) {
     static const QRegularExpression count(QStringLiteral("共\\s*(\\d+)\\s*笔记录"));
-    for (qsizetype i = from; i < to; ++i)
-        for (const QString& cell : records.at(i).cells) {
-            const QRegularExpressionMatch match = count.match(cell);
-            if (match.hasMatch()) return match.captured(1).toInt();
-        }
+    for (const QString& cell : record.cells) {
+        const QRegularExpressionMatch match = count.match(cell);
+        if (match.hasMatch()) return match.captured(1).toInt();
+    }
     return -1;
 }
 
@@ -226,32 +226,122 @@ void classifyWeChat(BillRow& row, const QString& direction) {
     }
 }
 
+// A table's records in order, each handed to take until it returns false; the same records
+// again at every call, so that a large file is read in passes rather than held.
+using TableRecords = std::function<void(const std::function<bool(const TableRecord&)>& take)>;
+
+TableRecords recordsOf(const QList<TableRecord>& list) {
+    return [&list](const std::function<bool(const TableRecord&)>& take) {
+        for (const TableRecord& record : list)
+            if (!take(record)) return;
+    };
+}
+
+// What a first pass over a table finds: where its header is and what it means, where the data
+// ends, what the preamble and footer declare, and which date layouts read every row.
+struct TableScan {
+    BillFormat format = BillFormat::Unknown;
+    Columns columns;
+    qsizetype headerAt = -1;
+    qsizetype dataEnd = -1;  // the first footer record; -1: the data runs to the end
+    qsizetype dataRows = 0;
+    int declaredBefore = -1;  // 共N笔记录 before the header
+    int declaredAfter = -1;   // and in the footer
+    QList<TableRecord> opening;  // the first records, to tell what a file without a bill header is
+    DateLayoutVote dates;
+};
+
+// The header is the first record after those the profile skips that names every column wanted.
+bool matchProfile(const TableRecord& record, const QList<QPair<Role, QString>>& wanted, Columns& columns) {
+    const QHash<QString, int> index = headerIndex(record);
+    Columns found;
+    bool complete = true;
+    for (const auto& [role, name] : wanted) {
+        if (name.isEmpty()) continue;
+        complete = complete && index.contains(name);
+        found.set(role, index.value(name));
+    }
+    if (complete) columns = found;
+    return complete;
+}
+
+QList<QPair<Role, QString>> profileColumns(const ColumnProfile& profile) {
+    return {{Role::Date, profile.dateColumn},     {Role::Time, profile.timeColumn},
+            {Role::Amount, profile.amountColumn}, {Role::Income, profile.incomeColumn},
+            {Role::Payout, profile.payoutColumn}, {Role::Counterpart, profile.counterpartColumn},
+            {Role::Note, profile.noteColumn},     {Role::Order, profile.orderColumn}};
+}
+
+TableScan scanTable(const TableRecords& records, bool fromSheet, const BillReadOptions& options) {
+    TableScan scan;
+    const ColumnProfile* profile = options.profile;
+    const QList<QPair<Role, QString>> wanted = profile ? profileColumns(*profile) : QList<QPair<Role, QString>>();
+    if (profile) scan.format = BillFormat::ColumnProfile;
+    const bool voteOnDates = !(profile && profile->hasDateLayout);
+    qsizetype at = -1;
+    records([&](const TableRecord& record) {
+        ++at;
+        if (at < 40) scan.opening << record;
+        if (scan.headerAt < 0) {
+            if (profile) {
+                if (record.line > profile->skipLines && matchProfile(record, wanted, scan.columns)) scan.headerAt = at;
+            } else if (at < 200) {
+                for (const Layout& layout : knownLayouts()) {
+                    Columns found;
+                    if (matchLayout(record, layout, found)) {
+                        scan.columns = found;
+                        scan.headerAt = at;
+                        scan.format = layout.format == BillFormat::WeChatCsv && fromSheet ? BillFormat::WeChatXlsx : layout.format;
+                        break;
+                    }
+                }
+            }
+            if (scan.headerAt < 0 && scan.declaredBefore < 0) scan.declaredBefore = declaredCount(record);
+            return true;
+        }
+        if (scan.dataEnd < 0 && !isFooterLine(record)) {
+            ++scan.dataRows;
+            if (voteOnDates) scan.dates.add(scan.columns.cell(record, Role::Date));
+            return true;
+        }
+        if (scan.dataEnd < 0) scan.dataEnd = at;
+        if (scan.declaredAfter < 0) scan.declaredAfter = declaredCount(record);
+        return true;
+    });
+    return scan;
+}
+
 // Reads the data rows under a header found in a table.
 class RowMapper {
 public:
-    RowMapper(BillFormat format, Columns columns, const QList<TableRecord>& records)
-        : format_(format), columns_(std::move(columns)), records_(records) {}
+    RowMapper(BillFormat format, Columns columns, const BillRowSink& sink)
+        : format_(format), columns_(std::move(columns)), sink_(sink) {}
 
-    // Maps records [from, to) into result.rows; false with result refused on a bad row.
-    bool map(qsizetype from, qsizetype to, BillReadResult& result, bool fromSheet) {
-        if (!chooseDateLayout(from, to, result, fromSheet)) return false;
-        for (qsizetype i = from; i < to; ++i) {
-            const TableRecord& record = records_.at(i);
-            if (record.cells.size() <= columns_.maxIndex() && !lastCellsMayBeEmpty(record))
-                return fail(result, QCoreApplication::translate(
-                                        "BillReader",
-                                        "文件不完整：第 %1 行只有 %2 "
-                                        "列。账单可能在下载或复制时被截断，请重新导出。")
-                                        .arg(record.line)
-                                        .arg(record.cells.size()));
-            BillRow row;
-            row.line = record.line;
-            if (!mapRecord(record, row, result)) return false;
-            result.rows << row;
-        }
-        keyRowsWithoutOrderNumbers(result);
+    // Maps the data records of the scan into rows, each to the sink where there is one, else
+    // into result.rows; false with result refused on a bad row.
+    bool map(const TableRecords& records, const TableScan& scan, BillReadResult& result, bool fromSheet) {
+        if (!chooseDateLayout(scan, result, fromSheet)) return false;
+        if (sink_.expect) sink_.expect(scan.dataRows);
+        qsizetype at = -1;
+        bool mapped = true;
+        records([&](const TableRecord& record) {
+            ++at;
+            if (at <= scan.headerAt) return true;
+            if (scan.dataEnd >= 0 && at >= scan.dataEnd) return false;
+            mapped = mapOne(record, result);
+            return mapped;
+        });
+        if (!mapped) return false;
+        if (sawMangled_)
+            result.warnings << QCoreApplication::translate(
+                "BillReader",
+                "文件中的订单号已被电子表格程序改写成科学计数法，无法凭订单号识别重复，"
+                "改按日期、时间、金额和交易对方识别。");
         return true;
     }
+
+    // The rows mapped, whether kept in the result or handed on.
+    qsizetype rowsMapped() const { return rowsMapped_; }
 
     bool hasDateLayout = false;
     DateLayout dateLayout = DateLayout::Dashed;
@@ -264,16 +354,32 @@ private:
         return false;
     }
 
+    bool mapOne(const TableRecord& record, BillReadResult& result) {
+        if (record.cells.size() <= columns_.maxIndex() && !lastCellsMayBeEmpty(record))
+            return fail(result, QCoreApplication::translate(
+                                    "BillReader",
+                                    "文件不完整：第 %1 行只有 %2 "
+                                    "列。账单可能在下载或复制时被截断，请重新导出。")
+                                    .arg(record.line)
+                                    .arg(record.cells.size()));
+        BillRow row;
+        row.line = record.line;
+        if (!mapRecord(record, row, result)) return false;
+        keyWithoutOrderNumber(row);
+        ++rowsMapped_;
+        if (sink_) sink_.take(std::move(row));
+        else result.rows << std::move(row);
+        return true;
+    }
+
     // A cut-off xlsx row simply ends: its trailing empty cells are not written.
     bool lastCellsMayBeEmpty(const TableRecord& record) const {
         return format_ == BillFormat::WeChatXlsx && record.cells.size() > 6;
     }
 
-    bool chooseDateLayout(qsizetype from, qsizetype to, BillReadResult& result, bool fromSheet) {
+    bool chooseDateLayout(const TableScan& scan, BillReadResult& result, bool fromSheet) {
         if (hasDateLayout) return true;
-        QStringList texts;
-        for (qsizetype i = from; i < to; ++i) texts << columns_.cell(records_.at(i), Role::Date);
-        const QList<DateLayout> layouts = layoutsReadingAll(texts);
+        const QList<DateLayout> layouts = scan.dates.layoutsReadingAll();
         if (layouts.size() != 1) {
             return fail(
                 result,
@@ -307,14 +413,14 @@ private:
                             .arg(record.line)
                             .arg(cell(Role::Date)));
         row.date = when.date;
-        row.time = columns_.has(Role::Time) ? readTimeText(cell(Role::Time)) : when.time;
-        row.counterpart = cell(Role::Counterpart);
-        row.product = cell(Role::Product);
-        row.category = cell(Role::Category);
-        row.status = cell(Role::Status);
+        row.time = texts_.shared(columns_.has(Role::Time) ? readTimeText(cell(Role::Time)) : when.time);
+        row.counterpart = texts_.shared(cell(Role::Counterpart));
+        row.product = texts_.shared(cell(Role::Product));
+        row.category = texts_.shared(cell(Role::Category));
+        row.status = texts_.shared(cell(Role::Status));
         row.orderNo = cell(Role::Order);
         row.merchantOrderNo = cell(Role::MerchantOrder);
-        row.note = cell(Role::Note);
+        row.note = texts_.shared(cell(Role::Note));
         if (format_ == BillFormat::MerchantsBank || (format_ == BillFormat::ColumnProfile && !columns_.has(Role::Amount)))
             return mapTwoAmountColumns(record, row, result);
         double amount = 0;
@@ -357,108 +463,63 @@ private:
     // Where a bill has no order numbers, or a spreadsheet turned them into numbers such as
     // 2.02302E+27, date, time, amount and counterpart key a row, counted within the file so
     // that two equal payments in one second stay two.
-    void keyRowsWithoutOrderNumbers(BillReadResult& result) {
+    void keyWithoutOrderNumber(BillRow& row) {
         static const QRegularExpression mangled(QStringLiteral("^\\d(\\.\\d+)?E\\+\\d+$"),
                                                 QRegularExpression::CaseInsensitiveOption);
-        bool sawMangled = false;
-        QHash<QString, int> seen;
-        for (BillRow& row : result.rows) {
-            if (mangled.match(row.merchantOrderNo).hasMatch()) row.merchantOrderNo.clear();
-            const bool isMangled = mangled.match(row.orderNo).hasMatch();
-            sawMangled = sawMangled || isMangled;
-            if (!row.orderNo.isEmpty() && !isMangled) continue;
-            const QString key = QStringLiteral("%1 %2 %3 %4").arg(row.date.toString(Qt::ISODate), row.time,
-                                                                   QString::number(row.amount, 'f', 2), row.counterpart);
-            const int count = ++seen[key];
-            row.orderNo = count == 1 ? key : key + QStringLiteral(" #%1").arg(count);
-            row.orderFromBill = false;
-            if (isMangled) row.refundOf.clear();
-        }
-        if (sawMangled)
-            result.warnings << QCoreApplication::translate(
-                "BillReader",
-                "文件中的订单号已被电子表格程序改写成科学计数法，无法凭订单号识别重复，"
-                "改按日期、时间、金额和交易对方识别。");
+        if (mangled.match(row.merchantOrderNo).hasMatch()) row.merchantOrderNo.clear();
+        const bool isMangled = mangled.match(row.orderNo).hasMatch();
+        sawMangled_ = sawMangled_ || isMangled;
+        if (!row.orderNo.isEmpty() && !isMangled) return;
+        const QString key = QStringLiteral("%1 %2 %3 %4").arg(row.date.toString(Qt::ISODate), row.time,
+                                                               QString::number(row.amount, 'f', 2), row.counterpart);
+        const int count = ++keysSeen_[key];
+        row.orderNo = count == 1 ? key : key + QStringLiteral(" #%1").arg(count);
+        row.orderFromBill = false;
+        if (isMangled) row.refundOf.clear();
     }
 
     BillFormat format_;
     Columns columns_;
-    const QList<TableRecord>& records_;
+    const BillRowSink& sink_;
+    // The texts a bill repeats from row to row are kept once, shared by the rows.
+    SharedTexts texts_;
+    QHash<QString, int> keysSeen_;
+    bool sawMangled_ = false;
+    qsizetype rowsMapped_ = 0;
 };
 
-BillReadResult readTable(const QList<TableRecord>& records, bool fromSheet, const BillReadOptions& options) {
+// A table read in two passes: one to find its header, data and footer, one to map its rows.
+BillReadResult mapTable(const TableRecords& records, const TableScan& scan, bool fromSheet, const BillReadOptions& options) {
     BillReadResult result;
-    Columns columns;
-    qsizetype headerAt = -1;
-    const qsizetype look = qMin<qsizetype>(records.size(), 200);
-    if (options.profile) {
-        const ColumnProfile& profile = *options.profile;
-        result.format = BillFormat::ColumnProfile;
-        const QList<QPair<Role, QString>> wanted = {
-            {Role::Date, profile.dateColumn},     {Role::Time, profile.timeColumn},
-            {Role::Amount, profile.amountColumn}, {Role::Income, profile.incomeColumn},
-            {Role::Payout, profile.payoutColumn}, {Role::Counterpart, profile.counterpartColumn},
-            {Role::Note, profile.noteColumn},     {Role::Order, profile.orderColumn}};
-        // The header is the first line after those skipped that names every column wanted.
-        for (qsizetype i = 0; i < records.size() && headerAt < 0; ++i) {
-            if (records.at(i).line <= profile.skipLines) continue;
-            const QHash<QString, int> index = headerIndex(records.at(i));
-            Columns found;
-            bool complete = true;
-            for (const auto& [role, name] : wanted) {
-                if (name.isEmpty()) continue;
-                complete = complete && index.contains(name);
-                found.set(role, index.value(name));
-            }
-            if (complete) {
-                columns = found;
-                headerAt = i;
-            }
-        }
-        if (headerAt < 0) {
-            QStringList names;
-            for (const auto& pair : wanted)
-                if (!pair.second.isEmpty())
-                    names << QCoreApplication::translate("BillReader", "“%1”").arg(pair.second);
-            return refused(
-                QCoreApplication::translate(
-                    "BillReader", "列映射方案“%1”要的列 %2 在文件中找不到同时含有它们的表头。")
-                    .arg(profile.name,
-                         names.join(QCoreApplication::translate("BillReader", "、"))));
-        }
-    } else {
-        for (qsizetype i = 0; i < look && headerAt < 0; ++i)
-            for (const Layout& layout : knownLayouts()) {
-                Columns found;
-                if (matchLayout(records.at(i), layout, found)) {
-                    columns = found;
-                    headerAt = i;
-                    result.format = layout.format == BillFormat::WeChatCsv && fromSheet ? BillFormat::WeChatXlsx : layout.format;
-                    break;
-                }
-            }
+    result.format = scan.format;
+    if (scan.headerAt < 0) {
+        if (!options.profile) return refused(foreignFileMessage(scan.opening));
+        QStringList names;
+        for (const auto& pair : profileColumns(*options.profile))
+            if (!pair.second.isEmpty()) names << QCoreApplication::translate("BillReader", "“%1”").arg(pair.second);
+        return refused(QCoreApplication::translate("BillReader", "列映射方案“%1”要的列 %2 在文件中找不到同时含有它们的表头。")
+                           .arg(options.profile->name, names.join(QCoreApplication::translate("BillReader", "、"))));
     }
-    if (headerAt < 0) return refused(foreignFileMessage(records));
-
-    qsizetype dataEnd = headerAt + 1;
-    while (dataEnd < records.size() && !isFooterLine(records.at(dataEnd))) ++dataEnd;
-    RowMapper mapper(result.format, columns, records);
+    RowMapper mapper(result.format, scan.columns, options.rowSink);
     if (options.profile && options.profile->hasDateLayout) {
         mapper.hasDateLayout = true;
         mapper.dateLayout = options.profile->dateLayout;
     }
-    if (!mapper.map(headerAt + 1, dataEnd, result, fromSheet)) return result;
-
-    int declared = declaredCount(records, 0, headerAt);
-    if (declared < 0) declared = declaredCount(records, dataEnd, records.size());
-    if (declared >= 0 && declared != result.rows.size())
+    if (!mapper.map(records, scan, result, fromSheet)) return result;
+    const int declared = scan.declaredBefore >= 0 ? scan.declaredBefore : scan.declaredAfter;
+    if (declared >= 0 && declared != mapper.rowsMapped())
         return refused(QCoreApplication::translate(
                            "BillReader",
                            "文件不完整：账单写明共 %1 笔记录，只读到 %2 笔。请重新导出或下载账单。")
                            .arg(declared)
-                           .arg(result.rows.size()));
+                           .arg(mapper.rowsMapped()));
     result.status = BillReadResult::Status::Ok;
     return result;
+}
+
+BillReadResult readTable(const QList<TableRecord>& list, bool fromSheet, const BillReadOptions& options) {
+    const TableRecords records = recordsOf(list);
+    return mapTable(records, scanTable(records, fromSheet, options), fromSheet, options);
 }
 
 // The wallets write the Alipay layouts in GBK and WeChat's in UTF-8; the other one means
@@ -479,7 +540,7 @@ void warnOfReencoding(BillReadResult& result, const DecodedText& decoded) {
 BillReadResult readText(const QByteArray& bytes, const BillReadOptions& options) {
     const TextEncoding wanted = options.profile && options.encoding == TextEncoding::Automatic
                                     ? options.profile->encoding : options.encoding;
-    const DecodedText decoded = decodeText(bytes, wanted);
+    DecodedText decoded = decodeText(bytes, wanted);
     if (decoded.cutShort)
         return refused(QCoreApplication::translate(
             "BillReader",
@@ -488,12 +549,21 @@ BillReadResult readText(const QByteArray& bytes, const BillReadOptions& options)
         return refused(
             QCoreApplication::translate("BillReader", "无法按 %1 编码读取此文件，请换一种编码。")
                 .arg(textEncodingName(decoded.encoding)));
-    const CsvTable table = readCsv(decoded.text);
-    if (table.unterminatedQuote)
+    // The text is read again a block at a time in each pass, rather than held beside the rows.
+    decoded.text = QString();
+    bool unterminatedQuote = false;
+    const TableRecords records = [&](const std::function<bool(const TableRecord&)>& take) {
+        CsvReader reader([&take](TableRecord&& record) { return take(record); });
+        decodeInBlocks(bytes, decoded, [&reader](QStringView text) { return reader.feed(text); });
+        reader.finish();
+        unterminatedQuote = reader.unterminatedQuote();
+    };
+    const TableScan scan = scanTable(records, false, options);
+    if (unterminatedQuote)
         return refused(QCoreApplication::translate(
             "BillReader",
             "文件不完整：最后一行在引号中途结束。账单可能在下载或复制时被截断，请重新导出。"));
-    BillReadResult result = readTable(table.records, false, options);
+    BillReadResult result = mapTable(records, scan, false, options);
     result.encoding = decoded.encoding;
     if (result.ok() && !options.profile) warnOfReencoding(result, decoded);
     return result;
@@ -590,6 +660,13 @@ ColumnProfile ColumnProfile::fromJson(const QString& name, const QString& json) 
     return profile;
 }
 
+void passRowsOn(BillReadResult& result, const BillReadOptions& options) {
+    if (!options.rowSink || !result.ok() || result.rows.isEmpty()) return;
+    if (options.rowSink.expect) options.rowSink.expect(result.rows.size());
+    for (BillRow& row : result.rows) options.rowSink.take(std::move(row));
+    result.rows = {};
+}
+
 BillReadResult readBill(const QByteArray& bytes, const BillReadOptions& options) {
     if (bytes.isEmpty()) return refused(QCoreApplication::translate("BillReader", "文件是空的。"));
     if (bytes.startsWith("%PDF"))
@@ -597,7 +674,10 @@ BillReadResult readBill(const QByteArray& bytes, const BillReadOptions& options)
             "BillReader",
             "这是 PDF 文件，无法导入。请在网上银行或钱包中导出 CSV 或 Excel 格式的交易明细。"));
     if (ZipArchive::looksLikeZip(bytes)) return readZip(bytes, options);
-    if (std::optional<BillReadResult> other = readOtherProgramFile(bytes, options)) return *other;
+    if (std::optional<BillReadResult> other = readOtherProgramFile(bytes, options)) {
+        passRowsOn(*other, options);
+        return *other;
+    }
     return readText(bytes, options);
 }
 

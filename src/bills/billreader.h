@@ -38,6 +38,10 @@ struct BillReadOptions {
     TextEncoding encoding = TextEncoding::Automatic;
     const ColumnProfile* profile = nullptr;  // read the table through it rather than detect
     QifDateOrder dateOrder = QifDateOrder::Automatic;  // for a QIF file whose dates read either way
+    // Where set, each row goes there as it is read and the result holds none, so that a large
+    // bill's rows are held once, where the caller keeps them. A file refused part way may have
+    // sent rows before: they count only where the result is Ok.
+    BillRowSink rowSink;
 };
 
 struct BillReadResult {
@@ -54,6 +58,8 @@ struct BillReadResult {
 };
 
 BillReadResult readBill(const QByteArray& bytes, const BillReadOptions& options = {});
+// Hands the rows of a result read whole to options.rowSink, where one is set, keeping none.
+void passRowsOn(BillReadResult& result, const BillReadOptions& options);
 BillReadResult readBillFile(const QString& path, const BillReadOptions& options = {});
 
 // Asks for a password-protected bill's password; the text says why, empty gives up.

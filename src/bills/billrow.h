@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // One transaction of a bill, in the words every layout is mapped to. The reader says what a
 // row is (nature, refund links); what the ledger does with it is decided by the import rules.
@@ -38,6 +39,15 @@ struct BillRow {
     QString bankAccount;
     bool intoBank = false;
     int mirrorOf = 0;
+};
+
+// Takes the rows of a file as they are read, in the file's order: first how many there will
+// be (a guide to the room to keep), then each row.
+struct BillRowSink {
+    std::function<void(qsizetype rows)> expect;
+    std::function<void(BillRow&& row)> take;
+
+    explicit operator bool() const { return bool(take); }
 };
 
 // What a reader of another program's file gives: every row, or why it refused the file (and

@@ -16,19 +16,23 @@ const char* converterName(TextEncoding encoding) {
 }
 
 // Decoding stops being trusted at the first invalid sequence: a GBK file read as UTF-8
-// would otherwise come out as replacement characters, silently.
-bool decodeStrictly(const QByteArray& bytes, TextEncoding encoding, QString& text) {
+// would otherwise come out as replacement characters, silently. What an invalid decoding
+// gave is dropped at once: a large file's wrong guess is not held beside the right one.
+bool decodeStrictly(QByteArrayView bytes, TextEncoding encoding, QString& text) {
     QStringDecoder decoder(converterName(encoding), QStringDecoder::Flag::Stateless);
     text = decoder.decode(bytes);
-    return decoder.isValid() && !decoder.hasError();
+    const bool valid = decoder.isValid() && !decoder.hasError();
+    if (!valid) text = QString();
+    return valid;
 }
 
 // Bytes that are text in the encoding but for a character cut off at the end, as a download
 // or copy that stopped early leaves them. Every encoding here writes a character in 4 bytes at most.
-bool endsInACutCharacter(const QByteArray& bytes, TextEncoding encoding) {
-    QString ignored;
-    for (int cut = 1; cut <= 3 && cut < bytes.size(); ++cut)
+bool endsInACutCharacter(QByteArrayView bytes, TextEncoding encoding) {
+    for (int cut = 1; cut <= 3 && cut < bytes.size(); ++cut) {
+        QString ignored;
         if (decodeStrictly(bytes.chopped(cut), encoding, ignored)) return true;
+    }
     return false;
 }
 
@@ -82,7 +86,29 @@ DecodedText decodeText(const QByteArray& bytes, TextEncoding encoding) {
     return result;
 }
 
+void decodeInBlocks(const QByteArray& bytes, const DecodedText& found, const std::function<bool(QStringView)>& take) {
+    constexpr qsizetype kBlock = 1 << 20;
+    qsizetype at = 0;
+    if (found.hadBom) at = found.encoding == TextEncoding::Utf8 ? 3 : 2;
+    QStringDecoder decoder(converterName(found.encoding));
+    while (at < bytes.size()) {
+        const QByteArrayView block = QByteArrayView(bytes).sliced(at, qMin(kBlock, bytes.size() - at));
+        at += block.size();
+        const QString text = decoder.decode(block);
+        if (!take(text)) return;
+    }
+}
+
 QByteArray encodeText(const QString& text, TextEncoding encoding) {
     QStringEncoder encoder(converterName(encoding == TextEncoding::Automatic ? TextEncoding::Utf8 : encoding));
     return encoder.encode(text);
+}
+
+QString SharedTexts::shared(const QString& text) {
+    if (text.isEmpty()) return text;
+    const auto found = texts_.constFind(text);
+    if (found != texts_.cend()) return *found;
+    constexpr qsizetype kMostKept = 1 << 17;
+    if (texts_.size() < kMostKept) texts_.insert(text);
+    return text;
 }

@@ -22,59 +22,82 @@ QString trimmedCell(const QString& cell) {
     return cell.mid(begin, end - begin);
 }
 
-CsvTable readCsv(const QString& text) {
-    CsvTable table;
-    TableRecord record;
-    QString cell;
-    int line = 1;
-    record.line = 1;
-    bool quoted = false;     // inside a quoted cell
-    bool wasQuoted = false;  // the cell's quote has closed: what follows up to the comma is padding
+CsvReader::CsvReader(Take take) : take_(std::move(take)) { record_.line = 1; }
 
-    const auto endCell = [&] {
-        record.cells << trimmedCell(cell);
-        cell.clear();
-        wasQuoted = false;
-    };
-    const auto endRecord = [&] {
-        endCell();
-        if (record.cells.size() > 1 || !record.cells.first().isEmpty()) table.records << record;
-        record = TableRecord();
-        record.line = line;
-    };
+void CsvReader::endCell() {
+    record_.cells << trimmedCell(cell_);
+    cell_.clear();
+    wasQuoted_ = false;
+}
 
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
+bool CsvReader::endRecord() {
+    endCell();
+    if ((record_.cells.size() > 1 || !record_.cells.first().isEmpty()) && !take_(std::move(record_))) stopped_ = true;
+    record_ = TableRecord();
+    record_.line = line_;
+    return !stopped_;
+}
+
+bool CsvReader::feed(QStringView text) {
+    for (const QChar c : text) {
+        if (stopped_) return false;
+        if (afterCr_) {
+            afterCr_ = false;
+            if (c == QLatin1Char('\n')) continue;
+        }
+        if (quoteInQuoted_) {
+            quoteInQuoted_ = false;
             if (c == QLatin1Char('"')) {
-                if (i + 1 < size && text.at(i + 1) == QLatin1Char('"')) {
-                    cell += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                    wasQuoted = true;
-                }
+                cell_ += c;
+                continue;
+            }
+            quoted_ = false;
+            wasQuoted_ = true;
+        }
+        if (quoted_) {
+            if (c == QLatin1Char('"')) {
+                quoteInQuoted_ = true;
             } else {
-                if (c == QLatin1Char('\n')) ++line;
-                cell += c;
+                if (c == QLatin1Char('\n')) ++line_;
+                cell_ += c;
             }
             continue;
         }
         if (c == QLatin1Char(',')) {
             endCell();
         } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) ++i;
-            ++line;
+            afterCr_ = c == QLatin1Char('\r');
+            ++line_;
             endRecord();
-        } else if (c == QLatin1Char('"') && !wasQuoted && isBlank(cell)) {
-            cell.clear();
-            quoted = true;
-        } else if (!(wasQuoted && isPadding(c))) {
-            cell += c;
+        } else if (c == QLatin1Char('"') && !wasQuoted_ && isBlank(cell_)) {
+            cell_.clear();
+            quoted_ = true;
+        } else if (!(wasQuoted_ && isPadding(c))) {
+            cell_ += c;
         }
     }
-    table.unterminatedQuote = quoted;
-    if (!cell.isEmpty() || !record.cells.isEmpty()) endRecord();
+    return !stopped_;
+}
+
+bool CsvReader::finish() {
+    if (stopped_) return false;
+    if (quoteInQuoted_) {
+        quoteInQuoted_ = false;
+        quoted_ = false;
+        wasQuoted_ = true;
+    }
+    if (!cell_.isEmpty() || !record_.cells.isEmpty()) endRecord();
+    return !stopped_;
+}
+
+CsvTable readCsv(const QString& text) {
+    CsvTable table;
+    CsvReader reader([&table](TableRecord&& record) {
+        table.records << std::move(record);
+        return true;
+    });
+    reader.feed(text);
+    reader.finish();
+    table.unterminatedQuote = reader.unterminatedQuote();
     return table;
 }

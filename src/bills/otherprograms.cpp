@@ -16,8 +16,10 @@ BillReadResult billResultOf(BillFormat format, const RowsRead& read) {
 std::optional<BillReadResult> readOtherProgramFile(const QByteArray& bytes, const BillReadOptions& options) {
     if (looksLikeQif(bytes)) {
         const QifReadResult qif = readQif(bytes, options.dateOrder);
-        BillReadResult result =
-            billResultOf(BillFormat::Qif, qif.ok() ? RowsRead{true, {}, qifBillRows(qif)} : RowsRead::refused(qif.message));
+        BillReadResult result = billResultOf(BillFormat::Qif, qif.ok() ? RowsRead{true, {}, {}} : RowsRead::refused(qif.message));
+        // Rows wanted one by one go from the transactions straight to the sink.
+        if (qif.ok() && options.rowSink) qifBillRows(qif, options.rowSink);
+        else if (qif.ok()) result.rows = qifBillRows(qif);
         if (qif.status == QifReadResult::Status::NeedsDateOrder) result.status = BillReadResult::Status::NeedsDateOrder;
         result.warnings = qif.warnings;
         return result;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringTokenizer>
 
 namespace {
 
@@ -133,7 +134,10 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
         result.message = QCoreApplication::translate("Qif", "这不是 QIF 文件：开头没有 !Type: 或 !Account。");
         return result;
     }
-    const QStringList lines = decode(bytes, result.encoding).split(QLatin1Char('\n'));
+    // Read a line at a time from the text, never split into a list of all its lines; room for
+    // the transactions is kept at once, by the lines that end records, not grown step by step.
+    const QString text = decode(bytes, result.encoding);
+    result.transactions.reserve(text.count(QStringLiteral("\n^")));
 
     QString section;         // the !Type of the lines read now, lower case
     bool inAccount = false;  // inside an !Account block
@@ -144,6 +148,7 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
     DateFields currentDate;
     bool hasDate = false;
     int skippedInvestments = 0;
+    SharedTexts texts;  // payees, memos and categories repeat from record to record: one copy each
     QString categoryName;  // of the !Type:Cat entry read now
     bool incomeCategory = false;
 
@@ -154,8 +159,10 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
         return result;
     };
 
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        QString line = lines.at(index);
+    qsizetype index = -1;
+    for (const QStringView piece : QStringTokenizer(text, u'\n')) {
+        ++index;
+        QString line = piece.toString();
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.trimmed().isEmpty()) continue;
         const int lineNumber = int(index) + 1;
@@ -231,10 +238,13 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
                 if (!readAmount(value, current.amount))
                     return refuse(QCoreApplication::translate("Qif", "第 %1 行的金额“%2”无法读取。").arg(lineNumber).arg(value));
                 break;
-            case 'P': current.payee = value.trimmed(); break;
-            case 'M': current.memo = value.trimmed(); break;
+            case 'P': current.payee = texts.shared(value.trimmed()); break;
+            case 'M': current.memo = texts.shared(value.trimmed()); break;
             case 'N': current.number = value.trimmed(); break;
-            case 'L': takeCategory(value, current.category, current.transferAccount); break;
+            case 'L':
+                takeCategory(value, current.category, current.transferAccount);
+                current.category = texts.shared(current.category);
+                break;
             case 'S': {
                 QifSplit split;
                 takeCategory(value, split.category, split.transferAccount);
@@ -366,8 +376,12 @@ private:
 
 }  // namespace
 
-QList<BillRow> qifBillRows(const QifReadResult& read) {
-    QList<BillRow> rows;
+void qifBillRows(const QifReadResult& read, const BillRowSink& sink) {
+    if (sink.expect) {
+        qsizetype rows = 0;
+        for (const QifTransaction& t : read.transactions) rows += qMax<qsizetype>(1, t.splits.size());
+        sink.expect(rows);
+    }
     ContentKeys keys(QStringLiteral("qif"));
     MirrorFinder mirrors;
     for (const QifTransaction& t : read.transactions) {
@@ -393,8 +407,13 @@ QList<BillRow> qifBillRows(const QifReadResult& read) {
                                QString::number(int(row.nature)), row.counterpart, row.category, row.note};
             if (row.nature == BillRow::Nature::BankMovement) fields << row.bankAccount;
             row.orderNo = keys.next(fields);
-            rows << row;
+            sink.take(std::move(row));
         }
     }
+}
+
+QList<BillRow> qifBillRows(const QifReadResult& read) {
+    QList<BillRow> rows;
+    qifBillRows(read, {[&rows](qsizetype count) { rows.reserve(count); }, [&rows](BillRow&& row) { rows << std::move(row); }});
     return rows;
 }

@@ -77,3 +77,5 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order = QifDateOrder
 // same file read again is recognised.
 // A transaction of amount 0 is an income where the category list marks its category so.
 QList<BillRow> qifBillRows(const QifReadResult& read);
+// The same, each row handed to the sink as it is made.
+void qifBillRows(const QifReadResult& read, const BillRowSink& sink);

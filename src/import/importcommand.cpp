@@ -143,7 +143,8 @@ void printRows(QTextStream& out, const ImportPlan& plan, const Options& options)
     if (options.totalOnly || options.limit) printTotals(out, plan);
 }
 
-int importInto(TConnection& connection, const Options& options, const BillReadResult& read, QTextStream& out, QTextStream& err) {
+int importInto(TConnection& connection, const Options& options, const BillReadResult& read, QList<PlannedRow>&& rows,
+               QTextStream& out, QTextStream& err) {
     BillImporter importer(&connection);
     const QStringList family = importer.familyMembers();
     QString problem;
@@ -154,7 +155,7 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
         return UsageError;
     }
     // As in the window: a ledger that knows nobody yet takes the payees as its people.
-    ImportPlan plan = importer.plan(QFileInfo(options.file).absoluteFilePath(), read, chooser,
+    ImportPlan plan = importer.plan(QFileInfo(options.file).absoluteFilePath(), read.format, std::move(rows), chooser,
                                     options.personFromPayee || family.isEmpty());
     // Who the rows without a person of their own belong to.
     QString person;
@@ -174,24 +175,25 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
             << '\n';
         return UsageError;
     }
-    QStringList suspects;  // their lines
-    for (PlannedRow& row : plan.rows)
-        if (row.decision == ImportDecision::Suspect) {
-            if (options.withSuspects) row.decision = ImportDecision::Import;
-            suspects << QString::number(row.bill.line);
-        }
-    printRows(out, plan, options);
-    out.flush();
     // A suspect is left out only where the user can see it was, and how to bring it in. The
     // first lines are named; the listing marks every one.
     constexpr qsizetype kNamedSuspects = 20;
-    QString named = suspects.mid(0, kNamedSuspects).join(QCoreApplication::translate("ImportCommand", "、"));
-    if (suspects.size() > kNamedSuspects) named += QCoreApplication::translate("ImportCommand", "……");
-    if (!suspects.isEmpty() && !options.withSuspects)
+    qsizetype suspectCount = 0;
+    QStringList suspects;  // the lines named
+    for (PlannedRow& row : plan.rows)
+        if (row.decision == ImportDecision::Suspect) {
+            if (options.withSuspects) row.decision = ImportDecision::Import;
+            if (++suspectCount <= kNamedSuspects) suspects << QString::number(row.bill.line);
+        }
+    printRows(out, plan, options);
+    out.flush();
+    QString named = suspects.join(QCoreApplication::translate("ImportCommand", "、"));
+    if (suspectCount > kNamedSuspects) named += QCoreApplication::translate("ImportCommand", "……");
+    if (suspectCount > 0 && !options.withSuspects)
         err << QCoreApplication::translate("ImportCommand",
                                            "%1 行与手工记录相似（疑似重复），%2：第 %3 行。确认它们不是手工记过的，"
                                            "可以加上 --with-suspects 一并导入。")
-                   .arg(suspects.size())
+                   .arg(suspectCount)
                    .arg(options.dryRun ? QCoreApplication::translate("ImportCommand", "不会导入")
                                        : QCoreApplication::translate("ImportCommand", "没有导入"),
                         named)
@@ -237,6 +239,9 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
     BillReadOptions readOptions;
     if (!options.dateOrder.isNull())
         readOptions.dateOrder = options.dateOrder == QLatin1String("mdy") ? QifDateOrder::MonthFirst : QifDateOrder::DayFirst;
+    // The rows go straight into the rows of the plan, held once, until the ledger is open to decide them.
+    QList<PlannedRow> rows;
+    readOptions.rowSink = plannedRowSink(rows);
     const BillReadResult read = readImportFile(options.file, readOptions, askPassword);
     if (read.status == BillReadResult::Status::NeedsDateOrder) {
         err << QCoreApplication::translate("ImportCommand", "无法导入“%1”：%2").arg(options.file, read.message) << '\n'
@@ -268,7 +273,7 @@ int run(const QStringList& arguments, const QString& databasePath, QTextStream& 
         TConnection connection;
         connection.setDatabasePath(databasePath);
         connection.Open();
-        return importInto(connection, options, read, out, err);
+        return importInto(connection, options, read, std::move(rows), out, err);
     } catch (const EDatabaseError& error) {
         err << QCoreApplication::translate("ImportCommand", "账本“%1”出错，什么也没有导入：%2")
                    .arg(databasePath, error.message())

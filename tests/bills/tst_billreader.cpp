@@ -122,6 +122,25 @@ void TestBillReader::readsEveryLayout() {
     QCOMPARE(first.amount, amount);
     QCOMPARE(first.counterpart, counterpart);
     QCOMPARE(first.orderNo, orderNo);
+
+    // Read through a sink, as the command line reads a large bill: the same rows, told in
+    // advance how many, and none left in the result.
+    QList<BillRow> taken;
+    qsizetype expected = -1;
+    BillReadOptions sinking;
+    sinking.rowSink = {[&](qsizetype rows) { expected = rows; }, [&](BillRow&& row) { taken << std::move(row); }};
+    const BillReadResult sunk = readBill(bytes, sinking);
+    QVERIFY(sunk.ok());
+    QVERIFY(sunk.rows.isEmpty());
+    QCOMPARE(sunk.warnings, result.warnings);
+    QCOMPARE(expected, result.rows.size());
+    QCOMPARE(BillFiles::rowsText(taken), BillFiles::rowsText(result.rows));
+    const auto keysOf = [](const QList<BillRow>& rows) {
+        QStringList keys;
+        for (const BillRow& row : rows) keys << QStringLiteral("%1 %2 %3").arg(row.line).arg(row.time, row.orderNo);
+        return keys;
+    };
+    QCOMPARE(keysOf(taken), keysOf(result.rows));
 }
 
 void TestBillReader::tellsRefundsFromPayments() {
@@ -303,6 +322,8 @@ void TestBillReader::readsCsvQuirks_data() {
     QTest::newRow("padding and a trailing comma") << " a  ,b\t,\n" << "a;b;" << "1";
     QTest::newRow("a line break inside quotes") << "\"x\ny\",1\n\nz,2\n" << "x\ny;1|z;2" << "1,4";
     QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\",2" << "say \"hi\";2" << "1";
+    QTest::newRow("CRLF between records") << "a,1\r\nb,2\r\n\r\nc,3" << "a;1|b;2|c;3" << "1,2,4";
+    QTest::newRow("a closing quote ends the text") << "a,\"b\"" << "a;b" << "1";
 }
 
 void TestBillReader::readsCsvQuirks() {
@@ -318,6 +339,20 @@ void TestBillReader::readsCsvQuirks() {
     }
     QCOMPARE(records.join(QLatin1Char('|')), cells);
     QCOMPARE(starts.join(QLatin1Char(',')), lines);
+
+    // Fed a character at a time, as the blocks of a large file may cut it anywhere, it reads the same.
+    QStringList pieces;
+    QStringList pieceStarts;
+    CsvReader reader([&](TableRecord&& record) {
+        pieces << record.cells.join(QLatin1Char(';'));
+        pieceStarts << QString::number(record.line);
+        return true;
+    });
+    for (const QChar& c : text) reader.feed(QStringView(&c, 1));
+    reader.finish();
+    QCOMPARE(pieces.join(QLatin1Char('|')), cells);
+    QCOMPARE(pieceStarts.join(QLatin1Char(',')), lines);
+    QCOMPARE(reader.unterminatedQuote(), table.unterminatedQuote);
 }
 
 QTEST_GUILESS_MAIN(TestBillReader)

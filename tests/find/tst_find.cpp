@@ -9,10 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
-#include <csignal>
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/application.h"
@@ -30,6 +27,7 @@
 #include "kit/spinedit.h"
 #include "kit/stringgrid.h"
 #include "stats/frmhomepage.h"
+#include "support/memorybudget.h"
 #include "support/scripteddialogs.h"
 #include "support/testdatabase.h"
 #include "support/typing.h"
@@ -72,51 +70,28 @@ struct SpeakingEnglish {
     ~SpeakingEnglish() { QCoreApplication::removeTranslator(&translator); }
 };
 
-// This process's writable private memory (heap included, mapped files not), in bytes.
-qint64 dataSegmentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmData:")) return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
 // Runs the command in a child process, its output into a file, allowed `budget` bytes of memory
 // beyond what a first small search took: a command that holds its matches ends on a failed
 // allocation. Returns the child's exit status (-1: it did not end normally).
 int runFindWithinMemory(const QString& database, const QStringList& arguments, const QString& output, qint64 budget) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // A failed allocation ends the child at once, without the test library's crash report.
-        for (int signal : {SIGABRT, SIGSEGV, SIGBUS}) std::signal(signal, SIG_DFL);
-        QFile file(output);
-        QString errText;
-        QTextStream err(&errText);
-        if (!file.open(QIODevice::WriteOnly)) ::_exit(90);
-        QTextStream out(&file);
-        // The first search loads what every search needs (the engine, the translations).
-        RunFindCommand({"kestrava", "--find", arguments.value(1), "--limit", "1"}, database, out, err);
-        file.resize(0);
-        out.seek(0);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_DATA, &limit);
-        limit.rlim_cur = rlim_t(dataSegmentBytes() + budget);
-        if (::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(91);
-        int status = 0;
-        try {
-            status = RunFindCommand(QStringList{"kestrava"} + arguments, database, out, err);
+    QFile file(output);
+    QString errText;
+    QTextStream err(&errText);
+    QTextStream out(&file);
+    return runWithinMemory(
+        [&] {
+            if (!file.open(QIODevice::WriteOnly)) ::_exit(90);
+            RunFindCommand({"kestrava", "--find", arguments.value(1), "--limit", "1"}, database, out, err);
             out.flush();
-        } catch (const std::bad_alloc&) {
-            ::_exit(92);
-        }
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        qInfo("peak resident memory of the listing: %ld MB", usage.ru_maxrss / 1024);
-        ::_exit(status);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            file.resize(0);
+            out.seek(0);
+        },
+        [&] {
+            const int status = RunFindCommand(QStringList{"kestrava"} + arguments, database, out, err);
+            out.flush();
+            return status;
+        },
+        budget);
 }
 
 // The main window on a fixture ledger, as at start-up; the find view opened by Ctrl+F's command.

@@ -3,6 +3,7 @@
 #include "data/files/instancelock.h"
 #include "import/importcommand.h"
 #include "support/billfiles.h"
+#include "support/memorybudget.h"
 #include "support/testdatabase.h"
 
 using BillFiles::fixture;
@@ -14,6 +15,23 @@ struct Run {
     QString out;
     QString err;
 };
+
+// A made-up wallet bill of short rows, each a payment with an order number of its own; from
+// the row badAmountAt on, the amounts are no numbers.
+QByteArray shortBill(int rows, int badAmountAt = -1) {
+    QByteArray text = QStringLiteral("交易时间,交易分类,交易对方,商品说明,收/支,金额,交易状态,交易订单号,商家订单号,备注\n").toUtf8();
+    text.reserve(rows * 80);
+    for (int i = 0; i < rows; ++i)
+        text += QStringLiteral("2024-%1-%2 12:%3:00,餐饮美食,店%4,饭,支出,%5,交易成功,T%6,,\n")
+                    .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                    .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                    .arg(i % 60, 2, 10, QLatin1Char('0'))
+                    .arg(i % 50)
+                    .arg(badAmountAt >= 0 && i >= badAmountAt ? QStringLiteral("十二") : QString::number(1 + i % 90) + QStringLiteral(".5"))
+                    .arg(i)
+                    .toUtf8();
+    return text;
+}
 
 }  // namespace
 
@@ -39,6 +57,7 @@ private slots:
     void createsTheNamesAMoveNeedsOnlyWhenAsked();
     void onlyPayeesBecomePersons_data();
     void onlyPayeesBecomePersons();
+    void importsALargeBillWithinItsMemory();
 
 private:
     Run run(const QStringList& arguments, const QStringList& passwords = {});
@@ -182,6 +201,8 @@ void TestImportCommand::refusesWhatItCannotRead_data() {
                                          << int(ImportCommand::UsageError) << "--person";
     QTest::newRow("a stranger") << "a.csv" << fixture("alipay-2026.csv") << QStringList{"--person", "王五"}
                                 << int(ImportCommand::UsageError) << "家庭成员中没有“王五”";
+    QTest::newRow("a bad row part way") << "a.csv" << shortBill(30, 20) << QStringList{"--person", "李小满"}
+                                        << int(ImportCommand::UnreadableFile) << "第 22 行的金额“十二”无法读取";
     QTest::newRow("unknown option") << "a.csv" << fixture("alipay-2026.csv") << QStringList{"--fast"}
                                     << int(ImportCommand::UsageError) << "用法";
 }
@@ -341,6 +362,36 @@ void TestImportCommand::onlyPayeesBecomePersons() {
                         "ORDER BY 1)")
                  .toString(),
              persons);
+}
+
+// A large bill is held once, as the rows of its plan, not a second time as read: 200,000 rows
+// held twice need more than 210 MB, held once about 80 to 110.
+void TestImportCommand::importsALargeBillWithinItsMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator reserves memory of its own: measured in the plain build");
+#endif
+    constexpr int rows = 200000;
+    const QString small = write("small.csv", shortBill(10));
+    const QString large = write("large.csv", shortBill(rows));
+    const QString output = files.filePath("listing.txt");
+    const int status = runWithinMemory([&] { run({"--import", small, "--dry-run", "--total-only"}); },
+                                       [&] {
+                                           QFile file(output);
+                                           if (!file.open(QIODevice::WriteOnly)) return 90;
+                                           QTextStream out(&file);
+                                           QString errText;
+                                           QTextStream err(&errText);
+                                           const int code = ImportCommand::run(
+                                               {"kestrava", "--import", large, "--dry-run", "--total-only"}, db->path(), out, err, {});
+                                           out.flush();
+                                           return code;
+                                       },
+                                       qint64(160) << 20);
+    QCOMPARE(status, 0);
+    QFile listing(output);
+    QVERIFY(listing.open(QIODevice::ReadOnly));
+    const QByteArray total = listing.readAll();
+    QVERIFY2(total.startsWith("total\t200000\timport\t200000\tduplicate\t0\tsuspect\t0\tskip\t0\tpayout\t"), total.constData());
 }
 
 QTEST_GUILESS_MAIN(TestImportCommand)

@@ -352,31 +352,43 @@ ItemChooser BillImporter::chooser(BillFormat format) const {
     return chooser;
 }
 
-ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser,
-                              bool personFromPayee) const {
-    ImportPlan plan;
-    plan.file = file;
-    plan.format = read.format;
-    plan.payoutRest = chooser.fallback(ImportLedger::Payout);
-    plan.incomeRest = chooser.fallback(ImportLedger::Income);
-    plan.rows.reserve(read.rows.size());
+namespace {
+
+// What the planner knows of the file's program beyond the chooser.
+struct PlanningContext {
     // A wallet's counterpart is the other party; another program's payee may be the household's own.
-    const bool payeesArePersons = payeesMayBePersons(read.format);
-    const QStringList family = payeesArePersons ? familyMembers() : QStringList();
+    bool payeesArePersons = false;
+    QStringList family;
+    bool personFromPayee = false;
     // Another program's categories are the household's own items: where none of the lists holds
     // one, it is proposed as a new item (the hidden items count as held).
-    const bool householdsOwn = isHouseholdProgramFormat(read.format);
-    const QSet<QString> payoutItems = householdsOwn ? listedNames(connection_, MissingName::Kind::PayoutItem) : QSet<QString>();
-    const QSet<QString> incomeItems = householdsOwn ? listedNames(connection_, MissingName::Kind::IncomeItem) : QSet<QString>();
-    for (const BillRow& bill : read.rows) {
-        PlannedRow row;
-        row.bill = bill;
+    bool householdsOwn = false;
+    QSet<QString> payoutItems;
+    QSet<QString> incomeItems;
+};
+
+// Makes the plan's row of a bill row: its ledger, first decision, person, item and note. The
+// texts that many rows of a bill repeat (notes, what decided an item, why a row is skipped) are
+// kept once and shared by those rows.
+class RowPlanner {
+public:
+    RowPlanner(const ItemChooser& chooser, const PlanningContext& context)
+        : chooser_(chooser),
+          context_(context),
+          neutral_(QCoreApplication::translate("BillImport", "中性交易：自家账户之间的转移")),
+          neverPaid_(QCoreApplication::translate("BillImport", "交易关闭，未付款")),
+          ownRefund_(QCoreApplication::translate("BillImport", "退款，冲减支出")) {}
+
+    // Fills in the row from its bill.
+    void operator()(PlannedRow& row) {
+        const BillRow& bill = row.bill;
         row.amount = bill.amount;
-        if (payeesArePersons) row.renyuan = personOfPayee(bill, family, personFromPayee);
+        if (context_.payeesArePersons)
+            row.renyuan = texts_.shared(personOfPayee(bill, context_.family, context_.personFromPayee));
         // A payee who is the row's person says nothing of the item, nor belongs in the note.
-        row.beizhu = noteOf(bill, row.renyuan.isEmpty());
+        row.beizhu = texts_.shared(noteOf(bill, row.renyuan.isEmpty()));
         // Another program's refund names no payment: it stands as a negative payout of its category.
-        const bool refundOfItsOwn = bill.nature == BillRow::Nature::Refund && householdsOwn;
+        const bool refundOfItsOwn = bill.nature == BillRow::Nature::Refund && context_.householdsOwn;
         switch (refundOfItsOwn ? BillRow::Nature::Payout : bill.nature) {
         case BillRow::Nature::Payout:
         case BillRow::Nature::Income: {
@@ -384,19 +396,27 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
             row.decision = ImportDecision::Import;
             if (refundOfItsOwn) {
                 row.amount = -bill.amount;
-                row.reason = QCoreApplication::translate("BillImport", "退款，冲减支出");
+                row.reason = ownRefund_;
             }
-            BillRow seen = bill;
-            if (!row.renyuan.isEmpty()) seen.counterpart.clear();
-            setItem(row, chooser.decide(seen, row.ledger));
-            if (householdsOwn) takeCategoryAsItem(row, row.ledger == ImportLedger::Income ? incomeItems : payoutItems);
+            ItemChoice choice;
+            if (row.renyuan.isEmpty()) {
+                choice = chooser_.decide(bill, row.ledger);
+            } else {
+                BillRow seen = bill;
+                seen.counterpart.clear();
+                choice = chooser_.decide(seen, row.ledger);
+            }
+            choice.detail = texts_.shared(choice.detail);
+            setItem(row, choice);
+            if (context_.householdsOwn)
+                takeCategoryAsItem(row, row.ledger == ImportLedger::Income ? context_.incomeItems : context_.payoutItems);
             break;
         }
         case BillRow::Nature::Neutral:
-            row.reason = QCoreApplication::translate("BillImport", "中性交易：自家账户之间的转移");
+            row.reason = neutral_;
             break;
         case BillRow::Nature::NeverPaid:
-            row.reason = QCoreApplication::translate("BillImport", "交易关闭，未付款");
+            row.reason = neverPaid_;
             break;
         case BillRow::Nature::Refund:
             row.ledger = ImportLedger::Payout;
@@ -417,25 +437,95 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
             row.beizhu = bill.note.left(200);
             break;
         }
-        plan.rows << row;
     }
+
+private:
+    const ItemChooser& chooser_;
+    const PlanningContext& context_;
+    const QString neutral_;
+    const QString neverPaid_;
+    const QString ownRefund_;
+    SharedTexts texts_;
+};
+
+// A plan of no rows yet, with the items the rest go under.
+ImportPlan emptyPlan(const QString& file, BillFormat format, const ItemChooser& chooser) {
+    ImportPlan plan;
+    plan.file = file;
+    plan.format = format;
+    plan.payoutRest = chooser.fallback(ImportLedger::Payout);
+    plan.incomeRest = chooser.fallback(ImportLedger::Income);
+    return plan;
+}
+
+}  // namespace
+
+BillRowSink plannedRowSink(QList<PlannedRow>& rows) {
+    return {[&rows](qsizetype count) { rows.reserve(rows.size() + count); },
+            [&rows](BillRow&& bill) {
+                PlannedRow row;
+                row.bill = std::move(bill);
+                rows << std::move(row);
+            }};
+}
+
+ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser,
+                              bool personFromPayee) const {
+    QList<PlannedRow> rows;
+    rows.reserve(read.rows.size());
+    for (const BillRow& bill : read.rows) {
+        PlannedRow row;
+        row.bill = bill;
+        rows << std::move(row);
+    }
+    return plan(file, read.format, std::move(rows), chooser, personFromPayee);
+}
+
+ImportPlan BillImporter::plan(const QString& file, BillFormat format, QList<PlannedRow>&& rows, const ItemChooser& chooser,
+                              bool personFromPayee) const {
+    ImportPlan plan = emptyPlan(file, format, chooser);
+    plan.rows = std::move(rows);
+    PlanningContext context;
+    context.payeesArePersons = payeesMayBePersons(format);
+    if (context.payeesArePersons) context.family = familyMembers();
+    context.personFromPayee = personFromPayee;
+    context.householdsOwn = isHouseholdProgramFormat(format);
+    if (context.householdsOwn) {
+        context.payoutItems = listedNames(connection_, MissingName::Kind::PayoutItem);
+        context.incomeItems = listedNames(connection_, MissingName::Kind::IncomeItem);
+    }
+    RowPlanner planRow(chooser, context);
+    for (PlannedRow& row : plan.rows) planRow(row);
+    decideRows(plan);
+    return plan;
+}
+
+void BillImporter::decideRows(ImportPlan& plan) const {
     settleRefunds(plan);
     markDuplicates(plan);
     for (ImportLedger ledger : {ImportLedger::Payout, ImportLedger::Income, ImportLedger::Bank}) markSuspects(plan, ledger);
-    return plan;
 }
 
 // A refund cancels its payment: a full refund takes the pair out, a partial one is booked
 // as a negative payout under the payment's item, so the month comes out as really spent.
 void BillImporter::settleRefunds(ImportPlan& plan) const {
     if (isHouseholdProgramFormat(plan.format)) return;  // their refunds stand alone, as planned
+    // Only the payments some refund of the bill may name are looked up: a large bill of few
+    // refunds keeps no index of all its payments.
+    QSet<QString> namedOrders;
+    QSet<QString> namedMerchants;
+    for (const PlannedRow& row : plan.rows) {
+        if (row.bill.nature != BillRow::Nature::Refund) continue;
+        if (!row.bill.refundOf.isEmpty()) namedOrders.insert(row.bill.refundOf);
+        if (!row.bill.merchantOrderNo.isEmpty()) namedMerchants.insert(row.bill.merchantOrderNo);
+    }
     QHash<QString, int> byOrder;
     QHash<QString, int> byMerchant;
     for (int i = 0; i < plan.rows.size(); ++i) {
         const BillRow& bill = plan.rows.at(i).bill;
         if (bill.nature != BillRow::Nature::Payout) continue;
-        byOrder.insert(bill.orderNo, i);
-        if (!bill.merchantOrderNo.isEmpty()) byMerchant.insert(bill.merchantOrderNo, i);
+        if (namedOrders.contains(bill.orderNo)) byOrder.insert(bill.orderNo, i);
+        if (!bill.merchantOrderNo.isEmpty() && namedMerchants.contains(bill.merchantOrderNo)) byMerchant.insert(bill.merchantOrderNo, i);
     }
     const QString source = billSource(plan.format);
     QHash<int, QList<int>> refundsOf;
@@ -511,13 +601,17 @@ void BillImporter::markDuplicates(ImportPlan& plan) const {
                                                "WHERE r.source = ? AND r.order_no = ?"));
     const QString source = billSource(plan.format);
     QSet<QString> matched;
+    QHash<QString, QString> reasons;  // by the earlier import's time: the rows it explains share one text
     for (PlannedRow& row : plan.rows) {
         if (row.ledger == ImportLedger::None || row.decision == ImportDecision::Skip) continue;
         QSqlQuery& query = find.run({source, row.bill.orderNo});
         if (query.next()) {
             row.decision = ImportDecision::Duplicate;
-            row.reason = QCoreApplication::translate("BillImport", "已于 %1 导入")
-                             .arg(query.value(0).toString());
+            const QString importedAt = query.value(0).toString();
+            auto reason = reasons.find(importedAt);
+            if (reason == reasons.end())
+                reason = reasons.insert(importedAt, QCoreApplication::translate("BillImport", "已于 %1 导入").arg(importedAt));
+            row.reason = *reason;
             matched.insert(row.bill.orderNo);
         }
         query.finish();

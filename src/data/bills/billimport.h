@@ -111,6 +111,10 @@ struct UndoOutcome {
     QStringList changed;    // kept: changed since the import, one line each
 };
 
+// A sink for a bill reader that gathers each row read into rows, as a row of a plan still to be
+// decided; it holds on to rows, which must outlive it.
+BillRowSink plannedRowSink(QList<PlannedRow>& rows);
+
 // How the preview names what decided an item, e.g. "规则：交易对方含“加油”". A row set by hand
 // for its category (basisDetail the category) is told from the row the user set.
 QString itemBasisText(const PlannedRow& row);
@@ -168,11 +172,14 @@ public:
     // In another program's file with payees, a row whose payee is a family member goes under that member;
     // with personFromPayee (人员取自收款人) every row's payee that fits the person column is its
     // person. Other rows keep no person of their own.
-    ImportPlan plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser,
-                    bool personFromPayee = false) const;
     // Where the category of another program's row names no item the lists hold (the chooser
     // gave the rest's item), the row takes the category itself as a new item of its ledger.
-    //
+    ImportPlan plan(const QString& file, const BillReadResult& read, const ItemChooser& chooser,
+                    bool personFromPayee = false) const;
+    // The same for rows gathered by plannedRowSink, their bill alone set: a large bill read so
+    // goes straight into the plan and is never held twice.
+    ImportPlan plan(const QString& file, BillFormat format, QList<PlannedRow>&& rows, const ItemChooser& chooser,
+                    bool personFromPayee = false) const;
     // Stores every row that will be imported, all or nothing, each under its own person or
     // else renyuan; returns the import's id. The names the rows need and the lists lack
     // (findMissingNames) are created in the same transaction where createMissing says so, and
@@ -194,6 +201,7 @@ public:
     void saveProfile(const ColumnProfile& profile);
 
 private:
+    void decideRows(ImportPlan& plan) const;
     void settleRefunds(ImportPlan& plan) const;
     void settleRefundOfEarlierImport(PlannedRow& refund, const QString& source) const;
     void markDuplicates(ImportPlan& plan) const;

@@ -233,5 +233,7 @@ BillReadResult readImportFile(const QString& path, const BillReadOptions& option
     const BillFormat format = book.kind == OtherLedgerKind::MoneyManagerEx  ? BillFormat::MoneyManagerEx
                               : book.kind == OtherLedgerKind::GnuCashSqlite ? BillFormat::GnuCashSqlite
                                                                             : BillFormat::Unknown;
-    return billResultOf(format, {book.ok, book.message, book.rows});
+    BillReadResult result = billResultOf(format, {book.ok, book.message, book.rows});
+    passRowsOn(result, options);
+    return result;
 }
