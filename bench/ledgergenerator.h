@@ -134,9 +134,32 @@ inline GeneratedLedger& generatedOnce(const LedgerShape& shape) {
 
 // The start-up benchmarks' ledger of a size, in a folder that keeps it between runs: N incomes
 // and N payouts with N = 1.003 × size, size / 5 bank movements. Built at the first call.
+// The schema version a kept ledger was built with; 0 where it cannot be read.
+inline int ledgerFileVersion(const QString& path) {
+    const QString name = QUuid::createUuid().toString();
+    int version = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("PRAGMA user_version"), db);
+            if (query.next()) version = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return version;
+}
+
+// A ledger of the size, built once and kept in the folder; one kept from an earlier schema is
+// built anew, so that a start is timed on a ledger of today's version rather than its upgrade.
 inline QString startupLedgerFile(const QString& folder, int size) {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("ledger-%1.db").arg(size));
+    if (QFileInfo::exists(path) && ledgerFileVersion(path) != KestravaSchemaVersion) {
+        std::fprintf(stderr, "the kept ledger of %d records is of an earlier schema: built anew\n", size);
+        QFile::remove(path);
+    }
     if (!QFileInfo::exists(path)) {
         std::fprintf(stderr, "building the ledger of %d records ...\n", size);
         LedgerShape shape;

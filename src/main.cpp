@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     instance.serve([] { BringWindowToFront(MainFm); });
     TAutoBackups backups(database, TMainFm::placementFile());
     TSystemSetFm::setAutomaticBackups(TMainFm::placementFile(), &backups.runner());
-    backups.atStart();
+    WhenLedgerChecked(&backups, [&backups] { backups.atStart(); });
     const int result = QApplication::exec();
     backups.atExit();
     EndKestrava();

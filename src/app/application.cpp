@@ -230,6 +230,13 @@ void ReportStartWhenAsked() {
     if (MainFm && qEnvironmentVariableIsSet("KESTRAVA_REPORT_START")) new StartReport(MainFm);
 }
 
+void WhenLedgerChecked(QObject* context, const std::function<void()>& then) {
+    if (dataFm)
+        dataFm->Connect_Data->whenFileChecked(context, then);
+    else
+        then();
+}
+
 void DestroyWindows() {
     delete SystemSetFm;
     SystemSetFm = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QObject;
 
 #include "common/language.h"
 
@@ -47,6 +50,10 @@ void StartKestrava(const QString& databasePath, bool withSplash = true);
 // "kestrava-start quiet" once, after that, the window has settled (FormShow done) and no
 // progress is reported any more.
 void ReportStartWhenAsked();
+// Calls then once the open ledger's file check has come to its verdict, at once where none is
+// pending. Reading the whole file meanwhile (a backup) would hold up the connection's move into
+// the write-ahead log, and with it the first screen, while the file is in the rollback journal.
+void WhenLedgerChecked(QObject* context, const std::function<void()>& then);
 
 // After the event loop: destroys the windows and the data module, closing the database.
 void EndKestrava();

@@ -430,7 +430,9 @@ void TMainFm::startDatabaseCheck() {
     connect(keptCheck, &TKeptCheck::rebuilt, this, [this](const QString& message) { RzStatusPane2->setCaption(message); });
     const auto start = [connection, keptCheck] {
         connection->startIntegrityCheck();
-        if (connection->Connected()) keptCheck->start();
+        connection->whenFileChecked(keptCheck, [connection, keptCheck] {
+            if (connection->Connected()) keptCheck->start();
+        });
     };
     start();
     connect(connection, &TConnection::connectedChanged, this, [start](bool connected) {

@@ -204,6 +204,30 @@ private slots:
         QCOMPARE(told.count(), 0);
     }
 
+    // Work that reads the whole file (a backup, the comparison of the kept tables) waits for the
+    // check's verdict, by which the file is in the write-ahead log: a long read of a file still
+    // in the rollback journal would hold up the connection's first write, on the window's thread.
+    void longReadsWaitForTheCheck() {
+        TestDatabase db;
+        fill(db, 300);
+        TdataFm* dm = db.openDataModule();
+        QCOMPARE(dm->Connect_Data->fileCheck(), TConnection::FileCheck::Pending);
+        QStringList seen;
+        dm->Connect_Data->whenFileChecked(this, [&] {
+            seen << db.scalar("PRAGMA journal_mode").toString();
+            QCOMPARE(dm->Connect_Data->fileCheck(), TConnection::FileCheck::Passed);
+        });
+        QCoreApplication::processEvents();
+        QVERIFY(seen.isEmpty());
+        dm->Connect_Data->startIntegrityCheck();
+        QTRY_COMPARE(seen, QStringList{"wal"});
+        dm->Connect_Data->whenFileChecked(this, [&] { seen << QStringLiteral("at once"); });
+        QCOMPARE(seen, (QStringList{"wal", "at once"}));
+        saveIncome(dm, 1);  // a later verdict calls nobody twice
+        QCoreApplication::processEvents();
+        QCOMPARE(seen.size(), 2);
+    }
+
     // A check that cannot read the file (another program holds it) is no verdict: the write
     // that waited reports the engine's error, and the next write checks again.
     void checkThatCannotReadTheFileIsMadeAgain() {

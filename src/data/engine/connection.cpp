@@ -515,6 +515,14 @@ void TConnection::startIntegrityCheck() {
     if (fileCheck_ == FileCheck::Pending) integrityCheck().start();
 }
 
+void TConnection::whenFileChecked(QObject* context, const std::function<void()>& then) {
+    if (fileCheck_ != FileCheck::Pending) {
+        then();
+        return;
+    }
+    connect(this, &TConnection::fileCheckSettled, context, then, Qt::SingleShotConnection);
+}
+
 IntegrityCheck::Verdict TConnection::takeCheckVerdict() {
     const IntegrityCheck::Verdict verdict = integrityCheck().wait();
     integrityCheck_.reset();
@@ -524,6 +532,7 @@ IntegrityCheck::Verdict TConnection::takeCheckVerdict() {
         damage_ = damageMessage(verdict.text);
     }
     // A check that could not be made leaves the file Pending: the next write checks again.
+    emit fileCheckSettled();
     return verdict;
 }
 

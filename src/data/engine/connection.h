@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QVariantList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "data/engine/errors.h"
@@ -66,6 +67,11 @@ public:
     // to run; damage it finds is told by damageFound. Without this call the first write
     // starts it and waits for it.
     void startIntegrityCheck();
+    // Calls then (in context) once the file check has come to its verdict, at once where none is
+    // pending. A long read of another handle holds up every write of a file still in the
+    // rollback journal, the first of them this connection's move into the write-ahead log,
+    // which follows the check: such reads wait for it.
+    void whenFileChecked(QObject* context, const std::function<void()>& then);
     // Called by every write before it writes: waits for the page-by-page check of the open
     // file and raises EDatabaseError (the user's explanation and the engine's findings) when
     // the file is damaged, or the engine's error when the check could not be made; the next
@@ -143,6 +149,9 @@ signals:
     // message tells the user what and why). Emitted when the file is opened or closed; a write
     // that finds it tells it in its EFileReplaced instead.
     void logSetAside(const QString& message);
+    // The check of the open file came to its verdict: passed (the file then in the write-ahead
+    // log where it can be), damaged, or not to be had now.
+    void fileCheckSettled();
 
 private:
     friend class TTransaction;
