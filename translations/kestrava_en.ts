@@ -2460,10 +2460,6 @@ The database file keeps its present content. If you need the changes in the log,
         <translation>To import: %1 expenses, %2 yuan in all; %3 income, %4 yuan in all</translation>
     </message>
     <message>
-        <source>账单文件|*.csv;*.xlsx;*.zip|所有文件|*</source>
-        <translation>Bill files|*.csv;*.xlsx;*.zip|All files|*</translation>
-    </message>
-    <message>
         <source>请先在“选项”中输入家庭成员，再选择这份账单属于谁。</source>
         <translation>Enter the family members in Options first, then choose whose bill this is.</translation>
     </message>
@@ -2534,6 +2530,10 @@ Create them and import? “No” creates nothing and imports nothing.</translati
     <message>
         <source>……共 %1 项，导入前会全部列出。</source>
         <translation>… %1 in all, every one listed before the import.</translation>
+    </message>
+    <message>
+        <source>账单文件|*.csv;*.xlsx;*.zip|其他软件的文件|*.qif;*.ofx;*.qfx;*.xhb;*.gnucash;*.mmb|所有文件|*</source>
+        <translation>Bill files|*.csv;*.xlsx;*.zip|Other programs&apos; files|*.qif;*.ofx;*.qfx;*.xhb;*.gnucash;*.mmb|All files|*</translation>
     </message>
 </context>
 <context>

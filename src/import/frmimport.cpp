@@ -210,7 +210,7 @@ void TImportFm::showImports() {
 }
 
 void TImportFm::Btn_BrowseClick() {
-    const QString path = Dialogs::openFile(caption(), file_, tr("账单文件|*.csv;*.xlsx;*.zip|所有文件|*"));
+    const QString path = Dialogs::openFile(caption(), file_, tr("账单文件|*.csv;*.xlsx;*.zip|其他软件的文件|*.qif;*.ofx;*.qfx;*.xhb;*.gnucash;*.mmb|所有文件|*"));
     if (!path.isEmpty()) openFile(path);
 }
 
