@@ -75,6 +75,8 @@ private slots:
     void handTypedRecordMakesASuspect_data();
     void handTypedRecordMakesASuspect();
     void eachHandTypedRecordExplainsTheClosestRow();
+    void planInsideATransactionReadsItsWrites();
+    void planLeavesTheFileFreeForWriters();
     void undoRemovesExactlyTheUnchangedRecords();
     void undoneImportComesBackFromTheTrash_data();
     void undoneImportComesBackFromTheTrash();
@@ -318,6 +320,31 @@ void TestBillImport::eachHandTypedRecordExplainsTheClosestRow() {
     // Two hand-typed lunches a day apart explain two rows, each its own.
     db->addPayout("2024-05-12", QStringLiteral("李小满"), QStringLiteral("餐饮"), 50.0, QStringLiteral("午饭"));
     QCOMPARE(decisions(importer->plan("lunches", bill, importer->chooser())), QStringLiteral("SSI"));
+}
+
+// Planning reads in a transaction of its own, unless one is open: then it reads in that one,
+// sees what it has written so far, and leaves it open for the caller to commit.
+void TestBillImport::planInsideATransactionReadsItsWrites() {
+    TTransaction transaction(connection.get());
+    ExecuteStatement(connection.get(), QStringLiteral("INSERT INTO payout (riqi, renyuan, xiangmu, jine, beizhu) VALUES (?, ?, ?, ?, ?)"),
+                     {QStringLiteral("2024-03-02"), QStringLiteral("李小满"), QStringLiteral("餐饮"), 36.0, QStringLiteral("面馆")});
+    QCOMPARE(decisions(plan("alipay-2024.csv")), QStringLiteral("S--II---II"));
+    QVERIFY(connection->InTransaction());
+    transaction.commit();
+    QVERIFY(!connection->InTransaction());
+    QCOMPARE(count("payout"), 1);
+}
+
+// The read lock planning takes ends with it: in the rollback journal another handle's write,
+// which must wait until no one reads, goes through afterwards.
+void TestBillImport::planLeavesTheFileFreeForWriters() {
+    QCOMPARE(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    db->addPayout(QStringLiteral("2024-03-02"), QStringLiteral("李小满"), QStringLiteral("餐饮"), 36.0);
+    QCOMPARE(decisions(plan("alipay-2024.csv")), QStringLiteral("S--II---II"));
+    QVERIFY(!connection->InTransaction());
+    // Fails, once its busy timeout is over, where a read lock was left behind.
+    db->addPayout(QStringLiteral("2024-03-05"), QStringLiteral("李小满"), QStringLiteral("餐饮"), 12.0);
+    QCOMPARE(count("payout"), 2);
 }
 
 void TestBillImport::undoRemovesExactlyTheUnchangedRecords() {

@@ -483,6 +483,8 @@ ImportPlan BillImporter::plan(const QString& file, const BillReadResult& read, c
 
 ImportPlan BillImporter::plan(const QString& file, BillFormat format, QList<PlannedRow>&& rows, const ItemChooser& chooser,
                               bool personFromPayee) const {
+    // One read per row and ledger below: one read lock for all of them.
+    TReadTransaction reads(connection_);
     ImportPlan plan = emptyPlan(file, format, chooser);
     plan.rows = std::move(rows);
     PlanningContext context;

@@ -604,3 +604,19 @@ void TTransaction::commit() {
     open_ = false;
     --connection_->transactionDepth_;
 }
+
+TReadTransaction::TReadTransaction(TConnection* connection) : connection_(connection) {
+    if (connection_->InTransaction()) return;
+    QSqlDatabase db = connection_->database();
+    if (!db.transaction()) throw connection_->engineError(db.lastError());
+    open_ = true;
+    ++connection_->transactionDepth_;
+}
+
+TReadTransaction::~TReadTransaction() {
+    if (!open_) return;
+    --connection_->transactionDepth_;
+    // Nothing was written: ending it only lets go of the read lock.
+    QSqlDatabase db = connection_->database();
+    if (!db.commit()) db.rollback();
+}

@@ -124,7 +124,8 @@ public:
     QSqlDatabase database() const;
     // The read-only connection of our own; null while disconnected.
     sqlite3* readHandle() const { return readHandle_ ? readHandle_->get() : nullptr; }
-    // A transaction is open on Qt's connection: its writes are not yet visible to others.
+    // A transaction is open on Qt's connection (a write's, or a run of reads'): what it
+    // writes is not yet visible to others.
     bool InTransaction() const { return transactionDepth_ > 0; }
 
     // An engine error as the user is shown it: a sentence in Chinese saying what happened
@@ -155,6 +156,7 @@ signals:
 
 private:
     friend class TTransaction;
+    friend class TReadTransaction;
     void connectToFile();
     QString closeFile();
     void leaveWriteAheadLog();
@@ -227,6 +229,26 @@ public:
     void commit();
     TTransaction(const TTransaction&) = delete;
     TTransaction& operator=(const TTransaction&) = delete;
+
+private:
+    TConnection* connection_;
+    bool open_ = false;
+};
+
+// Runs the reads made on Qt's connection while it lives in one read transaction. Outside a
+// transaction every statement takes the file's read lock and lets it go again, with the look
+// at the file (and, in the rollback journal, for a journal beside it) that comes with taking
+// it; a run of many small reads, one per row of a bill, pays that once here instead. The lock
+// is taken by the first read and let go on destruction, so it holds up the writes of other
+// handles no longer than the reads themselves: keep it around reads made back to back, never
+// around a wait for the user. Where a transaction is open already it begins nothing: the reads
+// are that transaction's and see what it has written.
+class TReadTransaction {
+public:
+    explicit TReadTransaction(TConnection* connection);
+    ~TReadTransaction();
+    TReadTransaction(const TReadTransaction&) = delete;
+    TReadTransaction& operator=(const TReadTransaction&) = delete;
 
 private:
     TConnection* connection_;
