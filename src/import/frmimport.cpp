@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTableView>
 
 #include "common/budgetnotice.h"
 #include "data/bills/missingnames.h"
@@ -154,8 +155,28 @@ void TImportFm::planRows(KeepEdits keep) {
     chooser_->setFallback(ImportLedger::Income, ui->Cmb_IncomeRest->currentText());
     plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_, ui->Chk_PersonFromPayee->isChecked());
     model_->setPlan(&plan_, &*chooser_, keep == KeepEdits::Yes);
-    ui->Grid_Preview->resizeColumnsToContents();
+    fitPreviewColumns();
     showTotals();
+}
+
+// The grid fits a column to the rows about those in sight only. Further down a long file the
+// rows differ (line numbers of more digits, the accounts of bank movements), so rows spread
+// over the whole file are measured too: a few hundred, whatever the file's size.
+void TImportFm::fitPreviewColumns() {
+    QTableView* grid = ui->Grid_Preview;
+    grid->resizeColumnsToContents();
+    constexpr int kSpread = 200;
+    const int rows = model_->rowCount();
+    if (rows <= kSpread) return;
+    const int gridLine = grid->showGrid() ? 1 : 0;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        int width = grid->columnWidth(column);
+        for (int i = 0; i <= kSpread; ++i) {
+            const int row = int(qint64(rows - 1) * i / kSpread);
+            width = qMax(width, grid->sizeHintForIndex(model_->index(row, column)).width() + gridLine);
+        }
+        grid->setColumnWidth(column, width);
+    }
 }
 
 void TImportFm::showTotals() {

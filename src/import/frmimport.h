@@ -44,6 +44,7 @@ private:
     BillReadResult readWithPassword(const QString& path);
     enum class KeepEdits { No, Yes };
     void planRows(KeepEdits keep);
+    void fitPreviewColumns();
     void showTotals();
     void showMissingNames();
     void showImports();

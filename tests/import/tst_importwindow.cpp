@@ -41,6 +41,7 @@ private slots:
     void offersTheNamesAMoveNeedsInOneQuestion_data();
     void offersTheNamesAMoveNeedsInOneQuestion();
     void aLedgerWithoutFamilyTakesThePayeesAsPersons();
+    void columnsFitRowsFarDownALongFile();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -441,6 +442,25 @@ void TestImportWindow::aLedgerWithoutFamilyTakesThePayeesAsPersons() {
     QCOMPARE(dialogs->last().text, QStringLiteral("已导入 1 条记录。"));
     QCOMPARE(db->scalar("SELECT renyuan FROM payout").toString(), QStringLiteral("小明"));
     QCOMPARE(control<QComboBox>("Cmb_Person")->currentText(), QStringLiteral("小明"));
+}
+
+// The grid in sight sizes its columns by the rows near the top: the last rows of a long file,
+// with more digits to their line and a bank account for a category, must fit as well.
+void TestImportWindow::columnsFitRowsFarDownALongFile() {
+    QByteArray file = "!Type:Cash\n";
+    for (int i = 0; i < 3000; ++i) file += "D2024-03-02\nT-10\nL餐饮\n^\n";
+    file += "D2024-03-03\nT-20\nL[招商银行信用卡还款账户]\n^\n";
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->openFile(write("years.qif", file));
+    const auto* grid = control<QTableView>("Grid_Preview");
+    const int last = window->previewModel()->rowCount() - 1;
+    QCOMPARE(cell(last, ImportPreviewModel::Line), QStringLiteral("12002"));
+    for (int column : {int(ImportPreviewModel::Line), int(ImportPreviewModel::Category)}) {
+        const int needed = grid->fontMetrics().horizontalAdvance(cell(last, column));
+        QVERIFY2(grid->columnWidth(column) > needed,
+                 qPrintable(QStringLiteral("column %1: %2 for %3").arg(column).arg(grid->columnWidth(column)).arg(needed)));
+    }
 }
 
 QTEST_MAIN(TestImportWindow)
