@@ -42,6 +42,7 @@ private slots:
     void offersTheNamesAMoveNeedsInOneQuestion();
     void aLedgerWithoutFamilyTakesThePayeesAsPersons();
     void columnsFitRowsFarDownALongFile();
+    void aRowMovesToAnItemTheImportCreates();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -461,6 +462,25 @@ void TestImportWindow::columnsFitRowsFarDownALongFile() {
         QVERIFY2(grid->columnWidth(column) > needed,
                  qPrintable(QStringLiteral("column %1: %2 for %3").arg(column).arg(grid->columnWidth(column)).arg(needed)));
     }
+}
+
+// A ledger new to the household lists no items: the categories the import would create are
+// what a row can be moved to, and one that no row needs any more is not created.
+void TestImportWindow::aRowMovesToAnItemTheImportCreates() {
+    db->exec("DELETE FROM Payout_Option");
+    window = std::make_unique<TImportFm>(connection.get());
+    window->openFile(write("moved.qif", "!Type:Cash\nD2024-03-02\nT-10\nL餐饮:午饭\n^\nD2024-03-03\nT-20\nL餐饮:晚饭\n^\n"));
+    ImportPreviewModel* model = window->previewModel();
+    const QModelIndex dinner = model->index(1, ImportPreviewModel::Item);
+    QCOMPARE(dinner.data(ImportPreviewModel::ChoicesRole).toStringList(), (QStringList{"餐饮:午饭", "餐饮:晚饭"}));
+    QVERIFY(!model->setData(dinner, QStringLiteral("宵夜"), Qt::EditRole));
+    QVERIFY(model->setData(dinner, QStringLiteral("餐饮:午饭"), Qt::EditRole));
+    QCOMPARE(control<QLabel>("Lbl_Missing")->text(), QStringLiteral("将新建：支出项目“餐饮:午饭”（2 笔）"));
+    dialogs->answerNext(Dialogs::Answer::Yes);
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(dialogs->last().text, QStringLiteral("已导入 2 条记录。"));
+    QCOMPARE(db->scalar("SELECT group_concat(xiangmu) FROM Payout_Option").toString(), QStringLiteral("餐饮:午饭"));
+    QCOMPARE(db->scalar("SELECT count(*) FROM payout WHERE xiangmu = '餐饮:午饭'").toInt(), 2);
 }
 
 QTEST_MAIN(TestImportWindow)
