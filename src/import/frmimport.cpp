@@ -199,17 +199,27 @@ void TImportFm::showTotals() {
 }
 
 // The line under the preview names what 导入 would create. Years of another program's records
-// may need dozens of names: the line names the first and keeps the preview in sight, the
-// tooltip and the question on 导入 list them all.
+// may need dozens of names: the line names the first and counts them by kind, keeping the
+// preview in sight; the tooltip lists them all.
 void TImportFm::showMissingNames() {
     constexpr qsizetype kNamedOnTheLine = 6;
     const MissingNames missing = findMissingNames(importer_.connection(), plan_);
     const QString all = missingNamesText(missing);
     QString line = missing.isEmpty() ? QString() : tr("将新建：%1").arg(missingNamesText(missing.mid(0, kNamedOnTheLine)));
-    if (missing.size() > kNamedOnTheLine) line += tr("……共 %1 项，导入前会全部列出。").arg(missing.size());
+    if (missing.size() > kNamedOnTheLine) line += tr("……共 %1 项（%2）").arg(missing.size()).arg(missingKindsText(missing));
     ui->Lbl_Missing->setText(line);
     ui->Lbl_Missing->setToolTip(all);
     ui->Lbl_Missing->setVisible(!missing.isEmpty());
+}
+
+// The question before names are created. A book of years may need hundreds: the question
+// names the first and counts them all by kind, so that it stays on the screen with its buttons.
+QString TImportFm::creationQuestion(const MissingNames& missing) {
+    constexpr qsizetype kNamedInQuestion = 40;
+    QString names = missingNamesText(missing.mid(0, kNamedInQuestion));
+    if (missing.size() > kNamedInQuestion)
+        names += tr("……共 %1 项（%2）").arg(missing.size()).arg(missingKindsText(missing));
+    return tr("导入这些记录要先新建：%1。\n新建它们并导入吗？选“否”什么也不新建，也不导入。").arg(names);
 }
 
 void TImportFm::showImports() {
@@ -243,10 +253,7 @@ void TImportFm::Btn_ImportClick() {
     }
     // What the rows need and the lists lack is created with them, once the user has read the list.
     const MissingNames missing = findMissingNames(importer_.connection(), plan_);
-    if (!missing.isEmpty() &&
-        Dialogs::question(caption(), tr("导入这些记录要先新建：%1。\n新建它们并导入吗？选“否”什么也不新建，也不导入。")
-                                         .arg(missingNamesText(missing)),
-                          Dialogs::Answer::Yes) != Dialogs::Answer::Yes)
+    if (!missing.isEmpty() && Dialogs::question(caption(), creationQuestion(missing), Dialogs::Answer::Yes) != Dialogs::Answer::Yes)
         return;
     const int count = plan_.willImportCount();
     {

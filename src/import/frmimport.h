@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "data/bills/billimport.h"
+#include "data/bills/missingnames.h"
 
 class ChoiceDelegate;
 class ImportPreviewModel;
@@ -47,6 +48,7 @@ private:
     void fitPreviewColumns();
     void showTotals();
     void showMissingNames();
+    static QString creationQuestion(const MissingNames& missing);
     void showImports();
     void clearPreview(const QString& formatText);
 

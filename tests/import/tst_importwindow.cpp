@@ -43,6 +43,7 @@ private slots:
     void aLedgerWithoutFamilyTakesThePayeesAsPersons();
     void columnsFitRowsFarDownALongFile();
     void aRowMovesToAnItemTheImportCreates();
+    void aLongListOfNewNamesIsCountedInTheQuestion();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -481,6 +482,24 @@ void TestImportWindow::aRowMovesToAnItemTheImportCreates() {
     QCOMPARE(dialogs->last().text, QStringLiteral("已导入 2 条记录。"));
     QCOMPARE(db->scalar("SELECT group_concat(xiangmu) FROM Payout_Option").toString(), QStringLiteral("餐饮:午饭"));
     QCOMPARE(db->scalar("SELECT count(*) FROM payout WHERE xiangmu = '餐饮:午饭'").toInt(), 2);
+}
+
+// Years of a book may need hundreds of new items: the question names the first and counts
+// every kind, a box that stays on the screen, and 是 still creates them all.
+void TestImportWindow::aLongListOfNewNamesIsCountedInTheQuestion() {
+    QByteArray file = "!Type:Cash\n";
+    for (int i = 0; i < 300; ++i) file += QStringLiteral("D2024-03-02\nT-1\nP小明\nL开销:分类%1\n^\n").arg(i, 3, 10, QLatin1Char('0')).toUtf8();
+    control<QCheckBox>("Chk_PersonFromPayee")->setChecked(true);
+    window->openFile(write("years.qif", file));
+    QVERIFY(control<QLabel>("Lbl_Missing")->text().endsWith(QStringLiteral("……共 301 项（支出项目 300 个、家庭成员 1 个）")));
+    dialogs->answerNext(Dialogs::Answer::Yes);
+    control<QPushButton>("Btn_Import")->click();
+    const QString question = dialogs->calls.first().text;
+    QVERIFY2(question.size() < 1500, qPrintable(question));
+    QVERIFY(question.contains(QStringLiteral("支出项目“开销:分类039”（1 笔）……共 301 项（支出项目 300 个、家庭成员 1 个）。")));
+    QVERIFY(!question.contains(QStringLiteral("分类040")));
+    QCOMPARE(dialogs->last().text, QStringLiteral("已导入 300 条记录。"));
+    QCOMPARE(db->scalar("SELECT count(*) FROM Payout_Option WHERE xiangmu LIKE '开销:分类%'").toInt(), 300);
 }
 
 QTEST_MAIN(TestImportWindow)
