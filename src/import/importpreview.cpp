@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QSet>
 
 #include "data/engine/numbers.h"
 
@@ -56,11 +57,13 @@ void ImportPreviewModel::setDefaultPerson(const QString& renyuan) {
 void ImportPreviewModel::collectNewItems() {
     newItems_.clear();
     if (!plan_ || !chooser_) return;
+    QHash<ImportLedger, QSet<QString>> seen;  // each name looked up once, however many rows take it
     for (const PlannedRow& row : plan_->rows) {
         if (!row.canImport() || row.ledger == ImportLedger::Bank || row.xiangmu.isEmpty()) continue;
-        if (chooser_->hasItem(row.ledger, row.xiangmu)) continue;
-        QStringList& items = newItems_[row.ledger];
-        if (!items.contains(row.xiangmu)) items << row.xiangmu;
+        QSet<QString>& names = seen[row.ledger];
+        if (names.contains(row.xiangmu)) continue;
+        names.insert(row.xiangmu);
+        if (!chooser_->hasItem(row.ledger, row.xiangmu)) newItems_[row.ledger] << row.xiangmu;
     }
 }
 
