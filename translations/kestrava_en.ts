@@ -945,6 +945,10 @@ The database file keeps its present content. If you need the changes in the log,
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>%1 %2 个</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Numbers</name>
@@ -2528,12 +2532,12 @@ These %1 records were changed after the import and are kept:
 Create them and import? “No” creates nothing and imports nothing.</translation>
     </message>
     <message>
-        <source>……共 %1 项，导入前会全部列出。</source>
-        <translation>… %1 in all, every one listed before the import.</translation>
-    </message>
-    <message>
         <source>账单文件|*.csv;*.xlsx;*.zip|其他软件的文件|*.qif;*.ofx;*.qfx;*.xhb;*.gnucash;*.mmb|所有文件|*</source>
         <translation>Bill files|*.csv;*.xlsx;*.zip|Other programs&apos; files|*.qif;*.ofx;*.qfx;*.xhb;*.gnucash;*.mmb|All files|*</translation>
+    </message>
+    <message>
+        <source>……共 %1 项（%2）</source>
+        <translation>… %1 in all (%2)</translation>
     </message>
 </context>
 <context>

@@ -106,7 +106,7 @@ struct PendingDate {
     DateFields fields;
 };
 
-void takeCategory(const QString& value, QString& category, QString& transferAccount) {
+void takeCategory(const QString& value, const QifReadResult& read, QString& category, QString& transferAccount) {
     const QString text = value.trimmed();
     // "[Account]" or "[Account]/Class": a transfer; "Category/Class": the class is dropped.
     if (text.startsWith(QLatin1Char('['))) {
@@ -114,8 +114,10 @@ void takeCategory(const QString& value, QString& category, QString& transferAcco
         transferAccount = text.mid(1, end < 0 ? -1 : end - 1).trimmed();
         return;
     }
+    // A category whose own name holds a slash ("水/电") is one the file's list names whole.
     const qsizetype slash = text.indexOf(QLatin1Char('/'));
-    category = (slash < 0 ? text : text.left(slash)).trimmed();
+    const bool listed = read.incomeCategories.contains(text) || read.expenseCategories.contains(text);
+    category = (slash < 0 || listed ? text : text.left(slash)).trimmed();
 }
 
 }  // namespace
@@ -242,12 +244,12 @@ QifReadResult readQif(const QByteArray& bytes, QifDateOrder order) {
             case 'M': current.memo = texts.shared(value.trimmed()); break;
             case 'N': current.number = value.trimmed(); break;
             case 'L':
-                takeCategory(value, current.category, current.transferAccount);
+                takeCategory(value, result, current.category, current.transferAccount);
                 current.category = texts.shared(current.category);
                 break;
             case 'S': {
                 QifSplit split;
-                takeCategory(value, split.category, split.transferAccount);
+                takeCategory(value, result, split.category, split.transferAccount);
                 current.splits.append(split);
                 break;
             }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTableView>
 
 #include "common/budgetnotice.h"
 #include "data/bills/missingnames.h"
@@ -154,8 +155,28 @@ void TImportFm::planRows(KeepEdits keep) {
     chooser_->setFallback(ImportLedger::Income, ui->Cmb_IncomeRest->currentText());
     plan_ = importer_.plan(QFileInfo(file_).absoluteFilePath(), read_, *chooser_, ui->Chk_PersonFromPayee->isChecked());
     model_->setPlan(&plan_, &*chooser_, keep == KeepEdits::Yes);
-    ui->Grid_Preview->resizeColumnsToContents();
+    fitPreviewColumns();
     showTotals();
+}
+
+// The grid fits a column to the rows about those in sight only. Further down a long file the
+// rows differ (line numbers of more digits, the accounts of bank movements), so rows spread
+// over the whole file are measured too: a few hundred, whatever the file's size.
+void TImportFm::fitPreviewColumns() {
+    QTableView* grid = ui->Grid_Preview;
+    grid->resizeColumnsToContents();
+    constexpr int kSpread = 200;
+    const int rows = model_->rowCount();
+    if (rows <= kSpread) return;
+    const int gridLine = grid->showGrid() ? 1 : 0;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        int width = grid->columnWidth(column);
+        for (int i = 0; i <= kSpread; ++i) {
+            const int row = int(qint64(rows - 1) * i / kSpread);
+            width = qMax(width, grid->sizeHintForIndex(model_->index(row, column)).width() + gridLine);
+        }
+        grid->setColumnWidth(column, width);
+    }
 }
 
 void TImportFm::showTotals() {
@@ -178,17 +199,27 @@ void TImportFm::showTotals() {
 }
 
 // The line under the preview names what 导入 would create. Years of another program's records
-// may need dozens of names: the line names the first and keeps the preview in sight, the
-// tooltip and the question on 导入 list them all.
+// may need dozens of names: the line names the first and counts them by kind, keeping the
+// preview in sight; the tooltip lists them all.
 void TImportFm::showMissingNames() {
     constexpr qsizetype kNamedOnTheLine = 6;
     const MissingNames missing = findMissingNames(importer_.connection(), plan_);
     const QString all = missingNamesText(missing);
     QString line = missing.isEmpty() ? QString() : tr("将新建：%1").arg(missingNamesText(missing.mid(0, kNamedOnTheLine)));
-    if (missing.size() > kNamedOnTheLine) line += tr("……共 %1 项，导入前会全部列出。").arg(missing.size());
+    if (missing.size() > kNamedOnTheLine) line += tr("……共 %1 项（%2）").arg(missing.size()).arg(missingKindsText(missing));
     ui->Lbl_Missing->setText(line);
     ui->Lbl_Missing->setToolTip(all);
     ui->Lbl_Missing->setVisible(!missing.isEmpty());
+}
+
+// The question before names are created. A book of years may need hundreds: the question
+// names the first and counts them all by kind, so that it stays on the screen with its buttons.
+QString TImportFm::creationQuestion(const MissingNames& missing) {
+    constexpr qsizetype kNamedInQuestion = 40;
+    QString names = missingNamesText(missing.mid(0, kNamedInQuestion));
+    if (missing.size() > kNamedInQuestion)
+        names += tr("……共 %1 项（%2）").arg(missing.size()).arg(missingKindsText(missing));
+    return tr("导入这些记录要先新建：%1。\n新建它们并导入吗？选“否”什么也不新建，也不导入。").arg(names);
 }
 
 void TImportFm::showImports() {
@@ -222,10 +253,7 @@ void TImportFm::Btn_ImportClick() {
     }
     // What the rows need and the lists lack is created with them, once the user has read the list.
     const MissingNames missing = findMissingNames(importer_.connection(), plan_);
-    if (!missing.isEmpty() &&
-        Dialogs::question(caption(), tr("导入这些记录要先新建：%1。\n新建它们并导入吗？选“否”什么也不新建，也不导入。")
-                                         .arg(missingNamesText(missing)),
-                          Dialogs::Answer::Yes) != Dialogs::Answer::Yes)
+    if (!missing.isEmpty() && Dialogs::question(caption(), creationQuestion(missing), Dialogs::Answer::Yes) != Dialogs::Answer::Yes)
         return;
     const int count = plan_.willImportCount();
     {

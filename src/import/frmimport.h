@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "data/bills/billimport.h"
+#include "data/bills/missingnames.h"
 
 class ChoiceDelegate;
 class ImportPreviewModel;
@@ -44,8 +45,10 @@ private:
     BillReadResult readWithPassword(const QString& path);
     enum class KeepEdits { No, Yes };
     void planRows(KeepEdits keep);
+    void fitPreviewColumns();
     void showTotals();
     void showMissingNames();
+    static QString creationQuestion(const MissingNames& missing);
     void showImports();
     void clearPreview(const QString& formatText);
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QSet>
 
 #include "data/engine/numbers.h"
 
@@ -41,6 +42,7 @@ void ImportPreviewModel::setPlan(ImportPlan* plan, const ItemChooser* chooser, b
     }
     if (plan_)
         for (const PlannedRow& row : plan_->rows) planned_ << row.decision;
+    collectNewItems();
     applyEdits();
     endResetModel();
 }
@@ -50,19 +52,43 @@ void ImportPreviewModel::setDefaultPerson(const QString& renyuan) {
     if (rowCount() > 0) emit dataChanged(index(0, Person), index(rowCount() - 1, Person));
 }
 
+// Another program's categories that name no item become items of their own when imported: a
+// ledger new to the household has no others, so a row may be moved to one of them by hand.
+void ImportPreviewModel::collectNewItems() {
+    newItems_.clear();
+    if (!plan_ || !chooser_) return;
+    QHash<ImportLedger, QSet<QString>> seen;  // each name looked up once, however many rows take it
+    for (const PlannedRow& row : plan_->rows) {
+        if (!row.canImport() || row.ledger == ImportLedger::Bank || row.xiangmu.isEmpty()) continue;
+        QSet<QString>& names = seen[row.ledger];
+        if (names.contains(row.xiangmu)) continue;
+        names.insert(row.xiangmu);
+        if (!chooser_->hasItem(row.ledger, row.xiangmu)) newItems_[row.ledger] << row.xiangmu;
+    }
+}
+
+QStringList ImportPreviewModel::itemChoices(ImportLedger ledger) const {
+    QStringList items = chooser_ ? chooser_->items(ledger) : QStringList();
+    return items + newItems_.value(ledger);
+}
+
+bool ImportPreviewModel::offersItem(ImportLedger ledger, const QString& item) const {
+    return (chooser_ && chooser_->hasItem(ledger, item)) || newItems_.value(ledger).contains(item);
+}
+
 void ImportPreviewModel::applyEdits() {
     for (auto edit = edits_.cbegin(); edit != edits_.cend(); ++edit) {
         if (edit.key() >= plan_->rows.size()) continue;
         PlannedRow& row = plan_->rows[edit.key()];
         if (!row.canImport()) continue;  // stored meanwhile, or no longer a ledger's
         if (edit->included) include(edit.key(), *edit->included);
-        if (edit->item && chooser_ && chooser_->hasItem(row.ledger, *edit->item)) setByHand(row, *edit->item);
+        if (edit->item && offersItem(row.ledger, *edit->item)) setByHand(row, *edit->item);
     }
     for (auto follower = followers_.cbegin(); follower != followers_.cend(); ++follower) {
         if (follower.key() >= plan_->rows.size()) continue;
         PlannedRow& row = plan_->rows[follower.key()];
         const std::optional<QString> item = edits_.value(follower.value()).item;
-        if (item && followsCategory(row) && chooser_ && chooser_->hasItem(row.ledger, *item)) followByHand(row, *item);
+        if (item && followsCategory(row) && offersItem(row.ledger, *item)) followByHand(row, *item);
     }
 }
 
@@ -150,7 +176,7 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
         return {};
     case ChoicesRole:
         if (index.column() == Decision) return decisionChoices(index.row());
-        if (index.column() == Item && chooser_ && row.ledger != ImportLedger::Bank) return chooser_->items(row.ledger);
+        if (index.column() == Item && row.ledger != ImportLedger::Bank) return itemChoices(row.ledger);
         return {};
     }
     return {};
@@ -178,7 +204,7 @@ bool ImportPreviewModel::setData(const QModelIndex& index, const QVariant& value
         include(index.row(), included);
         edits_[index.row()].included = included;
     } else {
-        if (!chooser_ || !chooser_->hasItem(row.ledger, text)) return false;
+        if (!offersItem(row.ledger, text)) return false;
         setByHand(row, text);
         edits_[index.row()].item = text;
         if (spreadByCategory(index.row())) {

@@ -48,12 +48,17 @@ private:
     void include(int row, bool included);
     bool spreadByCategory(int origin);
     void applyEdits();
+    void collectNewItems();
+    QStringList itemChoices(ImportLedger ledger) const;
+    bool offersItem(ImportLedger ledger, const QString& item) const;
 
     ImportPlan* plan_ = nullptr;
     const ItemChooser* chooser_ = nullptr;
     QList<ImportDecision> planned_;  // what the rules decided, before the user's edits
     QHash<int, Edit> edits_;         // by row
     QHash<int, int> followers_;      // a row of a category -> the row whose hand choice it took
+    // The items the plan's rows would create, per ledger, in the order of their first row.
+    QHash<ImportLedger, QStringList> newItems_;
     QString defaultPerson_;
 };
 

@@ -59,6 +59,11 @@ void TstQif::readsTransactions_data() {
     QTest::newRow("year first, class dropped, card account")
         << QByteArray("!Account\nN招行信用卡\nTCCard\n^\n!Type:CCard\nD2024-02-29\nT-88\nL交通/出差\n^\n")
         << int(QifDateOrder::Automatic) << QStringList{"招行信用卡|2024-02-29|-88||交通||"};
+    QTest::newRow("a listed category with a slash in its name")
+        << QByteArray("!Type:Cat\nN水/电\nE\n^\n!Type:Cash\nD2024-03-01\nT-120\nL水/电\n^\n"
+                      "D2024-03-02\nT-30\nS水/电\n$-20\nS交通/出差\n$-10\n^\n")
+        << int(QifDateOrder::Automatic)
+        << QStringList{"Cash|2024-03-01|-120||水/电||", "Cash|2024-03-02|-30||||", "  split|水/电|||-20", "  split|交通|||-10"};
     QTest::newRow("apostrophe years, spaces")
         << QByteArray("!Type:Cash\nD 1/15' 4\nT-5\n^\nD12/ 1'24\nT-6\n^\n") << int(QifDateOrder::Automatic)
         << QStringList{"Cash|2004-01-15|-5||||", "Cash|2024-12-01|-6||||"};

@@ -304,14 +304,14 @@ QStringList homeFiguresOf(TConnection* connection, const QStringList& persons, c
 
 // Kestrava → QIF → Kestrava into an empty ledger (no items, family or accounts): every dated
 // record comes back, bank movements included, under its person, item and card, and the home
-// page shows the same figures. A note keeps its text on one line.
+// page shows the same figures. A note keeps its text on one line, an item its slash.
 void TstExport::roundTripThroughQifGivesTheSameLedger() {
     TestDatabase from;
     from.addFamily("欧阳\"小明\"");
     from.addFamily("李四");
     from.addIncomeItem("工资");
     from.addIncomeItem("奖金");
-    for (const char* item : {"餐饮", "服装", "旧\"款\""}) from.addPayoutItem(QString::fromUtf8(item));
+    for (const char* item : {"餐饮", "服装/鞋帽", "旧\"款\""}) from.addPayoutItem(QString::fromUtf8(item));
     from.addBankAccount("工行", "6222\"01");
     from.addBankAccount("招行", "6214");
     from.addIncome("2024-03-31", "欧阳\"小明\"", "工资", 123456.78, "三月,工资");
@@ -320,7 +320,7 @@ void TstExport::roundTripThroughQifGivesTheSameLedger() {
     from.addPayout("2024-03-02", "李四", "餐饮", 0.07, "午饭\n加班");
     from.addPayout("2024-03-02", "李四", "餐饮", 0.07, "午饭\n加班");  // the same twice: both come back
     from.addPayout("2024-03-05", "欧阳\"小明\"", "旧\"款\"", 991234.5, "");
-    from.addPayout("2024-03-09", "李四", "服装", -199.9, "退货");  // a refund
+    from.addPayout("2024-03-09", "李四", "服装/鞋帽", -199.9, "退货");  // a refund
     from.addPayout("2023-12-31", "李四", "餐饮", 35.5, "跨年");
     from.exec("INSERT INTO bank (riqi, renyuan, kahao, xiangmu, jine, beizhu) VALUES ('2024-03-06', '李四', ?, '存入', 500, ?)",
               {"工行-6222\"01", "发工资\r\n月初"});
@@ -343,7 +343,7 @@ void TstExport::roundTripThroughQifGivesTheSameLedger() {
     const ImportPlan plan = importer.plan(qif, read, importer.chooser(), true);
     QCOMPARE(plan.willImportCount(), 11);
     QCOMPARE(missingNamesText(findMissingNames(&target, plan)),
-             QStringLiteral("支出项目“餐饮”（3 笔）、支出项目“旧\"款\"”（1 笔）、支出项目“服装”（1 笔）、收入项目“工资”（2 笔）、"
+             QStringLiteral("支出项目“餐饮”（3 笔）、支出项目“旧\"款\"”（1 笔）、支出项目“服装/鞋帽”（1 笔）、收入项目“工资”（2 笔）、"
                             "收入项目“奖金”（1 笔）、家庭成员“欧阳\"小明\"”（3 笔）、家庭成员“李四”（8 笔）、"
                             "银行账户“工行-6222\"01”（2 笔）、银行账户“招行-6214”（1 笔）"));
     importer.store(plan, QString(), true);
@@ -354,7 +354,7 @@ void TstExport::roundTripThroughQifGivesTheSameLedger() {
     expected.sort();
     QCOMPARE(recordsOf(to), expected);
     const QStringList persons{"欧阳\"小明\"", "李四"};
-    const QStringList items{"餐饮", "服装", "旧\"款\"", "工资", "奖金"};
+    const QStringList items{"餐饮", "服装/鞋帽", "旧\"款\"", "工资", "奖金"};
     const QStringList cards{"工行-6222\"01", "招行-6214"};
     QCOMPARE(homeFiguresOf(&target, persons, items, cards), homeFiguresOf(&source, persons, items, cards));
     QCOMPARE(LedgerStats::wholeLedgerFigures(&target).bank, 300379.5);

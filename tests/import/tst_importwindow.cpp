@@ -41,6 +41,9 @@ private slots:
     void offersTheNamesAMoveNeedsInOneQuestion_data();
     void offersTheNamesAMoveNeedsInOneQuestion();
     void aLedgerWithoutFamilyTakesThePayeesAsPersons();
+    void columnsFitRowsFarDownALongFile();
+    void aRowMovesToAnItemTheImportCreates();
+    void aLongListOfNewNamesIsCountedInTheQuestion();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return BillFiles::writeFile(files.path(), name, bytes); }
@@ -441,6 +444,62 @@ void TestImportWindow::aLedgerWithoutFamilyTakesThePayeesAsPersons() {
     QCOMPARE(dialogs->last().text, QStringLiteral("已导入 1 条记录。"));
     QCOMPARE(db->scalar("SELECT renyuan FROM payout").toString(), QStringLiteral("小明"));
     QCOMPARE(control<QComboBox>("Cmb_Person")->currentText(), QStringLiteral("小明"));
+}
+
+// The grid in sight sizes its columns by the rows near the top: the last rows of a long file,
+// with more digits to their line and a bank account for a category, must fit as well.
+void TestImportWindow::columnsFitRowsFarDownALongFile() {
+    QByteArray file = "!Type:Cash\n";
+    for (int i = 0; i < 3000; ++i) file += "D2024-03-02\nT-10\nL餐饮\n^\n";
+    file += "D2024-03-03\nT-20\nL[招商银行信用卡还款账户]\n^\n";
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->openFile(write("years.qif", file));
+    const auto* grid = control<QTableView>("Grid_Preview");
+    const int last = window->previewModel()->rowCount() - 1;
+    QCOMPARE(cell(last, ImportPreviewModel::Line), QStringLiteral("12002"));
+    for (int column : {int(ImportPreviewModel::Line), int(ImportPreviewModel::Category)}) {
+        const int needed = grid->fontMetrics().horizontalAdvance(cell(last, column));
+        QVERIFY2(grid->columnWidth(column) > needed,
+                 qPrintable(QStringLiteral("column %1: %2 for %3").arg(column).arg(grid->columnWidth(column)).arg(needed)));
+    }
+}
+
+// A ledger new to the household lists no items: the categories the import would create are
+// what a row can be moved to, and one that no row needs any more is not created.
+void TestImportWindow::aRowMovesToAnItemTheImportCreates() {
+    db->exec("DELETE FROM Payout_Option");
+    window = std::make_unique<TImportFm>(connection.get());
+    window->openFile(write("moved.qif", "!Type:Cash\nD2024-03-02\nT-10\nL餐饮:午饭\n^\nD2024-03-03\nT-20\nL餐饮:晚饭\n^\n"));
+    ImportPreviewModel* model = window->previewModel();
+    const QModelIndex dinner = model->index(1, ImportPreviewModel::Item);
+    QCOMPARE(dinner.data(ImportPreviewModel::ChoicesRole).toStringList(), (QStringList{"餐饮:午饭", "餐饮:晚饭"}));
+    QVERIFY(!model->setData(dinner, QStringLiteral("宵夜"), Qt::EditRole));
+    QVERIFY(model->setData(dinner, QStringLiteral("餐饮:午饭"), Qt::EditRole));
+    QCOMPARE(control<QLabel>("Lbl_Missing")->text(), QStringLiteral("将新建：支出项目“餐饮:午饭”（2 笔）"));
+    dialogs->answerNext(Dialogs::Answer::Yes);
+    control<QPushButton>("Btn_Import")->click();
+    QCOMPARE(dialogs->last().text, QStringLiteral("已导入 2 条记录。"));
+    QCOMPARE(db->scalar("SELECT group_concat(xiangmu) FROM Payout_Option").toString(), QStringLiteral("餐饮:午饭"));
+    QCOMPARE(db->scalar("SELECT count(*) FROM payout WHERE xiangmu = '餐饮:午饭'").toInt(), 2);
+}
+
+// Years of a book may need hundreds of new items: the question names the first and counts
+// every kind, a box that stays on the screen, and 是 still creates them all.
+void TestImportWindow::aLongListOfNewNamesIsCountedInTheQuestion() {
+    QByteArray file = "!Type:Cash\n";
+    for (int i = 0; i < 300; ++i) file += QStringLiteral("D2024-03-02\nT-1\nP小明\nL开销:分类%1\n^\n").arg(i, 3, 10, QLatin1Char('0')).toUtf8();
+    control<QCheckBox>("Chk_PersonFromPayee")->setChecked(true);
+    window->openFile(write("years.qif", file));
+    QVERIFY(control<QLabel>("Lbl_Missing")->text().endsWith(QStringLiteral("……共 301 项（支出项目 300 个、家庭成员 1 个）")));
+    dialogs->answerNext(Dialogs::Answer::Yes);
+    control<QPushButton>("Btn_Import")->click();
+    const QString question = dialogs->calls.first().text;
+    QVERIFY2(question.size() < 1500, qPrintable(question));
+    QVERIFY(question.contains(QStringLiteral("支出项目“开销:分类039”（1 笔）……共 301 项（支出项目 300 个、家庭成员 1 个）。")));
+    QVERIFY(!question.contains(QStringLiteral("分类040")));
+    QCOMPARE(dialogs->last().text, QStringLiteral("已导入 300 条记录。"));
+    QCOMPARE(db->scalar("SELECT count(*) FROM Payout_Option WHERE xiangmu LIKE '开销:分类%'").toInt(), 300);
 }
 
 QTEST_MAIN(TestImportWindow)

@@ -1,6 +1,7 @@
 #include "data/bills/missingnames.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -77,6 +78,15 @@ QString missingNamesText(const MissingNames& names) {
     QStringList parts;
     for (const MissingName& name : names)
         parts << QCoreApplication::translate("MissingNames", "%1“%2”（%3 笔）").arg(kindText(name.kind), name.name).arg(name.rows);
+    return parts.join(QCoreApplication::translate("MissingNames", "、"));
+}
+
+QString missingKindsText(const MissingNames& names) {
+    QStringList parts;
+    for (MissingName::Kind kind : kKinds) {
+        const auto count = std::count_if(names.cbegin(), names.cend(), [kind](const MissingName& name) { return name.kind == kind; });
+        if (count > 0) parts << QCoreApplication::translate("MissingNames", "%1 %2 个").arg(kindText(kind)).arg(count);
+    }
     return parts.join(QCoreApplication::translate("MissingNames", "、"));
 }
 

@@ -31,6 +31,9 @@ MissingNames findMissingNames(TConnection* connection, const ImportPlan& plan);
 // The names as the user reads them: 支出项目“餐饮”（12 笔）、家庭成员“小明”（3 笔）.
 QString missingNamesText(const MissingNames& names);
 
+// How many names of each kind: 支出项目 300 个、家庭成员 1 个.
+QString missingKindsText(const MissingNames& names);
+
 // Adds the names to their lists, new items shown in the editors; a card text "<bank>-<number>"
 // becomes that bank and number. Runs inside the caller's transaction; raises EDatabaseError on
 // failure.
