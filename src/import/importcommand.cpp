@@ -87,10 +87,11 @@ bool chooseRest(ItemChooser& chooser, ImportLedger ledger, const QString& item, 
     return false;
 }
 
-// Who the bill belongs to: the member named, or the family's only member.
-bool choosePerson(const Options& options, const QStringList& family, QString& person, QString& problem) {
+// Who the bill belongs to: the member named (one the import may create, where it creates the
+// names its rows need), or the family's only member.
+bool choosePerson(const Options& options, const QStringList& family, bool mayCreate, QString& person, QString& problem) {
     if (!options.person.isNull()) {
-        if (family.contains(options.person)) {
+        if (family.contains(options.person) || mayCreate) {
             person = options.person;
             return true;
         }
@@ -159,11 +160,16 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
                                     options.personFromPayee || family.isEmpty());
     // Who the rows without a person of their own belong to.
     QString person;
+    const bool mayCreatePerson = options.createMissing && isHouseholdProgramFormat(read.format);
     if (!options.dryRun && (plan.needsPerson() || !options.person.isNull()) &&
-        !choosePerson(options, family, person, problem)) {
+        !choosePerson(options, family, mayCreatePerson, person, problem)) {
         err << problem << '\n';
         return UsageError;
     }
+    // The member named goes with the other names the rows need, created with them.
+    if (mayCreatePerson && !person.isEmpty() && !family.contains(person))
+        for (PlannedRow& row : plan.rows)
+            if (row.renyuan.isEmpty()) row.renyuan = person;
     // Nothing is created unasked: without --create-missing the import stops before it stores.
     const MissingNames missing = findMissingNames(&connection, plan);
     if (!missing.isEmpty() && (options.dryRun || options.createMissing)) {

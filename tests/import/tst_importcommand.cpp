@@ -285,6 +285,9 @@ void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames_data() {
     QTest::newRow("family member as payee") << QStringList{"--person", "李小满"} << 0 << "李小禾 李小满 李小满 李小满";
     QTest::newRow("every payee") << QStringList{"--person", "李小满", "--person-from-payee", "--create-missing"} << 0
                                  << "李小禾 李小满 食堂 李小满";
+    QTest::newRow("a new member for the rest, created") << QStringList{"--person", "小红", "--create-missing"} << 0
+                                                        << "李小禾 小红 小红 小红";
+    QTest::newRow("a new member for the rest, not asked to create") << QStringList{"--person", "小红"} << 1 << "";
     QTest::newRow("no one for the rest") << QStringList{} << 1 << "";
     QTest::newRow("every row has its payee") << QStringList{"--person-from-payee", "--create-missing"} << 1 << "";
 }
@@ -302,6 +305,8 @@ void TestImportCommand::rowsGoUnderThePersonTheirPayeeNames() {
     QVERIFY2(result.code == code, qPrintable(result.err));
     QCOMPARE(db->scalar("SELECT ifnull(group_concat(renyuan, ' '), '') FROM (SELECT renyuan FROM payout ORDER BY riqi)").toString(),
              persons);
+    // Every person a stored row names is a family member by then.
+    QCOMPARE(db->scalar("SELECT count(*) FROM payout WHERE renyuan NOT IN (SELECT xm FROM family_Option)").toInt(), 0);
     if (code == 0) {
         // A payee who is the row's person is not repeated in its note; another payee is.
         QCOMPARE(db->scalar("SELECT beizhu FROM payout WHERE riqi = '2024-03-02'").toString(), QStringLiteral("午饭"));
