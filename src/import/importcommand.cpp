@@ -160,7 +160,7 @@ int importInto(TConnection& connection, const Options& options, const BillReadRe
                                     options.personFromPayee || family.isEmpty());
     // Who the rows without a person of their own belong to.
     QString person;
-    const bool mayCreatePerson = options.createMissing && isHouseholdProgramFormat(read.format);
+    const bool mayCreatePerson = options.createMissing && bringsOwnCategories(read.format);
     if (!options.dryRun && (plan.needsPerson() || !options.person.isNull()) &&
         !choosePerson(options, family, mayCreatePerson, person, problem)) {
         err << problem << '\n';

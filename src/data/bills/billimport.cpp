@@ -491,7 +491,7 @@ ImportPlan BillImporter::plan(const QString& file, BillFormat format, QList<Plan
     context.payeesArePersons = payeesMayBePersons(format);
     if (context.payeesArePersons) context.family = familyMembers();
     context.personFromPayee = personFromPayee;
-    context.householdsOwn = isHouseholdProgramFormat(format);
+    context.householdsOwn = bringsOwnCategories(format);
     if (context.householdsOwn) {
         context.payoutItems = listedNames(connection_, MissingName::Kind::PayoutItem);
         context.incomeItems = listedNames(connection_, MissingName::Kind::IncomeItem);
@@ -511,7 +511,7 @@ void BillImporter::decideRows(ImportPlan& plan) const {
 // A refund cancels its payment: a full refund takes the pair out, a partial one is booked
 // as a negative payout under the payment's item, so the month comes out as really spent.
 void BillImporter::settleRefunds(ImportPlan& plan) const {
-    if (isHouseholdProgramFormat(plan.format)) return;  // their refunds stand alone, as planned
+    if (bringsOwnCategories(plan.format)) return;  // their refunds stand alone, as planned
     // Only the payments some refund of the bill may name are looked up: a large bill of few
     // refunds keeps no index of all its payments.
     QSet<QString> namedOrders;

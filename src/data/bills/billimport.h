@@ -51,10 +51,6 @@ struct PlannedRow {
     bool willImport() const { return decision == ImportDecision::Import && canImport(); }
 };
 
-// Whether the file is another household program's, whose categories and payees are the
-// household's own items and people; a wallet's bill and a bank's statement (OFX) name kinds of
-// transaction and the other party instead.
-inline bool isHouseholdProgramFormat(BillFormat format) { return format >= BillFormat::Qif && format != BillFormat::Ofx; }
 // Whether the file's payees may be the household's own people: a GnuCash book has no payees, and
 // what stands in their place is the transaction's description.
 inline bool payeesMayBePersons(BillFormat format) {

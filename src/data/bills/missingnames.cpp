@@ -55,7 +55,7 @@ QString kindText(MissingName::Kind kind) {
 
 MissingNames findMissingNames(TConnection* connection, const ImportPlan& plan) {
     MissingNames missing;
-    if (!isHouseholdProgramFormat(plan.format)) return missing;  // a wallet's rows take only listed names
+    if (!bringsOwnCategories(plan.format)) return missing;  // a wallet's rows take only listed names
     for (MissingName::Kind kind : kKinds) {
         const QSet<QString> known = listedNames(connection, kind);
         QHash<QString, qsizetype> at;
