@@ -204,22 +204,24 @@ void TImportFm::showTotals() {
 void TImportFm::showMissingNames() {
     constexpr qsizetype kNamedOnTheLine = 6;
     const MissingNames missing = findMissingNames(importer_.connection(), plan_);
-    const QString all = missingNamesText(missing);
-    QString line = missing.isEmpty() ? QString() : tr("将新建：%1").arg(missingNamesText(missing.mid(0, kNamedOnTheLine)));
-    if (missing.size() > kNamedOnTheLine) line += tr("……共 %1 项（%2）").arg(missing.size()).arg(missingKindsText(missing));
-    ui->Lbl_Missing->setText(line);
-    ui->Lbl_Missing->setToolTip(all);
+    ui->Lbl_Missing->setText(missing.isEmpty() ? QString() : tr("将新建：%1").arg(firstNamesThenCount(missing, kNamedOnTheLine)));
+    ui->Lbl_Missing->setToolTip(missingNamesText(missing));
     ui->Lbl_Missing->setVisible(!missing.isEmpty());
+}
+
+// The first names with their rows, then, where there are more, how many of each kind in all.
+QString TImportFm::firstNamesThenCount(const MissingNames& missing, qsizetype named) {
+    QString names = missingNamesText(missing.mid(0, named));
+    if (missing.size() > named) names += tr("……共 %1 项（%2）").arg(missing.size()).arg(missingKindsText(missing));
+    return names;
 }
 
 // The question before names are created. A book of years may need hundreds: the question
 // names the first and counts them all by kind, so that it stays on the screen with its buttons.
 QString TImportFm::creationQuestion(const MissingNames& missing) {
     constexpr qsizetype kNamedInQuestion = 40;
-    QString names = missingNamesText(missing.mid(0, kNamedInQuestion));
-    if (missing.size() > kNamedInQuestion)
-        names += tr("……共 %1 项（%2）").arg(missing.size()).arg(missingKindsText(missing));
-    return tr("导入这些记录要先新建：%1。\n新建它们并导入吗？选“否”什么也不新建，也不导入。").arg(names);
+    return tr("导入这些记录要先新建：%1。\n新建它们并导入吗？选“否”什么也不新建，也不导入。")
+        .arg(firstNamesThenCount(missing, kNamedInQuestion));
 }
 
 void TImportFm::showImports() {

@@ -49,6 +49,7 @@ private:
     void showTotals();
     void showMissingNames();
     static QString creationQuestion(const MissingNames& missing);
+    static QString firstNamesThenCount(const MissingNames& missing, qsizetype named);
     void showImports();
     void clearPreview(const QString& formatText);
 
