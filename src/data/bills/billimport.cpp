@@ -782,7 +782,9 @@ qint64 BillImporter::store(const ImportPlan& plan, const QString& renyuan, bool 
                       row.bill.time, notNull(row.bill.counterpart), row.bill.orderFromBill ? 1 : 0,
                       movement ? QVariant(row.kahao) : QVariant()});
         // The item for the rest is no choice for the counterpart: a later rule or name still decides.
-        if (!movement && !row.bill.counterpart.isEmpty() && row.renyuan.isEmpty() && row.amount > 0 && !row.xiangmu.isEmpty() &&
+        // Nor is a payee who is the row's person a counterpart to remember.
+        const bool payeeIsPerson = !row.renyuan.isEmpty() && row.renyuan == row.bill.counterpart.trimmed();
+        if (!movement && !row.bill.counterpart.isEmpty() && !payeeIsPerson && row.amount > 0 && !row.xiangmu.isEmpty() &&
             row.basis != ItemBasis::Rest)
             choice.run({ledgerTable(row.ledger), row.bill.counterpart, row.xiangmu});
         ++stored;
